@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const auto window = orvasta::build_main_window();
+  window->root->show();
+  return app.exec();
+}

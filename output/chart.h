@@ -1,0 +1,59 @@
+#pragma once
+// The concentration chart of the simulation tab, its image file and the output folder.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QImage;
+class QLineSeries;
+class QValueAxis;
+class QWidget;
+
+namespace orvasta {
+
+struct Chart {
+  QChart* fig = nullptr;
+  QChartView* canvas = nullptr;
+  QValueAxis* x_axis = nullptr;  // minutes
+  QValueAxis* y_axis = nullptr;  // ppm
+  QLineSeries* curve = nullptr;      // created by the first draw
+  QLineSeries* reference = nullptr;  // created by the first draw
+  // The last run's concentration series (ppm), point i at minute i. Kept so the curve can be
+  // reduced anew for the screen or for the image file.
+  std::vector<double> co2;
+};
+
+// The figure's layout size: 8 × 6 inches at 100 logical pixels per inch.
+inline constexpr int figure_width_px = 800;
+inline constexpr int figure_height_px = 600;
+// On screen the chart is shown at a fixed 4:3 size that fits beside the form.
+inline constexpr int screen_chart_width_px = 460;
+inline constexpr int screen_chart_height_px = 345;
+
+// Creates the empty chart (axes 0 to 1, nothing drawn) filling `right_frame`.
+Chart create_chart(QWidget* right_frame);
+
+// Draws one run: the curve of `co2` over minutes 0..n-1, the dashed red outdoor line across the
+// whole plot, the axis titles, the title ending in `mode` and the legend; redrawn at once.
+void draw_chart(Chart& chart, std::vector<double> co2, double co2_external, const QString& mode);
+
+// Renders the chart laid out at 800 × 600 and painted at `scale` times that size.
+QImage render_chart_image(Chart& chart, int scale);
+
+// The home folder, then "Documents", then "Orvasta", in the system's form of a path.
+QString output_dir();
+
+struct SaveFigureResult {
+  enum Status { saved, folder_not_created, image_not_written };
+  Status status = saved;
+  QString path;  // native separators: the image, or the folder that could not be created
+};
+
+// Writes the chart as a 2400 × 1800 PNG at 300 dots per inch into output_dir(), creating the
+// folder and its missing parents and replacing an earlier image of that name.
+SaveFigureResult save_figure(Chart& chart, const QString& filename = QStringLiteral("orvasta_chart.png"));
+
+}  // namespace orvasta

@@ -1,0 +1,31 @@
+#include "placement.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace orvasta {
+
+void stack(QVBoxLayout* layout, QWidget* widget, Anchor anchor, Space space, int stretch) {
+  if (space.top > 0) layout->addSpacing(space.top);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  row->setContentsMargins(space.left, 0, space.right, 0);
+  if (anchor == Anchor::centre) row->addStretch(1);
+  row->addWidget(widget, anchor == Anchor::fill ? 1 : 0);
+  if (anchor != Anchor::fill) row->addStretch(1);
+  layout->addLayout(row, stretch);
+  if (space.bottom > 0) layout->addSpacing(space.bottom);
+}
+
+void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int row_span,
+                int column_span, Qt::Alignment alignment, Space space) {
+  auto* cell = new QVBoxLayout;
+  cell->setSpacing(0);
+  cell->setContentsMargins(space.left, space.top, space.right, space.bottom);
+  cell->addWidget(widget, 1, alignment);
+  layout->addLayout(cell, row, column, row_span, column_span);
+}
+
+}  // namespace orvasta

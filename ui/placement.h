@@ -1,0 +1,39 @@
+#pragma once
+// Placing a widget with space around it, outside the widget, as the tabs lay out their content.
+// Spaces of neighbours add up: 10 px below one widget and 5 px above the next make 15 px.
+
+#include <Qt>
+
+class QGridLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvasta {
+
+struct Space {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  static constexpr Space vertical(int px) { return {0, px, 0, px}; }
+  static constexpr Space around(int horizontal_px, int vertical_px) {
+    return {horizontal_px, vertical_px, horizontal_px, vertical_px};
+  }
+};
+
+enum class Anchor {
+  west,    // at the left end of its row, at its natural width
+  centre,  // at its natural width, in the middle of the row
+  fill,    // stretched to the full width
+};
+
+// Appends `widget` below what `layout` holds. A `stretch` above 0 gives the row extra height.
+void stack(QVBoxLayout* layout, QWidget* widget, Anchor anchor, Space space, int stretch = 0);
+
+// Puts `widget` into a grid cell (with span), aligned by `alignment` (0 stretches it to the
+// cell), with `space` between it and the cell's edges.
+void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int row_span,
+                int column_span, Qt::Alignment alignment, Space space);
+
+}  // namespace orvasta

@@ -1,0 +1,58 @@
+#include "scrollable_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace orvasta {
+
+ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangement arrangement,
+                                    std::optional<QColor> background, int inner_margin) {
+  ScrollablePage page;
+  page.area = new QScrollArea(tab_page);
+  page.area->setFrameShape(QFrame::NoFrame);
+  // The inner frame keeps its natural size instead of being stretched to the area.
+  page.area->setWidgetResizable(false);
+  page.area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  page.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  page.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  page.scrollbar = page.area->verticalScrollBar();
+
+  if (background) {
+    // A selector keeps the colour on the drawing area alone, not on the content inside it.
+    page.area->viewport()->setObjectName(QStringLiteral("drawing_area"));
+    page.area->setStyleSheet(QStringLiteral("#drawing_area { background-color: %1; }")
+                                 .arg(background->name()));
+  }
+
+  page.inner_frame = new QFrame;
+  // With a fixed-size constraint the frame takes its content's natural size and follows every
+  // later change of it; the scroll area's region follows the frame's size.
+  // The grid variant lays its content out in a grid, the stacked one from the top down.
+  QLayout* inner_layout = arrangement == ScrollablePage::Arrangement::grid
+                              ? static_cast<QLayout*>(new QGridLayout(page.inner_frame))
+                              : static_cast<QLayout*>(new QVBoxLayout(page.inner_frame));
+  inner_layout->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
+  inner_layout->setSpacing(0);
+  inner_layout->setSizeConstraint(QLayout::SetFixedSize);
+  page.area->setWidget(page.inner_frame);
+
+  // The tab page's own inner margin of 10 px.
+  if (arrangement == ScrollablePage::Arrangement::grid) {
+    auto* grid = new QGridLayout(tab_page);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->addWidget(page.area, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+  } else {
+    auto* row = new QHBoxLayout(tab_page);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->addWidget(page.area, 1);
+  }
+  return page;
+}
+
+}  // namespace orvasta

@@ -1,0 +1,67 @@
+#pragma once
+// The "Simulação" tab: the form, the mode box with its buttons, the results box and the chart
+// column, and the two button handlers.
+
+#include <QString>
+#include <array>
+
+#include "scrollable_page.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace orvasta {
+
+struct Chart;
+
+// The form's fields in the order the form shows them.
+enum FormField {
+  volume_field,
+  ach_field,
+  door_area_field,
+  door_open_field,
+  window_area_field,
+  window_open_field,
+  co2_external_field,
+  co2_initial_field,
+  occupants_field,
+  co2_rate_field,
+  duration_field,
+  field_count
+};
+
+struct SimulationTab {
+  ScrollablePage page;
+  QFrame* left_frame = nullptr;   // the form column
+  QFrame* right_frame = nullptr;  // the chart column
+  std::array<QLineEdit*, field_count> entries{};
+  QButtonGroup* simulation_mode = nullptr;  // the checked button's text is the mode
+  QRadioButton* acumulo_button = nullptr;
+  QRadioButton* dispersao_button = nullptr;
+  QCheckBox* ac_var = nullptr;
+  QPushButton* simulate_button = nullptr;
+  QPushButton* print_button = nullptr;
+  QLabel* results_label = nullptr;
+};
+
+// Builds the tab into `simulation_tab` (a tab page without a layout) with the default texts,
+// "Acúmulo" selected and the air-conditioning off. The chart column stays empty.
+SimulationTab create_simulation_tab(QWidget* simulation_tab);
+
+// The text of the selected mode, "Acúmulo" or "Dispersão".
+QString simulation_mode_text(const SimulationTab& tab);
+
+// "Simular": reads the form, runs the model, shows the results text and redraws the chart; a
+// refused text or a scenario that cannot run only replaces the results box's text.
+void simulate(SimulationTab& tab, Chart& chart);
+
+// "Imprimir": writes the report of what the tab shows and appends a line naming the outcome.
+void print_to_pdf(SimulationTab& tab, Chart& chart);
+
+}  // namespace orvasta
