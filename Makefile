@@ -28,3 +28,9 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Fuzzes the number reading and the form's parsing for a bounded time (FUZZ_SECONDS).
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: setup
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
