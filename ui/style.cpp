@@ -12,7 +12,11 @@ void apply_style(QWidget* root) {
   root->setStyleSheet(QStringLiteral(
       ".QFrame { background-color: #f5f5f5; }"
       "QLabel { background-color: #f5f5f5; }"
-      "QPushButton { font: bold 10pt \"Helvetica\"; background-color: #4CAF50; color: black; }"
+      // A border of its own makes the button face the flat colour rather than a gradient of it.
+      "QPushButton { font: bold 10pt \"Helvetica\"; background-color: #4CAF50; color: black;"
+      " border: 1px solid #3b8e3f; border-radius: 2px; padding: 4px 10px; }"
+      "QPushButton:pressed { background-color: #43a047; }"
+      "QPushButton:focus { border-color: #1b5e20; }"
       "QTabBar { font: bold 10pt \"Helvetica\"; }"));
   // The label font is a default by kind, not a style sheet rule, so that a label's own font
   // (set with setFont) still wins over it.
