@@ -1,0 +1,41 @@
+#!/bin/sh
+# Builds the libFuzzer target into build-fuzz/ and fuzzes the number reading and the form's
+# parsing for FUZZ_SECONDS seconds (60 by default), starting from a copy of fuzz/corpus so the
+# kept seeds stay small. Exits non-zero when the fuzzer finds a crash or a mismatch; the input
+# that shows it is left in build-fuzz/artifacts/.
+set -eu
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build="$root/build-fuzz"
+seconds=${FUZZ_SECONDS:-60}
+
+CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target fuzz_parse
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvasta-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+cp "$root/fuzz/corpus/"* "$work/"
+mkdir -p "$build/artifacts"
+log="$build/fuzz.log"
+
+echo "Fuzzing for ${seconds} s (log: $log) ..."
+status=0
+"$build/fuzz_parse" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -dict="$root/fuzz/parse.dict" -print_final_stats=1 \
+  -artifact_prefix="$build/artifacts/" "$work" >"$log" 2>&1 || status=$?
+
+done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+corpus=$(ls "$work" | wc -l | tr -d ' ')
+
+if [ "$status" -ne 0 ]; then
+  echo "The fuzzer stopped with status $status. End of the log:"
+  tail -n 40 "$log"
+  ls "$build/artifacts/" | sed 's|^|  artifact: build-fuzz/artifacts/|'
+  exit 1
+fi
+echo "No crash or mismatch. ${runs:-?} runs (${speed:-?}/s), corpus ${corpus} inputs."
+[ -n "$done_line" ] && echo "$done_line"
+exit 0
