@@ -47,8 +47,10 @@ locale_t c_locale = nullptr;
 
 std::string show(double value) {
   char buffer[64];
+  const locale_t previous = uselocale(c_locale);
   std::snprintf(buffer, sizeof buffer, "%.17g (bits %016llx)", value,
                 static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+  uselocale(previous);
   return buffer;
 }
 
@@ -223,7 +225,8 @@ void check_real_field(const char* name, double field, const std::string& text, d
   const std::optional<double> alone = orvasta::read_real(text);
   if (!alone || !same(field, *alone / scale)) {
     fail("parse_inputs gave a field that differs from reading its text alone", input,
-         std::string(name) + " = " + show(field) + ", text \"" + text + "\" reads " + show(alone));
+         std::string(name) + " = " + show(field) + ", text \"" + text + "\" reads " + show(alone) +
+             (scale != 1 ? " (the field holds it divided by 100)" : ""));
   }
 }
 
