@@ -15,6 +15,7 @@
 
 #include "chart.h"
 #include "placement.h"
+#include "report.h"
 #include "scenario.h"
 
 namespace orvasta {
@@ -185,6 +186,16 @@ void simulate(SimulationTab& tab, Chart& chart) {
                                static_cast<qsizetype>(mode_text(inputs.mode).size())));
 }
 
-void print_to_pdf(SimulationTab&, Chart&) {}
+void print_to_pdf(SimulationTab& tab, Chart& chart) {
+  ReportSnapshot snapshot;
+  for (int field = 0; field < field_count; ++field) {
+    snapshot.field_texts[field] = tab.entries[field]->text();
+  }
+  snapshot.mode = simulation_mode_text(tab);
+  snapshot.ac_on = tab.ac_var->isChecked();
+  snapshot.results_text = tab.results_label->text();
+  const ReportOutcome outcome = write_report(snapshot, chart, QDateTime::currentDateTime());
+  tab.results_label->setText(snapshot.results_text + QLatin1Char('\n') + outcome.line);
+}
 
 }  // namespace orvasta

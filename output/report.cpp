@@ -1,0 +1,288 @@
+#include "report.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+
+#include "chart.h"
+
+namespace orvasta {
+namespace {
+
+// The text document measures in 1/96 inch; points are 1/72 inch.
+constexpr double px_per_pt = 96.0 / 72.0;
+constexpr double px_per_cm = 96.0 / 2.54;
+
+const char* const parameter_labels[11] = {
+    "Volume (m³)",         "ACH base (trocas/h)", "Área da porta (m²)", "% abertura da porta",
+    "Área da janela (m²)", "% abertura da janela", "CO2 externo (ppm)",  "CO2 inicial (ppm)",
+    "Número de ocupantes", "Taxa de CO2 (L/h/pessoa)", "Duração (min)"};
+
+QString failure(const char* what, const QString& path) {
+  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2.")
+      .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path));
+}
+
+// Control characters are left out of the report; everything else is printed as typed.
+QString without_controls(const QString& text, bool keep_line_feeds) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c.category() == QChar::Other_Control && !(keep_line_feeds && c == QLatin1Char('\n'))) {
+      continue;
+    }
+    out.append(c);
+  }
+  return out;
+}
+
+QTextCharFormat helvetica(double size_pt, bool bold) {
+  QTextCharFormat format;
+  QFont font(QStringLiteral("Helvetica"));
+  font.setPointSizeF(size_pt);
+  font.setBold(bold);
+  format.setFont(font);
+  return format;
+}
+
+QTextBlockFormat paragraph(double space_after_pt) {
+  QTextBlockFormat format;
+  format.setAlignment(Qt::AlignHCenter);
+  format.setTopMargin(0);
+  format.setBottomMargin(space_after_pt * px_per_pt);
+  return format;
+}
+
+// Appends text, writing each "CO₂" as "CO" followed by a 6 pt "2" on the same baseline and each
+// line feed as a forced line break inside the paragraph.
+void insert_with_small_twos(QTextCursor& cursor, const QString& text,
+                            const QTextCharFormat& format) {
+  QTextCharFormat small_two = format;
+  small_two.setFontPointSize(6);
+  const QString co2 = QString::fromUtf8("CO₂");
+  qsizetype from = 0;
+  while (from <= text.size()) {
+    const qsizetype at = text.indexOf(co2, from);
+    QString piece = text.mid(from, at < 0 ? -1 : at - from);
+    piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    cursor.insertText(piece + (at < 0 ? QString() : QStringLiteral("CO")), format);
+    if (at < 0) break;
+    cursor.insertText(QStringLiteral("2"), small_two);
+    from = at + co2.size();
+  }
+}
+
+class Story {
+ public:
+  explicit Story(QTextDocument& document) : cursor_(&document) {}
+
+  void paragraph_block(const QTextBlockFormat& format) {
+    if (first_) {
+      cursor_.setBlockFormat(format);
+      first_ = false;
+    } else {
+      cursor_.insertBlock(format);
+    }
+  }
+
+  // A vertical space of `height_pt`.
+  void space(double height_pt) {
+    QTextBlockFormat format;
+    format.setTopMargin(0);
+    format.setBottomMargin(0);
+    format.setLineHeight(height_pt * px_per_pt, QTextBlockFormat::FixedHeight);
+    paragraph_block(format);
+    cursor_.setCharFormat(helvetica(1, false));
+  }
+
+  void image(const QString& name, double width_cm, double height_cm) {
+    paragraph_block(paragraph(0));
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(width_cm * px_per_cm);
+    format.setHeight(height_cm * px_per_cm);
+    cursor_.insertImage(format);
+  }
+
+  QTextCursor& cursor() { return cursor_; }
+
+ private:
+  QTextCursor cursor_;
+  bool first_ = true;
+};
+
+void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
+  QTextTableFormat table_format;
+  table_format.setAlignment(Qt::AlignHCenter);  // centred between the margins
+  table_format.setCellSpacing(0);
+  table_format.setBorderCollapse(true);
+  table_format.setBorder(0.5 * px_per_pt);
+  table_format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  table_format.setBorderBrush(QColor(QStringLiteral("grey")));
+  table_format.setTopMargin(0);
+  table_format.setBottomMargin(0);
+  // No column widths: each column is as wide as its content.
+
+  story.paragraph_block(paragraph(0));
+  QTextTable* table = story.cursor().insertTable(14, 2, table_format);
+
+  QStringList first_column{QString::fromUtf8("Parâmetro")};
+  QStringList second_column{QStringLiteral("Valor")};
+  for (int i = 0; i < 11; ++i) {
+    first_column << QString::fromUtf8(parameter_labels[i]);
+    second_column << without_controls(snapshot.field_texts[i], false);
+  }
+  first_column << QStringLiteral("Modo") << QStringLiteral("Ar-condicionado");
+  second_column << without_controls(snapshot.mode, false)
+                << (snapshot.ac_on ? QStringLiteral("Ligado") : QStringLiteral("Desligado"));
+
+  const QTextCharFormat header_text = [] {
+    QTextCharFormat f = helvetica(10, true);
+    f.setForeground(QColor(QStringLiteral("whitesmoke")));
+    return f;
+  }();
+  const QTextCharFormat body_text = helvetica(10, false);
+  for (int row = 0; row < 14; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      QTextTableCell cell = table->cellAt(row, column);
+      QTextTableCellFormat cell_format = cell.format().toTableCellFormat();
+      cell_format.setLeftPadding(6 * px_per_pt);
+      cell_format.setRightPadding(6 * px_per_pt);
+      cell_format.setTopPadding(3 * px_per_pt);
+      cell_format.setBottomPadding((row == 0 ? 8 : 3) * px_per_pt);
+      // The grid: every edge of every cell, 0.5 pt grey.
+      cell_format.setBorder(0.5 * px_per_pt);
+      cell_format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+      cell_format.setBorderBrush(QColor(QStringLiteral("grey")));
+      cell_format.setBackground(QColor(row == 0 ? QStringLiteral("darkblue") : QStringLiteral("beige")));
+      cell.setFormat(cell_format);
+      QTextCursor at = cell.firstCursorPosition();
+      QTextBlockFormat centred;
+      centred.setAlignment(Qt::AlignHCenter);
+      at.setBlockFormat(centred);
+      // insertText takes the text as plain text: "<b>" stays "<b>".
+      at.insertText(column == 0 ? first_column[row] : second_column[row],
+                    row == 0 ? header_text : body_text);
+    }
+  }
+  story.cursor().movePosition(QTextCursor::End);
+}
+
+void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const QDateTime& now,
+                 bool with_logo, bool with_chart) {
+  Story story(document);
+  if (with_logo) {
+    story.image(QStringLiteral("orvasta-logo"), 4, 2);
+    story.space(12);
+  }
+
+  const QTextCharFormat title_text = helvetica(14, true);
+  story.paragraph_block(paragraph(12));
+  insert_with_small_twos(story.cursor(),
+                         QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"), title_text);
+
+  const QTextCharFormat normal_text = helvetica(12, false);
+  story.paragraph_block(paragraph(6));
+  const QString data_atual = QLocale::c().toString(now, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  story.cursor().insertText(QStringLiteral("Data da Simulação: ") + data_atual, normal_text);
+  story.space(12);
+
+  add_parameters_table(story, snapshot);
+  story.space(12);
+
+  story.paragraph_block(paragraph(6));
+  story.cursor().insertText(QString::fromUtf8("Resultados da Simulação:"), helvetica(12, true));
+  story.paragraph_block(paragraph(6));
+  insert_with_small_twos(story.cursor(), without_controls(snapshot.results_text, true),
+                         normal_text);
+  story.space(12);
+
+  if (with_chart) {
+    story.image(QStringLiteral("orvasta-chart"), 14, 13);
+    story.space(12);
+  }
+}
+
+// Reads an image, or gives a null image when the file cannot be read as one.
+QImage read_image(const QString& path) {
+  QImageReader reader(path);
+  return reader.read();
+}
+
+}  // namespace
+
+ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now) {
+  ReportOutcome outcome;
+  const SaveFigureResult saved = save_figure(chart);
+  if (saved.status == SaveFigureResult::folder_not_created) {
+    outcome.line = failure("criar a pasta", saved.path);
+    return outcome;
+  }
+  const QString chart_filename = saved.path;
+  if (saved.status == SaveFigureResult::image_not_written) {
+    QFile::remove(chart_filename);
+    outcome.line = failure("gravar a imagem do gráfico", chart_filename);
+    return outcome;
+  }
+  outcome.pdf_path = QDir::toNativeSeparators(QDir(output_dir()).filePath(QStringLiteral("OrvASTA.pdf")));
+
+  // Both images are read and checked first: the document would silently leave out one it
+  // cannot read.
+  const auto fail = [&](const QString& line) {
+    QFile::remove(chart_filename);
+    outcome.line = line;
+    return outcome;
+  };
+  QTextDocument document;
+  const QString logo_path = QFileInfo(QStringLiteral("orvasta.png")).absoluteFilePath();
+  const bool with_logo = QFileInfo::exists(logo_path);
+  if (with_logo) {
+    const QImage logo = read_image(logo_path);
+    if (logo.isNull()) return fail(failure("ler a imagem", logo_path));
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-logo")), logo);
+  }
+  const bool with_chart = QFileInfo::exists(chart_filename);
+  if (with_chart) {
+    const QImage image = read_image(chart_filename);
+    if (image.isNull()) return fail(failure("ler a imagem", chart_filename));
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")), image);
+  }
+
+  // The new report replaces the old one only once it is completely written.
+  QSaveFile file(outcome.pdf_path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(failure("gravar o arquivo", outcome.pdf_path));
+  {
+    QPdfWriter writer(&file);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    writer.setCreator(QString());
+    // Laid out on the writer itself, with no margin of its own: the page's 2 cm are the only
+    // margin, and a paginated document gets no page numbers.
+    document.setDocumentMargin(0);
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    build_story(document, snapshot, now, with_logo, with_chart);
+    document.print(&writer);
+    document.documentLayout()->setPaintDevice(nullptr);
+  }
+  if (!file.commit()) return fail(failure("gravar o arquivo", outcome.pdf_path));
+
+  // A chart image that cannot be deleted does not undo the report.
+  QFile::remove(chart_filename);
+  outcome.written = true;
+  outcome.line = QStringLiteral("PDF gerado com sucesso em: ") + outcome.pdf_path;
+  return outcome;
+}
+
+}  // namespace orvasta
