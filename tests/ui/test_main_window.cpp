@@ -16,6 +16,7 @@
 #include <QChartView>
 
 #include "main_window.h"
+#include "../output/report_reader.h"
 
 using namespace orvasta;
 
@@ -266,6 +267,67 @@ class TestMainWindow : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(page.inner_frame->size(), content);
     QCOMPARE(win.w->top_frame->width(), 1400);
+  }
+
+  // "Imprimir" reports what the tab shows at that moment, and each report adds its line.
+  void printing_reports_the_tab_as_it_stands() {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    const QString pdf = QDir::toNativeSeparators(home.filePath("Documents/Orvasta/OrvASTA.pdf"));
+    const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
+    Window win;
+
+    // Before any run: the placeholder text, the default texts, empty axes.
+    win.press("print_button");
+    const QString placeholder = QString::fromUtf8("Os resultados aparecerão aqui após a simulação.");
+    QCOMPARE(win.results()->text(), placeholder + "\n" + success);
+    QString text = report_pages(pdf).join("\n");
+    QVERIFY(text.contains(placeholder));
+    QVERIFY(text.contains(QString::fromUtf8("Duração (min) 60")));
+    QVERIFY(!text.contains("PDF gerado"));  // a report never holds its own line
+    QVERIFY(!QFile::exists(home.filePath("Documents/Orvasta/orvasta_chart.png")));
+
+    // Printing again copies the first line into the second report.
+    win.press("print_button");
+    QCOMPARE(win.results()->text(), placeholder + "\n" + success + "\n" + success);
+    text = report_pages(pdf).join("\n");
+    QCOMPARE(text.count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
+
+    // After a run, edits without a new run: new texts and choices beside the old results.
+    win.press("simulate_button");
+    win.entry("volume_entry")->setText(QStringLiteral("abc"));
+    win.tab()->findChild<QRadioButton*>(QStringLiteral("dispersao_button"))->click();
+    win.tab()->findChild<QCheckBox*>(QStringLiteral("ac_var"))->click();
+    win.press("print_button");
+    QCOMPARE(win.results()->text(), default_summary + "\n" + success);
+    text = report_pages(pdf).join("\n");
+    QVERIFY(text.contains(QString::fromUtf8("Volume (m³) abc")));
+    QVERIFY(text.contains(QString::fromUtf8("Modo Dispersão")));
+    QVERIFY(text.contains(QString::fromUtf8("Ar-condicionado Ligado")));
+    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
+
+    // After a refused text the report holds the message; a new run clears the report lines.
+    win.press("simulate_button");
+    win.press("print_button");
+    QVERIFY(report_pages(pdf).join("\n").contains(
+        QString::fromUtf8("Erro: Insira valores válidos em todos os campos.")));
+    win.entry("volume_entry")->setText(QStringLiteral("220"));
+    win.press("simulate_button");
+    QCOMPARE(win.results()->text(), summary("600.00", "1322.76", "954.55", "15.91"));
+  }
+
+  void a_failed_report_adds_its_line_only() {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QFile blocker(home.filePath("Documents"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Window win;
+    win.press("simulate_button");
+    win.press("print_button");
+    QCOMPARE(win.results()->text(),
+             default_summary + QString::fromUtf8("\nErro ao gerar o PDF: não foi possível criar a pasta ") +
+                 QDir::toNativeSeparators(home.filePath("Documents/Orvasta")) + ".");
   }
 
   // At the default size the chart stands beside the form, uncut, after a run.
