@@ -1,12 +1,14 @@
 # make run   - install what is missing, build, open the window
-# make test  - install what is missing, build, run every test headless
+# make test  - install what is missing, build, run every test headless, then run them all
+#              again under AddressSanitizer and UndefinedBehaviorSanitizer
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test test-plain test-sanitized clean fuzz bench
 
 all: build
 
@@ -14,8 +16,7 @@ setup:
 	@sh scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -23,14 +24,21 @@ build: configure
 run: build
 	cd assets && ../$(BUILD_DIR)/app/orvasta
 
-test: build
+test: test-plain test-sanitized
+
+test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-clean:
-	rm -rf $(BUILD_DIR)
+test-sanitized: setup
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVASTA_SANITIZE=ON \
+	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Fuzzes the number reading and the form's parsing for a bounded time (FUZZ_SECONDS).
 FUZZ_SECONDS ?= 60
-.PHONY: fuzz
 fuzz: setup
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
