@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGraphicsLayout>
 #include <QGridLayout>
@@ -132,7 +133,10 @@ void draw_chart(Chart& chart, std::vector<double> co2, double co2_external, cons
   chart.y_axis->setTitleText(QString::fromUtf8("Concentração de CO₂ (ppm)"));
   chart.fig->setTitle(QString::fromUtf8("Simulação de Concentração de CO₂ - ") + mode);
   chart.fig->legend()->show();
-  chart.canvas->repaint();
+  // Redrawn now, before the handler returns: the chart's layout (titles, legend, tick labels)
+  // would otherwise wait for the event loop. Only the chart's own layout requests are sent.
+  QCoreApplication::sendPostedEvents(chart.fig, QEvent::LayoutRequest);
+  chart.canvas->viewport()->repaint();
 }
 
 QImage render_chart_image(Chart& chart, int scale) {
