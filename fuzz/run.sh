@@ -28,14 +28,13 @@ status=0
 done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-corpus=$(ls "$work" | wc -l | tr -d ' ')
 
 if [ "$status" -ne 0 ]; then
   echo "The fuzzer stopped with status $status. End of the log:"
   tail -n 40 "$log"
-  ls "$build/artifacts/" | sed 's|^|  artifact: build-fuzz/artifacts/|'
+  grep -o 'Test unit written to .*' "$log" | sed 's/^Test unit written to /Input kept: /' || true
   exit 1
 fi
-echo "No crash or mismatch. ${runs:-?} runs (${speed:-?}/s), corpus ${corpus} inputs."
-[ -n "$done_line" ] && echo "$done_line"
+echo "No crash or mismatch in ${seconds} s: ${runs:-?} runs, ${speed:-?} runs/s."
+if [ -n "$done_line" ]; then echo "$done_line"; fi
 exit 0
