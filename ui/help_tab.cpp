@@ -1,7 +1,158 @@
 #include "help_tab.h"
 
-namespace orvasta {
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <optional>
 
-void create_help_tab(QWidget*) {}
+#include "help_texts.h"
+#include "placement.h"
+#include "scrollable_page.h"
+#include "wrap_length.h"
+
+namespace orvasta {
+namespace {
+
+struct Column {
+  int width_px;
+  Qt::Alignment cell_alignment;
+};
+
+constexpr Qt::Alignment centred = Qt::AlignCenter;
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+
+constexpr std::array<Column, 3> co2_columns = {{{200, centred}, {200, centred}, {150, centred}}};
+constexpr std::array<Column, 3> ach_columns = {{{450, left}, {150, centred}, {450, left}}};
+
+QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
+
+QFrame* make_frame(QWidget* parent, const char* name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(0);
+  return frame;
+}
+
+QGroupBox* make_box(QWidget* parent, const char* name, const QString& caption) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(0);
+  return box;
+}
+
+// Labels without a wrap length show each stored line as one screen line.
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QFont& font) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+// A read-only list that shows every row at once, without a scroll bar of its own.
+QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& headings,
+                       const std::array<Column, 3>& columns, const QList<QStringList>& rows) {
+  auto* tree = new QTreeWidget(parent);
+  tree->setObjectName(QString::fromLatin1(name));
+  tree->setRootIsDecorated(false);
+  tree->setColumnCount(static_cast<int>(columns.size()));
+  tree->setHeaderLabels(headings);
+  tree->setSortingEnabled(false);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QHeaderView* header = tree->header();
+  header->setDefaultAlignment(Qt::AlignCenter);
+  header->setStretchLastSection(false);
+  header->setSectionsMovable(false);
+  for (int column = 0; column < tree->columnCount(); ++column)
+    tree->setColumnWidth(column, columns[column].width_px);
+
+  for (const QStringList& row : rows) {
+    auto* item = new QTreeWidgetItem(tree, row);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    for (int column = 0; column < tree->columnCount(); ++column)
+      item->setTextAlignment(column, columns[column].cell_alignment);
+  }
+
+  // The list asks for the full width of its columns and exactly the height of its heading and
+  // all its rows; the row height is the style's, measured once the style is in place.
+  tree->ensurePolished();
+  const int frame_px = 2 * tree->frameWidth();
+  int rows_px = 0;
+  for (int row = 0; row < tree->topLevelItemCount(); ++row) rows_px += tree->sizeHintForRow(row);
+  tree->setMinimumWidth(header->length() + frame_px);
+  tree->setFixedHeight(header->sizeHint().height() + rows_px + frame_px);
+  return tree;
+}
+
+}  // namespace
+
+void create_help_tab(QWidget* help_tab) {
+  const ScrollablePage page =
+      make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0);
+  page.area->setObjectName(QStringLiteral("canvas"));
+  page.scrollbar->setObjectName(QStringLiteral("scrollbar"));
+  page.inner_frame->setObjectName(QStringLiteral("scrollable_frame"));
+
+  QFrame* left_frame = make_frame(page.inner_frame, "left_frame");
+  stack(column_of(page.inner_frame), left_frame, Anchor::fill, {}, 1);
+  QVBoxLayout* content = column_of(left_frame);
+
+  // Weights are explicit: left unset they would come from the label style's bold font.
+  const QFont body_font(QStringLiteral("Verdana"), 10, QFont::Normal);
+  const QFont title_font(QStringLiteral("Helvetica"), 12, QFont::Bold);
+
+  stack(content, make_label(left_frame, "title_label", help_title_text(), title_font), Anchor::west,
+        Space::vertical(10));
+  stack(content, make_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
+        Space::vertical(5));
+
+  QGroupBox* co2_frame = make_box(left_frame, "co2_frame", co2_caption());
+  stack(content, co2_frame, Anchor::fill, Space::vertical(10));
+  stack(column_of(co2_frame),
+        make_list(co2_frame, "co2_tree", co2_headings(), co2_columns, co2_data()), Anchor::fill,
+        Space::around(5, 5));
+
+  QGroupBox* ach_frame = make_box(left_frame, "ach_frame", ach_caption());
+  stack(content, ach_frame, Anchor::fill, Space::vertical(10));
+  stack(column_of(ach_frame),
+        make_list(ach_frame, "ach_tree", ach_headings(), ach_columns, ach_data()), Anchor::fill,
+        Space::around(5, 5));
+
+  QFrame* formulas_frame = make_frame(left_frame, "formulas_frame");
+  stack(content, formulas_frame, Anchor::fill, Space::vertical(10), 1);
+  QVBoxLayout* formulas = column_of(formulas_frame);
+  stack(formulas,
+        make_label(formulas_frame, "formulas_title", formulas_title_text(),
+                   QFont(QStringLiteral("Helvetica"), 14, QFont::Bold)),
+        Anchor::west, Space::vertical(10));
+  stack(formulas, make_label(formulas_frame, "formulas_label", formulas_text(), body_font),
+        Anchor::west, Space::vertical(5));
+  stack(formulas, make_label(formulas_frame, "example_title", example_title_text(), title_font),
+        Anchor::west, Space::vertical(10));
+  stack(formulas, make_label(formulas_frame, "example_label", example_text(), body_font),
+        Anchor::west, Space::vertical(5));
+
+  QGroupBox* references_frame = make_box(left_frame, "references_frame", references_caption());
+  stack(content, references_frame, Anchor::fill, Space::vertical(20));
+  QLabel* references_label = make_label(references_frame, "references_label", references_text(),
+                                        QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
+  set_wrap_length(references_label, 1000);
+  stack(column_of(references_frame), references_label, Anchor::centre, Space::around(5, 5));
+}
 
 }  // namespace orvasta
