@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -220,6 +221,26 @@ QImage read_image(const QString& path) {
   return reader.read();
 }
 
+// Prints the paginated document page by page, as QTextDocument::print does, but a line that
+// starts exactly on a page's edge is drawn on its own page only: print() also puts it, clipped
+// away but still in the file's text, at the bottom of the page before.
+void print_pages(QTextDocument& document, QPdfWriter& writer) {
+  QPainter painter(&writer);
+  const QSizeF page = document.pageSize();
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  for (int index = 0; index < document.pageCount(); ++index) {
+    if (index > 0) writer.newPage();
+    const QRectF view(0, index * page.height(), page.width(), page.height());
+    painter.save();
+    painter.translate(0, -view.top());
+    painter.setClipRect(view);
+    context.clip = view.adjusted(0, 1, 0, -1);  // 1/1200 inch inside the page's edges
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+}
+
 }  // namespace
 
 ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now) {
@@ -273,7 +294,7 @@ ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const Q
     document.documentLayout()->setPaintDevice(&writer);
     document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     build_story(document, snapshot, now, with_logo, with_chart);
-    document.print(&writer);
+    print_pages(document, writer);
     document.documentLayout()->setPaintDevice(nullptr);
   }
   if (!file.commit()) return fail(failure("gravar o arquivo", outcome.pdf_path));

@@ -160,12 +160,21 @@ class TestReport : public QObject {
   void a_long_results_text_flows_onto_further_pages() {
     ReportSnapshot snapshot = default_snapshot();
     for (int i = 1; i <= 60; ++i) snapshot.results_text += QStringLiteral("\nlinha %1").arg(i);
+    snapshot.results_text += QStringLiteral("\n");
     QVERIFY(write_report(snapshot, chart_, fixed_now).written);
-    const QStringList pages = report_pages(pdf_path_in(*home_));
+    const QStringList pages = visible_report_pages(pdf_path_in(*home_));
     QVERIFY(pages.size() >= 2);
-    // A page's text also holds the clipped lines at its edges, so only the two ends are checked.
-    QVERIFY(pages.first().contains(QStringLiteral("linha 1\r\n")));
-    QVERIFY(!pages.first().contains(QStringLiteral("linha 60")));
+    // Every line is on exactly one page, in order: none is lost at a page's edge.
+    const QString all = pages.join(QStringLiteral("\n"));
+    qsizetype from = 0;
+    for (int i = 1; i <= 60; ++i) {
+      const QString line = QStringLiteral("linha %1\n").arg(i);
+      QVERIFY2(all.count(line) == 1, qPrintable(line));
+      const qsizetype at = all.indexOf(line, from);
+      QVERIFY2(at >= from, qPrintable(line));
+      from = at;
+    }
+    QVERIFY(pages.first().contains(QStringLiteral("linha 1\n")));
     QVERIFY(pages.last().contains(QStringLiteral("linha 60")));
   }
 
