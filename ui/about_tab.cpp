@@ -1,7 +1,83 @@
 #include "about_tab.h"
 
-namespace orvasta {
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <optional>
 
-void create_about_tab(QWidget*) {}
+#include "about_texts.h"
+#include "placement.h"
+#include "scrollable_page.h"
+#include "wrap_length.h"
+
+namespace orvasta {
+namespace {
+
+QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
+
+// The weight is explicit: left unset it would come from the label style's bold font.
+QFont body_font() { return QFont(QStringLiteral("Verdana"), 10, QFont::Normal); }
+
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                   Qt::Alignment justification) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setFont(font);
+  label->setAlignment(justification | Qt::AlignTop);
+  return label;
+}
+
+// A box with its label: the box spans the inner frame's width, the label keeps 5 px around it.
+void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, const QString& caption,
+             const char* label_name, const QString& text, Qt::Alignment justification, int wrap_px,
+             Anchor label_anchor) {
+  auto* box = new QGroupBox(caption, inner_frame);
+  box->setObjectName(QString::fromLatin1(box_name));
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(0);
+  stack(page, box, Anchor::fill, Space::vertical(10));
+
+  QLabel* label = make_label(box, label_name, text, body_font(), justification);
+  set_wrap_length(label, wrap_px);
+  stack(layout, label, label_anchor, Space::around(5, 5));
+}
+
+}  // namespace
+
+void create_about_tab(QWidget* about_tab) {
+  const ScrollablePage page =
+      make_scrollable_page(about_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0);
+  page.area->setObjectName(QStringLiteral("canvas"));
+  page.scrollbar->setObjectName(QStringLiteral("scrollbar"));
+  page.inner_frame->setObjectName(QStringLiteral("scrollable_frame"));
+  QFrame* frame = page.inner_frame;
+  QVBoxLayout* column = column_of(frame);
+
+  // No content frame here: the content begins at the drawing area's left edge.
+  stack(column,
+        make_label(frame, "title_label", about_title_text(),
+                   QFont(QStringLiteral("Helvetica"), 12, QFont::Bold), Qt::AlignLeft),
+        Anchor::west, Space::vertical(10));
+  QLabel* intro_label = make_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
+  set_wrap_length(intro_label, 1000);
+  stack(column, intro_label, Anchor::west, Space::vertical(5));
+
+  add_box(column, frame, "factors_frame", factors_caption(), "factors_label", factors_text(),
+          Qt::AlignLeft, 1000, Anchor::west);
+  add_box(column, frame, "objective_frame", objective_caption(), "objective_label",
+          objective_text(), Qt::AlignLeft, 1000, Anchor::west);
+  // Each line of the list is centred; the citation's lines align left, its block is centred.
+  add_box(column, frame, "devs_frame", devs_caption(), "devs_label", devs_text(), Qt::AlignHCenter,
+          1000, Anchor::centre);
+  add_box(column, frame, "authors_frame", authors_caption(), "authors_label", abnt_citation_text(),
+          Qt::AlignLeft, 650, Anchor::centre);
+}
 
 }  // namespace orvasta
