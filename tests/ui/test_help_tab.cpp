@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
