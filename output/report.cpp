@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 
 #include "chart.h"
 
@@ -215,6 +216,20 @@ void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const 
   }
 }
 
+bool has_long_unbroken_run(const ReportSnapshot& snapshot) {
+  constexpr qsizetype longest_run = 500;
+  const auto check = [](const QString& text) {
+    qsizetype run = 0;
+    for (QChar c : text) {
+      run = c.isSpace() ? 0 : run + 1;
+      if (run > longest_run) return true;
+    }
+    return false;
+  };
+  return std::any_of(snapshot.field_texts.begin(), snapshot.field_texts.end(), check) ||
+         check(snapshot.results_text) || check(snapshot.mode);
+}
+
 // Reads an image, or gives a null image when the file cannot be read as one.
 QImage read_image(const QString& path) {
   QImageReader reader(path);
@@ -291,9 +306,23 @@ ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const Q
     // Laid out on the writer itself, with no margin of its own: the page's 2 cm are the only
     // margin, and a paginated document gets no page numbers.
     document.setDocumentMargin(0);
+    if (has_long_unbroken_run(snapshot)) {
+      // Breaking a line at word boundaries takes time quadratic in the length of a run without
+      // one (tens of seconds for the longest texts an entry holds); such runs are broken
+      // anywhere instead, as they would be anyway.
+      QTextOption option = document.defaultTextOption();
+      option.setWrapMode(QTextOption::WrapAnywhere);
+      document.setDefaultTextOption(option);
+    }
     document.documentLayout()->setPaintDevice(&writer);
     document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    // One edit block: the story is laid out once, complete, rather than again after every
+    // insertion and cell format, which together took as long as writing the chart image.
+    document.setUndoRedoEnabled(false);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     build_story(document, snapshot, now, with_logo, with_chart);
+    edit.endEditBlock();
     print_pages(document, writer);
     document.documentLayout()->setPaintDevice(nullptr);
   }

@@ -1,0 +1,205 @@
+// What users and machines type into the form, through the real window: every text gives the
+// exact results text or the proper message, never a crash, a hang or a half-updated window, and
+// prints in a report as typed.
+#include <QtTest>
+
+#include <QChart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <cmath>
+
+#include "../output/report_reader.h"
+#include "main_window.h"
+#include "scenario.h"
+
+using namespace orvasta;
+
+namespace {
+
+const char* const entry_names[] = {
+    "volume_entry",      "ach_entry",         "door_area_entry",    "door_open_entry",
+    "window_area_entry", "window_open_entry", "co2_external_entry", "co2_initial_entry",
+    "occupants_entry",   "co2_rate_entry",    "duration_entry"};
+const char* const default_texts[] = {"220", "0.3", "1.9", "0",  "6.5", "0",
+                                     "400", "600", "30",  "7", "60"};
+
+const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
+
+struct Window {
+  std::unique_ptr<MainWindow> w = build_main_window();
+  QLineEdit* entry(int i) const {
+    return w->simulation_tab->findChild<QLineEdit*>(QString::fromLatin1(entry_names[i]));
+  }
+  QString results() const { return w->simulation.results_label->text(); }
+  void press(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+  void simulate() const { press(w->simulation.simulate_button); }
+  void print() const { press(w->simulation.print_button); }
+  QStringList texts() const {
+    QStringList t;
+    for (int i = 0; i < 11; ++i) t << entry(i)->text();
+    return t;
+  }
+};
+
+// What the model makes of the texts now in the form: the results text or the message.
+QString expected_results(const QStringList& texts) {
+  const auto s = [&](int i) { return texts[i].toStdString(); };
+  ScenarioTexts t{s(0), s(1), s(2), s(4), s(3), s(5), s(6), s(7), s(8), s(10), s(9)};
+  auto parsed = parse_inputs(t, SimulationMode::acumulo, false);
+  if (auto* error = std::get_if<ScenarioError>(&parsed)) return QString::fromStdString(error->message);
+  const auto& inputs = std::get<ScenarioInputs>(parsed);
+  if (auto refusal = check_runnable(inputs)) return QString::fromStdString(refusal->message);
+  return QString::fromStdString(format_result_text(inputs, run_model(inputs)));
+}
+
+void check_chart_is_sound(const Chart& chart) {
+  for (const QValueAxis* axis : {chart.x_axis, chart.y_axis}) {
+    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+    QVERIFY(axis->min() < axis->max());
+  }
+  if (chart.curve) {
+    for (const QPointF& p : chart.curve->points()) QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+  }
+}
+
+}  // namespace
+
+class TestHostileInput : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    home_.emplace();
+    qputenv("HOME", home_->path().toUtf8());
+  }
+
+  // One hostile text in one field at a time, with every other field at its default.
+  void each_field_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused_everywhere");
+    QTest::newRow("longest entry text") << QString(40000, QChar('1')) << false;
+    QTest::newRow("control characters") << QStringLiteral("2\t2\x01" "0") << true;
+    QTest::newRow("NUL") << QString::fromUtf16(u"22\u00000", 4) << true;
+    QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200f220") << true;
+    QTest::newRow("emoji") << QString::fromUtf8("220😀") << true;
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("٢٢٠") << true;
+    QTest::newRow("fullwidth digits") << QString::fromUtf8("２２０") << true;
+    QTest::newRow("no-break space") << QString::fromUtf8("220\u00a0") << true;
+    QTest::newRow("narrow no-break space") << QString::fromUtf8("\u202f220") << true;
+    QTest::newRow("1e309") << QStringLiteral("1e309") << false;
+    QTest::newRow("-1e309") << QStringLiteral("-1e309") << false;
+    QTest::newRow("nan") << QStringLiteral("nan") << false;
+    QTest::newRow("-inf") << QStringLiteral("-inf") << false;
+    QTest::newRow("one past the largest whole number") << QStringLiteral("9223372036854775808") << false;
+    QTest::newRow("one past the smallest whole number") << QStringLiteral("-9223372036854775809") << false;
+    QTest::newRow("markup") << QStringLiteral("<b>") << true;
+    QTest::newRow("entity") << QStringLiteral("&amp;") << true;
+  }
+
+  void each_field() {
+    QFETCH(QString, text);
+    QFETCH(bool, refused_everywhere);
+    Window win;
+    win.simulate();
+    for (int field = 0; field < 11; ++field) {
+      win.entry(field)->setText(text);
+      const QStringList typed = win.texts();
+      const QList<QPointF> curve_before = win.w->chart.curve->points();
+      win.simulate();
+      const QString expected = expected_results(typed);
+      QCOMPARE(win.results(), expected);
+      if (refused_everywhere) QCOMPARE(expected, parse_message);
+      QCOMPARE(win.texts(), typed);  // nothing in the form changes
+      if (expected.startsWith(QLatin1String("Erro"))) {
+        QCOMPARE(win.w->chart.curve->points(), curve_before);
+      }
+      check_chart_is_sound(win.w->chart);
+      win.entry(field)->setText(QString::fromLatin1(default_texts[field]));
+    }
+    // Entries keep at most 32,767 characters.
+    if (text.size() > 32767) {
+      win.entry(0)->setText(text);
+      QCOMPARE(win.entry(0)->text().size(), 32767);
+    }
+  }
+
+  // Every field holding the same hostile text at once, printed: each cell shows the text as
+  // typed, without its control characters.
+  void prints_as_typed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("markup") << QStringLiteral("<b>x</b> & y") << QStringLiteral("<b>x</b> & y");
+    QTest::newRow("entity") << QStringLiteral("&amp;") << QStringLiteral("&amp;");
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x01" "c\x7f") << QStringLiteral("abc");
+    QTest::newRow("NUL") << QString::fromUtf16(u"x\u0000y", 3) << QStringLiteral("xy");
+    // A no-break space reads back from the PDF as a plain one.
+    QTest::newRow("no-break space") << QString::fromUtf8("2\u00a020") << QStringLiteral("2 20");
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("٢٢٠") << QString::fromUtf8("٢٢٠");
+    QTest::newRow("nan") << QStringLiteral("nan") << QStringLiteral("nan");
+  }
+
+  void prints_as_typed() {
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    Window win;
+    for (int field = 0; field < 11; ++field) win.entry(field)->setText(text);
+    win.simulate();
+    const QString shown = win.results();
+    win.print();
+    const QString pdf =
+        QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
+    QCOMPARE(win.results(), shown + QStringLiteral("\nPDF gerado com sucesso em: ") + pdf);
+    const QString report = report_pages(pdf).join(QLatin1Char('\n'));
+    for (const char* label : {"Volume (m³)", "Duração (min)", "Taxa de CO2 (L/h/pessoa)"}) {
+      QVERIFY2(report.contains(QString::fromUtf8(label) + QLatin1Char(' ') + printed),
+               qPrintable(report));
+    }
+  }
+
+  // Non-finite values reach the results text and the chart draws what is finite.
+  void non_finite_runs() {
+    Window win;
+    win.entry(7)->setText(QStringLiteral("1e309"));  // initial concentration
+    win.simulate();
+    QVERIFY(win.results().contains(QString::fromUtf8("inicial de CO₂: inf ppm")));
+    QVERIFY(win.results().contains(QString::fromUtf8("final de CO₂: nan ppm")));
+    check_chart_is_sound(win.w->chart);
+    QCOMPARE(win.w->chart.curve->count(), 0);
+
+    win.entry(7)->setText(QStringLiteral("600"));
+    win.entry(9)->setText(QStringLiteral("-inf"));  // emission rate
+    win.simulate();
+    QVERIFY(win.results().contains(QString::fromUtf8("gerado pela respiração: -inf ppm")));
+    check_chart_is_sound(win.w->chart);
+    QCOMPARE(win.w->chart.curve->points().first(), QPointF(0, 600));
+
+    // Finite but far apart: the range overflows a double.
+    win.entry(9)->setText(QStringLiteral("7"));
+    win.entry(6)->setText(QStringLiteral("-1.7e308"));
+    win.entry(7)->setText(QStringLiteral("1.7e308"));
+    win.simulate();
+    check_chart_is_sound(win.w->chart);
+    win.print();
+    QVERIFY(win.results().contains(QStringLiteral("PDF gerado com sucesso em: ")));
+  }
+
+  // The longest texts in every field print too, as one very wide table.
+  void longest_texts_print() {
+    Window win;
+    const QString longest(32767, QChar('9'));
+    for (int field = 0; field < 11; ++field) win.entry(field)->setText(longest);
+    win.simulate();
+    QCOMPARE(win.results(), parse_message);  // the whole numbers are past 64 bits
+    win.print();
+    QVERIFY(win.results().endsWith(QStringLiteral("OrvASTA.pdf")));
+  }
+
+ private:
+  std::optional<QTemporaryDir> home_;
+};
+
+QTEST_MAIN(TestHostileInput)
+#include "test_hostile_input.moc"
