@@ -85,20 +85,24 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
 
   // The grid is the whole minutes 0..minutes, so its step is exactly 1.
   const auto points = static_cast<std::size_t>(inputs.minutes) + 1;
-  result.time_steps.reserve(points);
-  for (std::size_t i = 0; i < points; ++i) result.time_steps.push_back(static_cast<double>(i));
-  result.dt = result.time_steps[1] - result.time_steps[0];
+  result.time_steps.resize(points);
+  double* const minute = result.time_steps.data();
+  for (std::size_t i = 0; i < points; ++i) minute[i] = static_cast<double>(i);
+  result.dt = minute[1] - minute[0];
 
+  // Written through a plain pointer into a sized series: with push_back the concentration
+  // was kept on the stack around the growth path, lengthening every step's dependency chain.
   const double dt = result.dt;
   const double external = inputs.co2_external;
   const double generation_per_minute = generation_rate / 60;
-  result.co2.reserve(points);
+  result.co2.resize(points);
+  double* const co2 = result.co2.data();
   double concentration = inputs.co2_initial;
-  result.co2.push_back(concentration);
+  co2[0] = concentration;
   for (std::size_t i = 1; i < points; ++i) {
     const double dC_dt = generation_per_minute - ((ach_adjusted * (concentration - external)) / 60);
     concentration = concentration + dC_dt * dt;
-    result.co2.push_back(concentration);
+    co2[i] = concentration;
   }
 
   result.co2_final = result.co2.back();
