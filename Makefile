@@ -40,5 +40,13 @@ FUZZ_SECONDS ?= 60
 fuzz: setup
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
 
+# Speed and memory against their targets, in a Release build of its own; prints every figure.
+BENCH_DIR ?= build-bench
+bench: setup
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVASTA_BENCH=ON \
+	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target orvasta_bench cold_start_window cold_start_bare footprint
+	@sh bench/run.sh $(BENCH_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

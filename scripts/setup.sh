@@ -6,7 +6,7 @@ packages="cmake ninja-build g++ ccache pkg-config \
   qt6-base-dev qt6-charts-dev qt6-pdf-dev libgl-dev \
   libbenchmark-dev clang libclang-rt-14-dev \
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35 \
-  locales poppler-utils xvfb xauth"
+  locales poppler-utils xvfb xauth time hyperfine"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then

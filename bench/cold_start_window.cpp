@@ -1,0 +1,13 @@
+// Starts the program's whole main window and quits once its first frame is on screen.
+#include <QApplication>
+
+#include "first_frame.h"
+#include "main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const auto window = orvasta::build_main_window();
+  orvasta::bench::quit_after_first_frame(window->root.get());
+  window->root->show();
+  return app.exec();
+}

@@ -1,0 +1,277 @@
+// Speed of the model, the chart, the image file and the two buttons, from a one-hour run to the
+// longest one, measured in one process so their ratios compare like with like.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <unistd.h>
+
+#include "chart.h"
+#include "main_window.h"
+#include "scenario.h"
+
+using namespace orvasta;
+
+namespace {
+
+constexpr std::int64_t short_run = 60;
+constexpr std::int64_t medium_run = 10'000;
+constexpr std::int64_t long_run = longest_duration_minutes;
+
+// The form's default scenario for a given duration.
+ScenarioInputs default_inputs(std::int64_t minutes) {
+  ScenarioTexts texts{"220", "0.3", "1.9", "6.5", "0", "0", "400", "600", "30",
+                      std::to_string(minutes), "7"};
+  auto parsed = parse_inputs(texts, SimulationMode::acumulo, false);
+  return std::get<ScenarioInputs>(parsed);
+}
+
+void model_run(benchmark::State& state) {
+  const ScenarioInputs inputs = default_inputs(state.range(0));
+  for (auto _ : state) {
+    SimulationResult result = run_model(inputs);
+    benchmark::DoNotOptimize(result.co2.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+      benchmark::Counter::kIs1000);
+}
+
+// The model's step alone, kept in registers: what the arithmetic itself costs.
+void bare_loop(benchmark::State& state) {
+  const ScenarioInputs inputs = default_inputs(state.range(0));
+  const SimulationResult probe = run_model(default_inputs(1));
+  const std::int64_t steps = state.range(0);
+  for (auto _ : state) {
+    double ach = probe.ach_adjusted;
+    double external = inputs.co2_external;
+    double generation = probe.co2_generation_rate / 60;
+    double dt = probe.dt;
+    double concentration = inputs.co2_initial;
+    // Opaque to the compiler: nothing may be folded or hoisted out of the chain.
+    benchmark::DoNotOptimize(ach);
+    benchmark::DoNotOptimize(external);
+    benchmark::DoNotOptimize(generation);
+    benchmark::DoNotOptimize(dt);
+    benchmark::DoNotOptimize(concentration);
+    for (std::int64_t i = 0; i < steps; ++i) {
+      concentration = concentration + (generation - (ach * (concentration - external)) / 60) * dt;
+    }
+    benchmark::DoNotOptimize(concentration);
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      static_cast<double>(steps),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+      benchmark::Counter::kIs1000);
+}
+
+// A chart on a shown frame, as in the window's chart column.
+struct ChartOnScreen {
+  QWidget frame;
+  Chart chart;
+  ChartOnScreen() {
+    new QGridLayout(&frame);
+    chart = create_chart(&frame);
+    frame.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+void chart_draw(benchmark::State& state) {
+  const std::vector<double> co2 = run_model(default_inputs(state.range(0))).co2;
+  ChartOnScreen screen;
+  draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));  // the series exist from here
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<double> copy = co2;
+    state.ResumeTiming();
+    draw_chart(screen.chart, std::move(copy), 400, QStringLiteral("Acúmulo"));
+  }
+}
+
+void figure_save(benchmark::State& state) {
+  ChartOnScreen screen;
+  draw_chart(screen.chart, run_model(default_inputs(state.range(0))).co2, 400,
+             QStringLiteral("Acúmulo"));
+  for (auto _ : state) {
+    const SaveFigureResult saved = save_figure(screen.chart);
+    if (saved.status != SaveFigureResult::saved) state.SkipWithError("the image was not written");
+  }
+}
+
+std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
+  auto window = build_main_window();
+  window->root->show();
+  QCoreApplication::processEvents();
+  window->simulation.entries[duration_field]->setText(QString::number(minutes));
+  return window;
+}
+
+// One press of "Simular", until the window has repainted what changed.
+void simulate_press(benchmark::State& state) {
+  const auto window = shown_window(state.range(0));
+  simulate(window->simulation, window->chart);
+  QCoreApplication::processEvents();
+  if (window->chart.co2.size() != static_cast<std::size_t>(state.range(0)) + 1) {
+    state.SkipWithError("the form was refused");
+  }
+  for (auto _ : state) {
+    simulate(window->simulation, window->chart);
+    QCoreApplication::processEvents();
+  }
+}
+
+// One press of "Imprimir" after a run, until the window has repainted the results box.
+void print_press(benchmark::State& state) {
+  const auto window = shown_window(state.range(0));
+  simulate(window->simulation, window->chart);
+  QCoreApplication::processEvents();
+  const QString results = window->simulation.results_label->text();
+  for (auto _ : state) {
+    // Each press appends a line to the results box; every press prints the same report.
+    state.PauseTiming();
+    window->simulation.results_label->setText(results);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    print_to_pdf(window->simulation, window->chart);
+    QCoreApplication::processEvents();
+  }
+  if (!window->simulation.results_label->text().contains(QStringLiteral("PDF gerado com sucesso"))) {
+    state.SkipWithError("the report was not written");
+  }
+}
+
+// Medians of the repetitions, by benchmark name, in milliseconds.
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> median_ms;
+
+  // A reporter of one's own does not follow --benchmark_color: colour only on a terminal.
+  MedianCollector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      if (run.error_occurred) continue;
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      median_ms[run.run_name.function_name + "/" + run.run_name.args] = seconds * 1e3;
+    }
+  }
+};
+
+std::string format_ms(double ms) {
+  char text[64];
+  if (ms < 0.01) {
+    std::snprintf(text, sizeof text, "%.2f us", ms * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f ms", ms);
+  }
+  return text;
+}
+
+// The offscreen platform says this for every window shown; nothing else is silenced.
+QtMessageHandler default_handler = nullptr;
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  default_handler(type, context, message);
+}
+
+// Prints (and appends to ORVASTA_BENCH_TABLE, when set) one row per ratio; gives whether all
+// were met. With a filter, the ratios of benchmarks left out are not listed.
+bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
+  struct Ratio {
+    const char* what;
+    std::string numerator, denominator;
+    double numerator_scale, denominator_scale;  // per-step comparisons divide by the step count
+    double limit;
+  };
+  const std::string s = std::to_string(short_run), m = std::to_string(medium_run),
+                    l = std::to_string(long_run);
+  const Ratio ratios[] = {
+      {"run_model per step at 10,000 / bare loop", "model_run/" + m, "bare_loop/" + m, 1, 1, 1.5},
+      {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1, 10},
+      {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 5},
+      {"Imprimir press at 1,000,000 / at 60", "print_press/" + l, "print_press/" + s, 1, 1, 1.2},
+      {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1, 2},
+  };
+  const char* table_path = std::getenv("ORVASTA_BENCH_TABLE");
+  std::ofstream table;
+  if (table_path) table.open(table_path, std::ios::app);
+  bool all_met = true;
+  std::printf("\n| ratio | numerator | denominator | ratio | limit | met |\n|---|---|---|---|---|---|\n");
+  for (const Ratio& r : ratios) {
+    const auto num = ms.find(r.numerator), den = ms.find(r.denominator);
+    char row[512];
+    if (num == ms.end() || den == ms.end()) {
+      if (filtered) continue;
+      std::snprintf(row, sizeof row, "| %s | - | - | not measured | %.1fx | no |\n", r.what, r.limit);
+      all_met = false;
+    } else {
+      const double value = num->second / den->second;
+      const bool met = value <= r.limit;
+      all_met = all_met && met;
+      std::snprintf(row, sizeof row, "| %s | %s | %s | %.2fx | %.1fx | %s |\n", r.what,
+                    format_ms(num->second).c_str(), format_ms(den->second).c_str(), value, r.limit,
+                    met ? "yes" : "NO");
+    }
+    std::fputs(row, stdout);
+    if (table) table << row;
+  }
+  return all_met;
+}
+
+// Medians of seven short repetitions, in wall time: the GUI work is not all on this thread's clock.
+void repeated(benchmark::internal::Benchmark* b) {
+  b->Repetitions(7)->ReportAggregatesOnly(true)->MinTime(0.2)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(model_run)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+BENCHMARK(bare_loop)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+BENCHMARK(chart_draw)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(figure_save)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(simulate_press)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(print_press)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Reports and images go to a home folder of the benchmark's own, removed at exit.
+  QTemporaryDir home;
+  if (!home.isValid()) {
+    std::fprintf(stderr, "orvasta_bench: no temporary folder for the home directory\n");
+    return 1;
+  }
+  qputenv("HOME", home.path().toUtf8());
+
+  default_handler = qInstallMessageHandler(quiet_handler);
+
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--benchmark_filter")) filtered = true;
+  }
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  MedianCollector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return report_ratios(reporter.median_ms, filtered) ? 0 : 2;
+}

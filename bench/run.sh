@@ -1,0 +1,97 @@
+#!/bin/sh
+# Runs every benchmark of a build made with -DORVASTA_BENCH=ON and prints one table of the
+# ratios and their medians: sh bench/run.sh BUILD_DIR. Exits 1 when a figure could not be
+# measured; a missed target is reported, and fails the run only with BENCH_STRICT=1.
+set -eu
+
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+bin="$build/bench"
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# Headless, a throw-away home folder, and the working directory the program is run from, so
+# both logos are read as in use.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export HOME="$work/home"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$repo/assets"
+
+table="$work/table.md"
+missed=0
+row() {  # what numerator denominator ratio limit
+  met=$(awk -v r="$4" -v l="$5" 'BEGIN { print (r <= l) ? "yes" : "NO" }')
+  [ "$met" = yes ] || missed=1
+  printf '| %s | %s | %s | %.2fx | %.1fx | %s |\n' "$1" "$2" "$3" "$4" "$5" "$met" >>"$table"
+}
+
+echo "Machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+echo
+
+# In one process: the model, the chart, the image file and the two buttons.
+status=0
+ORVASTA_BENCH_TABLE="$table" "$bin/orvasta_bench" || status=$?
+case $status in
+  0) ;;
+  2) missed=1 ;;
+  *) echo "orvasta_bench failed ($status)" >&2; exit 1 ;;
+esac
+
+# Why run_model is slower than its bare loop: glibc gives the freed series back to the kernel
+# after each run, and the next run faults every page in again. The same two benchmarks with
+# the freed memory kept mapped show what the model costs without that.
+echo
+echo "run_model and the bare loop again, with glibc keeping freed memory mapped:"
+GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824 \
+  ORVASTA_BENCH_TABLE="$work/kept.md" "$bin/orvasta_bench" \
+  --benchmark_filter='^(model_run|bare_loop)/10000/' >"$work/kept.txt" 2>&1 || true
+grep median "$work/kept.txt" || true
+kept_ratio=$(sed -n 's/^| run_model per step[^|]*| [^|]*| [^|]*| \([0-9.]*\)x.*/\1/p' "$work/kept.md" 2>/dev/null || true)
+
+# Cold start, as whole processes: the main window against a bare window with one label.
+echo
+hyperfine --style basic -N --warmup 3 --runs 20 --export-csv "$work/start.csv" \
+  "$bin/cold_start_window" "$bin/cold_start_bare"
+window_s=$(awk -F, 'NR == 2 { print $4 }' "$work/start.csv")
+bare_s=$(awk -F, 'NR == 3 { print $4 }' "$work/start.csv")
+row "cold start: main window / bare window" \
+  "$(awk -v s="$window_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+  "$(awk -v s="$bare_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+  "$(awk -v a="$window_s" -v b="$bare_s" 'BEGIN { print a / b }')" 3
+
+# Peak memory: the window with one longest run against the same window without it, the
+# median of five runs each. The two series of that run hold 2 × 1,000,001 doubles.
+peak_kib() {
+  : >"$work/rss_all"
+  for i in 1 2 3 4 5; do
+    /usr/bin/time -f '%M' -o "$work/rss" "$bin/footprint" "$1" >/dev/null 2>&1 || return 1
+    cat "$work/rss" >>"$work/rss_all"
+  done
+  sort -n "$work/rss_all" | sed -n 3p
+}
+idle_kib=$(peak_kib idle) || { echo "footprint idle failed" >&2; exit 1; }
+run_kib=$(peak_kib run) || { echo "footprint run failed" >&2; exit 1; }
+series_bytes=16000016
+echo
+echo "Peak RSS: idle window ${idle_kib} KiB, with one 1,000,000-minute run ${run_kib} KiB"
+row "peak memory of a 1,000,000-minute run above idle / its two series (16 MB)" \
+  "$(awk -v r="$run_kib" -v i="$idle_kib" 'BEGIN { printf "%.1f MB", (r - i) * 1024 / 1e6 }')" \
+  "16.0 MB" \
+  "$(awk -v r="$run_kib" -v i="$idle_kib" -v s="$series_bytes" 'BEGIN { print (r - i) * 1024 / s }')" 1.5
+
+echo
+echo "| ratio | numerator | denominator | ratio | limit | met |"
+echo "|---|---|---|---|---|---|"
+cat "$table"
+if [ -n "$kept_ratio" ]; then
+  echo
+  echo "run_model per step at 10,000 / bare loop with freed memory kept mapped: ${kept_ratio}x"
+fi
+if [ "$missed" -ne 0 ]; then
+  echo
+  echo "Some targets were missed (see the table)."
+  [ "${BENCH_STRICT:-0}" = 1 ] && exit 2
+fi
+exit 0
