@@ -16,6 +16,9 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "chart.h"
 
@@ -256,9 +259,8 @@ void print_pages(QTextDocument& document, QPdfWriter& writer) {
   }
 }
 
-}  // namespace
-
-ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now) {
+ReportOutcome write_report_files(const ReportSnapshot& snapshot, Chart& chart,
+                                 const QDateTime& now) {
   ReportOutcome outcome;
   const SaveFigureResult saved = save_figure(chart);
   if (saved.status == SaveFigureResult::folder_not_created) {
@@ -332,6 +334,19 @@ ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const Q
   QFile::remove(chart_filename);
   outcome.written = true;
   outcome.line = QStringLiteral("PDF gerado com sucesso em: ") + outcome.pdf_path;
+  return outcome;
+}
+
+}  // namespace
+
+ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now) {
+  ReportOutcome outcome = write_report_files(snapshot, chart, now);
+#if defined(__GLIBC__)
+  // The image buffers of a report (some 17 MB each) are freed by now, but glibc keeps such
+  // blocks in its heap once it has freed one of that size; give the pages back to the system
+  // so a program that printed once does not stay that much larger.
+  malloc_trim(0);
+#endif
   return outcome;
 }
 

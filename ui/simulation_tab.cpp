@@ -103,7 +103,8 @@ void build_results_box(SimulationTab& tab, QGridLayout* form) {
   tab.results_label = new QLabel(QString::fromUtf8(initial_results_text), box);
   tab.results_label->setObjectName(QStringLiteral("results_label"));
   tab.results_label->setTextFormat(Qt::PlainText);
-  tab.results_label->setFont(QFont(QStringLiteral("Verdana"), 10));
+  // The weight is set too: left unset it would come from the labels' bold default.
+  tab.results_label->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Normal));
   tab.results_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   tab.results_label->setWordWrap(false);
   grid_place(grid_of(box), tab.results_label, 0, 0, 1, 1, {}, Space::around(8, 8));

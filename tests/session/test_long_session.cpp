@@ -1,4 +1,86 @@
+// A long session in one process: 1,000 runs of mixed durations with a few refused texts, then
+// 200 reports in a row. Memory stays flat, nothing is left behind, and the last report carries
+// the success lines of the 199 before it.
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "../output/report_reader.h"
+#include "main_window.h"
+
+using namespace orvasta;
+
+namespace {
+
+// Resident set size in bytes (Linux), or 0 where it cannot be read.
+qint64 resident_bytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+}  // namespace
+
+class TestLongSession : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void thousand_runs_then_two_hundred_reports() {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    auto window = build_main_window();
+    SimulationTab& tab = window->simulation;
+    QLineEdit* duration = tab.entries[duration_field];
+    QLineEdit* door_area = tab.entries[door_area_field];
+    const char* const durations[] = {"1", "60", "1440", "10080", "7", "43200", "600", "100000"};
+
+    qint64 after_first_hundred = 0;
+    int refused = 0;
+    for (int run = 0; run < 1000; ++run) {
+      duration->setText(QString::fromLatin1(durations[run % 8]));
+      door_area->setText(run % 97 == 13 ? QStringLiteral("1,9") : QStringLiteral("1.9"));
+      QTest::mouseClick(tab.simulate_button, Qt::LeftButton);
+      if (tab.results_label->text().startsWith(QLatin1String("Erro"))) ++refused;
+      if (run == 99) after_first_hundred = resident_bytes();
+    }
+    QVERIFY(refused >= 10);
+    door_area->setText(QStringLiteral("1.9"));
+    duration->setText(QStringLiteral("60"));
+    QTest::mouseClick(tab.simulate_button, Qt::LeftButton);
+    const QString results = tab.results_label->text();
+
+    for (int report = 0; report < 200; ++report) {
+      QTest::mouseClick(tab.print_button, Qt::LeftButton);
+    }
+    const qint64 at_end = resident_bytes();
+
+    const QString folder = home.filePath(QStringLiteral("Documents/Orvasta"));
+    const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/OrvASTA.pdf"));
+    const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
+    QStringList lines(200, success);
+    QCOMPARE(tab.results_label->text(), results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    // No chart image and no temporary file stay behind.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
+    // The last report holds the 199 lines of the reports before it, and never its own.
+    const QString text = visible_report_pages(pdf).join(QLatin1Char('\n'));
+    QCOMPARE(text.count(QStringLiteral("PDF gerado com sucesso em: ")), 199);
+    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
+
+#ifdef ORVASTA_SANITIZED_BUILD
+    QSKIP("memory is measured in the ordinary build: the sanitizers hold freed memory back");
+#else
+    if (after_first_hundred == 0) QSKIP("the resident size cannot be read on this system");
+    qInfo("resident size after 100 runs %.1f MB, at the end %.1f MB", after_first_hundred / 1e6,
+          at_end / 1e6);
+    QVERIFY2(at_end <= after_first_hundred * 11 / 10,
+             qPrintable(QStringLiteral("%1 -> %2 bytes").arg(after_first_hundred).arg(at_end)));
+#endif
+  }
+};
+
+QTEST_MAIN(TestLongSession)
 #include "test_long_session.moc"

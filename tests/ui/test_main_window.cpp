@@ -124,6 +124,10 @@ class TestMainWindow : public QObject {
              QString::fromUtf8("Os resultados aparecerão aqui após a simulação."));
     QCOMPARE(win.results()->textFormat(), Qt::PlainText);
     QCOMPARE(win.results()->font().family(), QStringLiteral("Verdana"));
+    win.w->root->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
+    QVERIFY(!win.results()->font().bold());
+    QCOMPARE(win.results()->font().pointSize(), 10);
     QCOMPARE(win.curve(), QList<QPointF>());
   }
 
