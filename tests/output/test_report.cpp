@@ -4,6 +4,11 @@
 #include <QGridLayout>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
+#include <QStandardPaths>
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 #include "chart.h"
 #include "report.h"
@@ -187,6 +192,41 @@ class TestReport : public QObject {
     QCOMPARE(outcome.pdf_path,
              QDir::toNativeSeparators(home + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
     QVERIFY(report_pages(outcome.pdf_path).join(QString()).contains(QStringLiteral("Parâmetro")));
+  }
+
+  // A folder the user may not write into. Permissions do not bite for root, so as root this case
+  // runs again in a child process as the unprivileged user "nobody".
+  void read_only_output_folder() {
+#if defined(Q_OS_UNIX)
+    if (::geteuid() == 0) {
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
+      QProcess child;
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setWorkingDirectory(QDir::tempPath());
+      child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                            QCoreApplication::applicationFilePath(), "read_only_output_folder"});
+      QVERIFY(child.waitForFinished(120000));
+      const QByteArray output = child.readAll();
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+               output.constData());
+      QVERIFY2(output.contains("PASS   : TestReport::read_only_output_folder()"), output.constData());
+      return;
+    }
+    QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
+    const QString folder = home_->filePath(QStringLiteral("Documents/Orvasta"));
+    const QByteArray earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now.addDays(1));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!outcome.written);
+    QCOMPARE(outcome.line,
+             QString::fromUtf8("Erro ao gerar o PDF: não foi possível gravar a imagem do gráfico ") +
+                 QDir::toNativeSeparators(folder + QStringLiteral("/orvasta_chart.png.")));
+    QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
+#else
+    QSKIP("permissions are tested on Unix systems");
+#endif
   }
 
   void failures_keep_what_was_there_data() {
