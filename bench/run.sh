@@ -52,7 +52,7 @@ kept_ratio=$(sed -n 's/^| run_model per step[^|]*| [^|]*| [^|]*| \([0-9.]*\)x.*/
 
 # Cold start, as whole processes: the main window against a bare window with one label.
 echo
-hyperfine --style basic -N --warmup 3 --runs 20 --export-csv "$work/start.csv" \
+hyperfine --style basic -N --warmup 5 --runs 30 --export-csv "$work/start.csv" \
   "$bin/cold_start_window" "$bin/cold_start_bare"
 window_s=$(awk -F, 'NR == 2 { print $4 }' "$work/start.csv")
 bare_s=$(awk -F, 'NR == 3 { print $4 }' "$work/start.csv")
