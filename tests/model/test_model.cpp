@@ -4,9 +4,11 @@
 #include <bit>
 #include <cmath>
 
+#include "../support/form_texts.h"
 #include "scenario.h"
 
 using namespace orvasta;
+using orvasta::testing::summary;
 
 namespace {
 
@@ -25,14 +27,6 @@ ScenarioInputs parse_ok(const ScenarioTexts& texts, SimulationMode mode = Simula
 #define COMPARE_EXACT(actual, expected)                                                     \
   QVERIFY2(std::bit_cast<quint64>(double(actual)) == std::bit_cast<quint64>(double(expected)), \
            qPrintable(QString("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)))
-
-QString summary(const char* initial, const char* final, const char* total, const char* rate) {
-  return QString::fromUtf8("\n    - Concentração inicial de CO₂: %1 ppm\n"
-                           "    - Concentração final de CO₂: %2 ppm\n"
-                           "    - Total de CO₂ gerado pela respiração: %3 ppm\n"
-                           "    - Taxa de aumento de CO₂: %4 ppm/min\n    ")
-      .arg(initial, final, total, rate);
-}
 
 struct Reference {
   ScenarioTexts texts;

@@ -12,19 +12,14 @@
 #include <cmath>
 
 #include "../output/report_reader.h"
+#include "../support/form_texts.h"
 #include "main_window.h"
 #include "scenario.h"
 
 using namespace orvasta;
+using namespace orvasta::testing;
 
 namespace {
-
-const char* const entry_names[] = {
-    "volume_entry",      "ach_entry",         "door_area_entry",    "door_open_entry",
-    "window_area_entry", "window_open_entry", "co2_external_entry", "co2_initial_entry",
-    "occupants_entry",   "co2_rate_entry",    "duration_entry"};
-const char* const default_texts[] = {"220", "0.3", "1.9", "0",  "6.5", "0",
-                                     "400", "600", "30",  "7", "60"};
 
 const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
 
