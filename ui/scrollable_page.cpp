@@ -1,5 +1,6 @@
 #include "scrollable_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,12 +22,13 @@ ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangeme
   page.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page.scrollbar = page.area->verticalScrollBar();
 
-  if (background) {
-    // A selector keeps the colour on the drawing area alone, not on the content inside it.
-    page.area->viewport()->setObjectName(QStringLiteral("drawing_area"));
-    page.area->setStyleSheet(QStringLiteral("#drawing_area { background-color: %1; }")
-                                 .arg(background->name()));
-  }
+  // The drawing area paints its own background: the one given, or the toolkit's default rather
+  // than the colour of the tab page it stands in.
+  QPalette palette = page.area->viewport()->palette();
+  palette.setColor(QPalette::Window,
+                   background ? *background : QApplication::palette().color(QPalette::Window));
+  page.area->viewport()->setPalette(palette);
+  page.area->viewport()->setAutoFillBackground(true);
 
   page.inner_frame = new QFrame;
   // With a fixed-size constraint the frame takes its content's natural size and follows every

@@ -143,6 +143,17 @@ class TestMainWindow : public QObject {
     QCOMPARE(face.pixelColor(face.width() / 2, 3).name(), QStringLiteral("#4caf50"));
     const QImage frame = win.w->simulation.left_frame->grab().toImage();
     QCOMPARE(frame.pixelColor(2, 2).name(), QStringLiteral("#f5f5f5"));
+    // The simulation tab's drawing area is "#f5f5f5"; the other two keep the toolkit's default.
+    QCOMPARE(win.w->simulation.page.area->viewport()->palette().color(QPalette::Window).name(),
+             QStringLiteral("#f5f5f5"));
+    for (QWidget* tab : {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
+      auto* area = tab->findChild<QScrollArea*>();
+      QVERIFY(area);
+      QCOMPARE(area->viewport()->palette().color(QPalette::Window),
+               QApplication::palette().color(QPalette::Window));
+    }
+    // Group boxes keep the default look: they paint no background of their own.
+    QVERIFY(!win.tab()->findChild<QWidget*>(QStringLiteral("results_frame"))->autoFillBackground());
   }
 
   void simulate_with_the_defaults() {
