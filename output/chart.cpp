@@ -39,19 +39,25 @@ int screen_plot_width(const Chart& chart) {
 void set_range(QValueAxis* axis, double low, double high) {
   if (!std::isfinite(low) || !std::isfinite(high)) return;
   if (low == high) {
-    const double pad = low == 0 ? 1.0 : std::abs(low) * 0.05;
-    low -= pad;
-    high += pad;
-  }
-  if (!std::isfinite(high - low)) {
-    axis->setRange(low, high);
-    return;
+    // A flat curve gets some room around it; near the ends of the double range the room goes
+    // where there is space for it.
+    const double pad = std::max(std::abs(low) * 0.05, 1.0);
+    if (std::isfinite(high + pad)) high += pad;
+    if (std::isfinite(low - pad)) low -= pad;
   }
   axis->setRange(low, high);
-  axis->applyNiceNumbers();
+  // Round ticks, unless the range is too wide for them (the nice range could pass the largest
+  // double).
+  if (std::isfinite(high - low)) {
+    axis->applyNiceNumbers();
+    if (!std::isfinite(axis->min()) || !std::isfinite(axis->max())) axis->setRange(low, high);
+  }
   // As many decimals as the tick step needs: 0, 200, 400 rather than 0.0, 200.0, 400.0.
   const double step = (axis->max() - axis->min()) / std::max(axis->tickCount() - 1, 1);
-  const int decimals = step > 0 ? std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, 6) : 0;
+  const int decimals =
+      std::isfinite(step) && step > 0
+          ? std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, 6)
+          : 0;
   axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
 }
 

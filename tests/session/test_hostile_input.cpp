@@ -171,6 +171,20 @@ class TestHostileInput : public QObject {
     check_chart_is_sound(win.w->chart);
     QCOMPARE(win.w->chart.curve->points().first(), QPointF(0, 600));
 
+    // Flat at the largest double: no room above it.
+    win.entry(9)->setText(QStringLiteral("7"));
+    win.entry(8)->setText(QStringLiteral("0"));
+    win.entry(6)->setText(QStringLiteral("1.7976931348623157e308"));
+    win.entry(7)->setText(QStringLiteral("1.7976931348623157e308"));
+    win.simulate();
+    check_chart_is_sound(win.w->chart);
+    // Flat at a subnormal value.
+    win.entry(6)->setText(QStringLiteral("5e-324"));
+    win.entry(7)->setText(QStringLiteral("5e-324"));
+    win.simulate();
+    check_chart_is_sound(win.w->chart);
+    win.entry(8)->setText(QStringLiteral("30"));
+
     // Finite but far apart: the range overflows a double.
     win.entry(9)->setText(QStringLiteral("7"));
     win.entry(6)->setText(QStringLiteral("-1.7e308"));
