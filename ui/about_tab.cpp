@@ -22,17 +22,6 @@ QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widge
 // The weight is explicit: left unset it would come from the label style's bold font.
 QFont body_font() { return QFont(QStringLiteral("Verdana"), 10, QFont::Normal); }
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QFont& font,
-                   Qt::Alignment justification) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(font);
-  label->setAlignment(justification | Qt::AlignTop);
-  return label;
-}
-
 // A box with its label: the box spans the inner frame's width, the label keeps 5 px around it.
 void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, const QString& caption,
              const char* label_name, const QString& text, Qt::Alignment justification, int wrap_px,
@@ -44,7 +33,7 @@ void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, cons
   layout->setSpacing(0);
   stack(page, box, Anchor::fill, Space::vertical(10));
 
-  QLabel* label = make_label(box, label_name, text, body_font(), justification);
+  QLabel* label = make_text_label(box, label_name, text, body_font(), justification);
   set_wrap_length(label, wrap_px);
   stack(layout, label, label_anchor, Space::around(5, 5));
 }
@@ -53,19 +42,17 @@ void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, cons
 
 void create_about_tab(QWidget* about_tab) {
   const ScrollablePage page =
-      make_scrollable_page(about_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0);
-  page.area->setObjectName(QStringLiteral("canvas"));
-  page.scrollbar->setObjectName(QStringLiteral("scrollbar"));
-  page.inner_frame->setObjectName(QStringLiteral("scrollable_frame"));
+      make_scrollable_page(about_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
+                           "canvas", "scrollbar", "scrollable_frame");
   QFrame* frame = page.inner_frame;
   QVBoxLayout* column = column_of(frame);
 
   // No content frame here: the content begins at the drawing area's left edge.
   stack(column,
-        make_label(frame, "title_label", about_title_text(),
+        make_text_label(frame, "title_label", about_title_text(),
                    QFont(QStringLiteral("Helvetica"), 12, QFont::Bold), Qt::AlignLeft),
         Anchor::west, Space::vertical(10));
-  QLabel* intro_label = make_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
+  QLabel* intro_label = make_text_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
   set_wrap_length(intro_label, 1000);
   stack(column, intro_label, Anchor::west, Space::vertical(5));
 

@@ -51,17 +51,6 @@ QGroupBox* make_box(QWidget* parent, const char* name, const QString& caption) {
   return box;
 }
 
-// Labels without a wrap length show each stored line as one screen line.
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QFont& font) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(font);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return label;
-}
-
 // A read-only list that shows every row at once, without a scroll bar of its own.
 QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& headings,
                        const std::array<Column, 3>& columns, const QList<QStringList>& rows) {
@@ -103,10 +92,8 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& hea
 
 void create_help_tab(QWidget* help_tab) {
   const ScrollablePage page =
-      make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0);
-  page.area->setObjectName(QStringLiteral("canvas"));
-  page.scrollbar->setObjectName(QStringLiteral("scrollbar"));
-  page.inner_frame->setObjectName(QStringLiteral("scrollable_frame"));
+      make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
+                           "canvas", "scrollbar", "scrollable_frame");
 
   QFrame* left_frame = make_frame(page.inner_frame, "left_frame");
   stack(column_of(page.inner_frame), left_frame, Anchor::fill, {}, 1);
@@ -116,9 +103,9 @@ void create_help_tab(QWidget* help_tab) {
   const QFont body_font(QStringLiteral("Verdana"), 10, QFont::Normal);
   const QFont title_font(QStringLiteral("Helvetica"), 12, QFont::Bold);
 
-  stack(content, make_label(left_frame, "title_label", help_title_text(), title_font), Anchor::west,
+  stack(content, make_text_label(left_frame, "title_label", help_title_text(), title_font), Anchor::west,
         Space::vertical(10));
-  stack(content, make_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
+  stack(content, make_text_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
         Space::vertical(5));
 
   QGroupBox* co2_frame = make_box(left_frame, "co2_frame", co2_caption());
@@ -137,19 +124,19 @@ void create_help_tab(QWidget* help_tab) {
   stack(content, formulas_frame, Anchor::fill, Space::vertical(10), 1);
   QVBoxLayout* formulas = column_of(formulas_frame);
   stack(formulas,
-        make_label(formulas_frame, "formulas_title", formulas_title_text(),
+        make_text_label(formulas_frame, "formulas_title", formulas_title_text(),
                    QFont(QStringLiteral("Helvetica"), 14, QFont::Bold)),
         Anchor::west, Space::vertical(10));
-  stack(formulas, make_label(formulas_frame, "formulas_label", formulas_text(), body_font),
+  stack(formulas, make_text_label(formulas_frame, "formulas_label", formulas_text(), body_font),
         Anchor::west, Space::vertical(5));
-  stack(formulas, make_label(formulas_frame, "example_title", example_title_text(), title_font),
+  stack(formulas, make_text_label(formulas_frame, "example_title", example_title_text(), title_font),
         Anchor::west, Space::vertical(10));
-  stack(formulas, make_label(formulas_frame, "example_label", example_text(), body_font),
+  stack(formulas, make_text_label(formulas_frame, "example_label", example_text(), body_font),
         Anchor::west, Space::vertical(5));
 
   QGroupBox* references_frame = make_box(left_frame, "references_frame", references_caption());
   stack(content, references_frame, Anchor::fill, Space::vertical(20));
-  QLabel* references_label = make_label(references_frame, "references_label", references_text(),
+  QLabel* references_label = make_text_label(references_frame, "references_label", references_text(),
                                         QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
   set_wrap_length(references_label, 1000);
   stack(column_of(references_frame), references_label, Anchor::centre, Space::around(5, 5));

@@ -1,6 +1,8 @@
 #include "placement.h"
 
+#include <QFont>
 #include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,6 +28,17 @@ void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int r
   cell->setContentsMargins(space.left, space.top, space.right, space.bottom);
   cell->addWidget(widget, 1, alignment);
   layout->addLayout(cell, row, column, row_span, column_span);
+}
+
+QLabel* make_text_label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                        Qt::Alignment justification) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setFont(font);
+  label->setAlignment(justification | Qt::AlignTop);
+  return label;
 }
 
 }  // namespace orvasta

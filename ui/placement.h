@@ -4,7 +4,10 @@
 
 #include <Qt>
 
+class QFont;
 class QGridLayout;
+class QLabel;
+class QString;
 class QVBoxLayout;
 class QWidget;
 
@@ -35,5 +38,10 @@ void stack(QVBoxLayout* layout, QWidget* widget, Anchor anchor, Space space, int
 // cell), with `space` between it and the cell's edges.
 void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int row_span,
                 int column_span, Qt::Alignment alignment, Space space);
+
+// A label that shows `text` as plain text (never as markup) in `font`, its lines justified by
+// `justification` and its text at the top.
+QLabel* make_text_label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                        Qt::Alignment justification = Qt::AlignLeft);
 
 }  // namespace orvasta

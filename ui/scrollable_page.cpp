@@ -11,7 +11,9 @@
 namespace orvasta {
 
 ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangement arrangement,
-                                    std::optional<QColor> background, int inner_margin) {
+                                    std::optional<QColor> background, int inner_margin,
+                                    const char* area_name, const char* scrollbar_name,
+                                    const char* inner_frame_name) {
   ScrollablePage page;
   page.area = new QScrollArea(tab_page);
   page.area->setFrameShape(QFrame::NoFrame);
@@ -54,6 +56,9 @@ ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangeme
     row->setContentsMargins(10, 10, 10, 10);
     row->addWidget(page.area, 1);
   }
+  page.area->setObjectName(QString::fromLatin1(area_name));
+  page.scrollbar->setObjectName(QString::fromLatin1(scrollbar_name));
+  page.inner_frame->setObjectName(QString::fromLatin1(inner_frame_name));
   return page;
 }
 

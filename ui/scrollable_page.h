@@ -25,7 +25,10 @@ struct ScrollablePage {
 // QGridLayout (grid) or a QVBoxLayout (stacked) with `inner_margin` pixels around it and no
 // spacing: each widget's own space is added by whoever places it. `background` is the drawing
 // area's colour; without one it keeps the toolkit's default.
+// The three parts are named `area_name`, `scrollbar_name` and `inner_frame_name`.
 ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangement arrangement,
-                                    std::optional<QColor> background, int inner_margin);
+                                    std::optional<QColor> background, int inner_margin,
+                                    const char* area_name, const char* scrollbar_name,
+                                    const char* inner_frame_name);
 
 }  // namespace orvasta

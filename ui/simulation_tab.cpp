@@ -117,10 +117,8 @@ void build_results_box(SimulationTab& tab, QGridLayout* form) {
 SimulationTab create_simulation_tab(QWidget* simulation_tab) {
   SimulationTab tab;
   tab.page = make_scrollable_page(simulation_tab, ScrollablePage::Arrangement::grid,
-                                  QColor(QStringLiteral("#f5f5f5")), 10);
-  tab.page.area->setObjectName(QStringLiteral("sim_canvas"));
-  tab.page.scrollbar->setObjectName(QStringLiteral("sim_scrollbar"));
-  tab.page.inner_frame->setObjectName(QStringLiteral("scrollable_sim_frame"));
+                                  QColor(QStringLiteral("#f5f5f5")), 10, "sim_canvas",
+                                  "sim_scrollbar", "scrollable_sim_frame");
   QGridLayout* page_grid = grid_of(tab.page.inner_frame);
 
   tab.left_frame = make_frame(tab.page.inner_frame, "left_frame", 10);
