@@ -174,7 +174,7 @@ QString output_dir() {
 
 SaveFigureResult save_figure(Chart& chart, const QString& filename) {
   const QString folder = output_dir();
-  if (!QDir().mkpath(folder)) return {SaveFigureResult::folder_not_created, folder};
+  if (!QDir().mkpath(folder)) return {SaveFigureResult::folder_not_created, folder, {}};
   const QString path = QDir::toNativeSeparators(QDir(folder).filePath(filename));
 
   QImage image = render_chart_image(chart, 3);
@@ -183,8 +183,8 @@ SaveFigureResult save_figure(Chart& chart, const QString& filename) {
   image.setDotsPerMeterX(dots_per_metre);
   image.setDotsPerMeterY(dots_per_metre);
   QImageWriter writer(path, "png");
-  if (!writer.write(image)) return {SaveFigureResult::image_not_written, path};
-  return {SaveFigureResult::saved, path};
+  if (!writer.write(image)) return {SaveFigureResult::image_not_written, path, {}};
+  return {SaveFigureResult::saved, path, std::move(image)};
 }
 
 }  // namespace orvasta

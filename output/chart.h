@@ -1,13 +1,13 @@
 #pragma once
 // The concentration chart of the simulation tab, its image file and the output folder.
 
+#include <QImage>
 #include <QString>
 #include <optional>
 #include <vector>
 
 class QChart;
 class QChartView;
-class QImage;
 class QLineSeries;
 class QValueAxis;
 class QWidget;
@@ -50,6 +50,7 @@ struct SaveFigureResult {
   enum Status { saved, folder_not_created, image_not_written };
   Status status = saved;
   QString path;  // native separators: the image, or the folder that could not be created
+  QImage image;  // the pixels written, when they were
 };
 
 // Writes the chart as a 2400 × 1800 PNG at 300 dots per inch into output_dir(), creating the
