@@ -26,11 +26,8 @@ QFont body_font() { return QFont(QStringLiteral("Verdana"), 10, QFont::Normal); 
 void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, const QString& caption,
              const char* label_name, const QString& text, Qt::Alignment justification, int wrap_px,
              Anchor label_anchor) {
-  auto* box = new QGroupBox(caption, inner_frame);
-  box->setObjectName(QString::fromLatin1(box_name));
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSpacing(0);
+  QGroupBox* box = make_box<QVBoxLayout>(inner_frame, box_name, caption);
+  auto* layout = static_cast<QVBoxLayout*>(box->layout());
   stack(page, box, Anchor::fill, Space::vertical(10));
 
   QLabel* label = make_text_label(box, label_name, text, body_font(), justification);

@@ -33,24 +33,6 @@ constexpr std::array<Column, 3> ach_columns = {{{450, left}, {150, centred}, {45
 
 QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
-QFrame* make_frame(QWidget* parent, const char* name) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSpacing(0);
-  return frame;
-}
-
-QGroupBox* make_box(QWidget* parent, const char* name, const QString& caption) {
-  auto* box = new QGroupBox(caption, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSpacing(0);
-  return box;
-}
-
 // A read-only list that shows every row at once, without a scroll bar of its own.
 QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& headings,
                        const std::array<Column, 3>& columns, const QList<QStringList>& rows) {
@@ -95,7 +77,7 @@ void create_help_tab(QWidget* help_tab) {
       make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
                            "canvas", "scrollbar", "scrollable_frame");
 
-  QFrame* left_frame = make_frame(page.inner_frame, "left_frame");
+  QFrame* left_frame = make_frame<QVBoxLayout>(page.inner_frame, "left_frame", 10);
   stack(column_of(page.inner_frame), left_frame, Anchor::fill, {}, 1);
   QVBoxLayout* content = column_of(left_frame);
 
@@ -108,19 +90,19 @@ void create_help_tab(QWidget* help_tab) {
   stack(content, make_text_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
         Space::vertical(5));
 
-  QGroupBox* co2_frame = make_box(left_frame, "co2_frame", co2_caption());
+  QGroupBox* co2_frame = make_box<QVBoxLayout>(left_frame, "co2_frame", co2_caption());
   stack(content, co2_frame, Anchor::fill, Space::vertical(10));
   stack(column_of(co2_frame),
         make_list(co2_frame, "co2_tree", co2_headings(), co2_columns, co2_data()), Anchor::fill,
         Space::around(5, 5));
 
-  QGroupBox* ach_frame = make_box(left_frame, "ach_frame", ach_caption());
+  QGroupBox* ach_frame = make_box<QVBoxLayout>(left_frame, "ach_frame", ach_caption());
   stack(content, ach_frame, Anchor::fill, Space::vertical(10));
   stack(column_of(ach_frame),
         make_list(ach_frame, "ach_tree", ach_headings(), ach_columns, ach_data()), Anchor::fill,
         Space::around(5, 5));
 
-  QFrame* formulas_frame = make_frame(left_frame, "formulas_frame");
+  QFrame* formulas_frame = make_frame<QVBoxLayout>(left_frame, "formulas_frame", 10);
   stack(content, formulas_frame, Anchor::fill, Space::vertical(10), 1);
   QVBoxLayout* formulas = column_of(formulas_frame);
   stack(formulas,
@@ -134,7 +116,7 @@ void create_help_tab(QWidget* help_tab) {
   stack(formulas, make_text_label(formulas_frame, "example_label", example_text(), body_font),
         Anchor::west, Space::vertical(5));
 
-  QGroupBox* references_frame = make_box(left_frame, "references_frame", references_caption());
+  QGroupBox* references_frame = make_box<QVBoxLayout>(left_frame, "references_frame", references_caption());
   stack(content, references_frame, Anchor::fill, Space::vertical(20));
   QLabel* references_label = make_text_label(references_frame, "references_label", references_text(),
                                         QFont(QStringLiteral("Verdana"), 9, QFont::Normal));

@@ -30,6 +30,11 @@ void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int r
   layout->addLayout(cell, row, column, row_span, column_span);
 }
 
+void set_inner_margin(QLayout* layout, int margin_px) {
+  layout->setContentsMargins(margin_px, margin_px, margin_px, margin_px);
+  layout->setSpacing(0);
+}
+
 QLabel* make_text_label(QWidget* parent, const char* name, const QString& text, const QFont& font,
                         Qt::Alignment justification) {
   auto* label = new QLabel(parent);

@@ -44,28 +44,11 @@ constexpr std::array<FieldText, field_count> fields = {{
 
 const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
 
-QFrame* make_frame(QWidget* parent, const char* name, int inner_margin) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QGridLayout(frame);
-  layout->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
-  layout->setSpacing(0);
-  return frame;
-}
-
-QGroupBox* make_box(QWidget* parent, const char* name, const char* caption) {
-  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-  box->setObjectName(QString::fromLatin1(name));
-  auto* layout = new QGridLayout(box);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->setSpacing(0);
-  return box;
-}
-
 QGridLayout* grid_of(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
 
 void build_mode_box(SimulationTab& tab, QGridLayout* form) {
-  QGroupBox* box = make_box(tab.left_frame, "simulation_frame", "Selecione o modo de Simulação");
+  QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "simulation_frame",
+                                        QString::fromUtf8("Selecione o modo de Simulação"));
   QGridLayout* grid = grid_of(box);
 
   tab.simulation_mode = new QButtonGroup(box);
@@ -85,7 +68,7 @@ void build_mode_box(SimulationTab& tab, QGridLayout* form) {
   grid_place(grid, tab.dispersao_button, 1, 1, 1, 1, Qt::AlignLeft, beside);
   grid_place(grid, tab.ac_var, 1, 2, 1, 1, Qt::AlignLeft, beside);
 
-  QFrame* buttons = make_frame(box, "buttons_frame", 0);
+  QFrame* buttons = make_frame<QGridLayout>(box, "buttons_frame", 0);
   tab.simulate_button = new QPushButton(QStringLiteral("Simular"), buttons);
   tab.simulate_button->setObjectName(QStringLiteral("simulate_button"));
   tab.print_button = new QPushButton(QStringLiteral("Imprimir"), buttons);
@@ -99,7 +82,8 @@ void build_mode_box(SimulationTab& tab, QGridLayout* form) {
 }
 
 void build_results_box(SimulationTab& tab, QGridLayout* form) {
-  QGroupBox* box = make_box(tab.left_frame, "results_frame", "Resultados da Simulação");
+  QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "results_frame",
+                                        QString::fromUtf8("Resultados da Simulação"));
   tab.results_label = new QLabel(QString::fromUtf8(initial_results_text), box);
   tab.results_label->setObjectName(QStringLiteral("results_label"));
   tab.results_label->setTextFormat(Qt::PlainText);
@@ -121,8 +105,8 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
                                   "sim_scrollbar", "scrollable_sim_frame");
   QGridLayout* page_grid = grid_of(tab.page.inner_frame);
 
-  tab.left_frame = make_frame(tab.page.inner_frame, "left_frame", 10);
-  tab.right_frame = make_frame(tab.page.inner_frame, "right_frame", 10);
+  tab.left_frame = make_frame<QGridLayout>(tab.page.inner_frame, "left_frame", 10);
+  tab.right_frame = make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10);
   grid_place(page_grid, tab.left_frame, 0, 0, 1, 1, Qt::AlignLeft, {});
   grid_place(page_grid, tab.right_frame, 0, 1, 1, 1, {}, {});
   page_grid->setColumnStretch(1, 1);

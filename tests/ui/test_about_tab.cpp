@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "about_texts.h"
+#include "../support/shown_tab.h"
 #include "main_window.h"
 #include "maker.h"
 #include "wrap_length.h"
@@ -50,17 +51,13 @@ class TestAboutTab : public QObject {
 
   template <typename T>
   T* find(const QString& name) {
-    T* widget = window_->about_tab->findChild<T*>(name);
-    if (!widget) qFatal("no widget %s in the about tab", qPrintable(name));
-    return widget;
+    return testing::find_in<T>(window_->about_tab, name);
   }
 
  private slots:
   void initTestCase() {
-    window_ = build_main_window();
-    window_->notebook->setCurrentWidget(window_->about_tab);
-    window_->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->root.get()));
+    window_ = testing::shown_with_tab(&MainWindow::about_tab);
+    QVERIFY(window_);
   }
 
   // The three paragraphs texts: their lines, the empty lines between them, the spaces at the

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "help_texts.h"
+#include "../support/shown_tab.h"
 #include "main_window.h"
 #include "wrap_length.h"
 
@@ -63,17 +64,13 @@ class TestHelpTab : public QObject {
 
   template <typename T>
   T* find(const QString& name) {
-    T* widget = window_->help_tab->findChild<T*>(name);
-    if (!widget) qFatal("no widget %s in the help tab", qPrintable(name));
-    return widget;
+    return testing::find_in<T>(window_->help_tab, name);
   }
 
  private slots:
   void initTestCase() {
-    window_ = build_main_window();
-    window_->notebook->setCurrentWidget(window_->help_tab);
-    window_->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->root.get()));
+    window_ = testing::shown_with_tab(&MainWindow::help_tab);
+    QVERIFY(window_);
   }
 
   // Guards against a lost or doubled character in the texts whose length is fixed, and against
