@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "first_frame.h"
+#include "bench/first_frame.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -1,8 +1,8 @@
 // Starts the program's whole main window and quits once its first frame is on screen.
 #include <QApplication>
 
-#include "first_frame.h"
-#include "main_window.h"
+#include "bench/first_frame.h"
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

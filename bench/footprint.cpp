@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <cstring>
 
-#include "main_window.h"
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
   window->root->show();
   QCoreApplication::processEvents();
   if (run) {
-    window->simulation.entries[orvasta::duration_field]->setText(QStringLiteral("1000000"));
+    window->simulation.entries[orvasta::Field::duration]->setText(QStringLiteral("1000000"));
     orvasta::simulate(window->simulation, window->chart);
     QCoreApplication::processEvents();
     // A refused form would measure nothing.

@@ -1,6 +1,7 @@
 // Speed of the model, the chart, the image file and the two buttons, from a one-hour run to the
 // longest one, measured in one process so their ratios compare like with like.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,11 +18,9 @@
 #include <string_view>
 #include <variant>
 
-#include <unistd.h>
-
-#include "chart.h"
-#include "main_window.h"
-#include "scenario.h"
+#include "model/scenario.h"
+#include "output/chart.h"
+#include "ui/main_window.h"
 
 using namespace orvasta;
 
@@ -33,8 +32,8 @@ constexpr std::int64_t long_run = longest_duration_minutes;
 
 // The form's default scenario for a given duration.
 ScenarioInputs default_inputs(std::int64_t minutes) {
-  ScenarioTexts texts{"220", "0.3", "1.9", "6.5", "0", "0", "400", "600", "30",
-                      std::to_string(minutes), "7"};
+  FieldTexts texts{
+      {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", std::to_string(minutes)}};
   auto parsed = parse_inputs(texts, SimulationMode::acumulo, false);
   return std::get<ScenarioInputs>(parsed);
 }
@@ -61,7 +60,7 @@ void bare_loop(benchmark::State& state) {
     double ach = probe.ach_adjusted;
     double external = inputs.co2_external;
     double generation = probe.co2_generation_rate / 60;
-    double dt = probe.dt;
+    double dt = 1.0;
     double concentration = inputs.co2_initial;
     // Opaque to the compiler: nothing may be folded or hoisted out of the chain.
     benchmark::DoNotOptimize(ach);
@@ -93,12 +92,12 @@ struct ChartOnScreen {
 };
 
 void chart_draw(benchmark::State& state) {
-  const std::vector<double> co2 = run_model(default_inputs(state.range(0))).co2;
+  const Series co2 = run_model(default_inputs(state.range(0))).co2;
   ChartOnScreen screen;
   draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));  // the series exist from here
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<double> copy = co2;
+    Series copy = co2;
     state.ResumeTiming();
     draw_chart(screen.chart, std::move(copy), 400, QStringLiteral("Acúmulo"));
   }
@@ -118,7 +117,7 @@ std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
   auto window = build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  window->simulation.entries[duration_field]->setText(QString::number(minutes));
+  window->simulation.entries[Field::duration]->setText(QString::number(minutes));
   return window;
 }
 
@@ -151,7 +150,8 @@ void print_press(benchmark::State& state) {
     print_to_pdf(window->simulation, window->chart);
     QCoreApplication::processEvents();
   }
-  if (!window->simulation.results_label->text().contains(QStringLiteral("PDF gerado com sucesso"))) {
+  if (!window->simulation.results_label->text().contains(
+          QStringLiteral("PDF gerado com sucesso"))) {
     state.SkipWithError("the report was not written");
   }
 }
@@ -206,22 +206,26 @@ bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
                     l = std::to_string(long_run);
   const Ratio ratios[] = {
       {"run_model per step at 10,000 / bare loop", "model_run/" + m, "bare_loop/" + m, 1, 1, 1.5},
-      {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1, 10},
+      {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1,
+       10},
       {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 5},
       {"Imprimir press at 1,000,000 / at 60", "print_press/" + l, "print_press/" + s, 1, 1, 1.2},
-      {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1, 2},
+      {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1,
+       2},
   };
   const char* table_path = std::getenv("ORVASTA_BENCH_TABLE");
   std::ofstream table;
   if (table_path) table.open(table_path, std::ios::app);
   bool all_met = true;
-  std::printf("\n| ratio | numerator | denominator | ratio | limit | met |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| ratio | numerator | denominator | ratio | limit | met |\n|---|---|---|---|---|---|\n");
   for (const Ratio& r : ratios) {
     const auto num = ms.find(r.numerator), den = ms.find(r.denominator);
     char row[512];
     if (num == ms.end() || den == ms.end()) {
       if (filtered) continue;
-      std::snprintf(row, sizeof row, "| %s | - | - | not measured | %.1fx | no |\n", r.what, r.limit);
+      std::snprintf(row, sizeof row, "| %s | - | - | not measured | %.1fx | no |\n", r.what,
+                    r.limit);
       all_met = false;
     } else {
       const double value = num->second / den->second;
@@ -244,12 +248,39 @@ void repeated(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(model_run)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMicrosecond)->Apply(repeated);
-BENCHMARK(bare_loop)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMicrosecond)->Apply(repeated);
-BENCHMARK(chart_draw)->Arg(short_run)->Arg(medium_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
-BENCHMARK(figure_save)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
-BENCHMARK(simulate_press)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
-BENCHMARK(print_press)->Arg(short_run)->Arg(long_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(model_run)
+    ->Arg(short_run)
+    ->Arg(medium_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(repeated);
+BENCHMARK(bare_loop)
+    ->Arg(short_run)
+    ->Arg(medium_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(repeated);
+BENCHMARK(chart_draw)
+    ->Arg(short_run)
+    ->Arg(medium_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
+BENCHMARK(figure_save)
+    ->Arg(short_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
+BENCHMARK(simulate_press)
+    ->Arg(short_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
+BENCHMARK(print_press)
+    ->Arg(short_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,9 @@
 // The process runs under a comma-decimal locale when one is installed, so a reading that
 // followed the process's locale would show up as a mismatch.
 
+#include <locale.h>
+
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -16,17 +19,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include <bit>
-
-#include "number_text.h"
-#include "scenario.h"
+#include "model/fields.h"
+#include "model/number_text.h"
+#include "model/scenario.h"
 
 namespace {
 
@@ -76,8 +77,15 @@ bool same(const std::optional<double>& a, const std::optional<double>& b) {
 
 bool space_byte(char c) {
   switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': return true;
-    default: return false;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -101,27 +109,60 @@ bool is_word(std::string_view text, const char* word) {
 
 // The decimal form as a state machine over the text after the sign.
 bool decimal_form(std::string_view body) {
-  enum State { start, int_digit, int_underscore, lone_point, point, frac_digit, frac_underscore,
-               exp_mark, exp_sign, exp_digit, exp_underscore, dead };
+  enum State {
+    start,
+    int_digit,
+    int_underscore,
+    lone_point,
+    point,
+    frac_digit,
+    frac_underscore,
+    exp_mark,
+    exp_sign,
+    exp_digit,
+    exp_underscore,
+    dead
+  };
   State s = start;
   for (char c : body) {
     const bool digit = c >= '0' && c <= '9';
     const bool e = c == 'e' || c == 'E';
     switch (s) {
-      case start: s = digit ? int_digit : c == '.' ? lone_point : dead; break;
+      case start:
+        s = digit ? int_digit : c == '.' ? lone_point : dead;
+        break;
       case int_digit:
         s = digit ? int_digit : c == '_' ? int_underscore : c == '.' ? point : e ? exp_mark : dead;
         break;
-      case int_underscore: s = digit ? int_digit : dead; break;
-      case lone_point: s = digit ? frac_digit : dead; break;
-      case point: s = digit ? frac_digit : e ? exp_mark : dead; break;
-      case frac_digit: s = digit ? frac_digit : c == '_' ? frac_underscore : e ? exp_mark : dead; break;
-      case frac_underscore: s = digit ? frac_digit : dead; break;
-      case exp_mark: s = digit ? exp_digit : (c == '+' || c == '-') ? exp_sign : dead; break;
-      case exp_sign: s = digit ? exp_digit : dead; break;
-      case exp_digit: s = digit ? exp_digit : c == '_' ? exp_underscore : dead; break;
-      case exp_underscore: s = digit ? exp_digit : dead; break;
-      case dead: break;
+      case int_underscore:
+        s = digit ? int_digit : dead;
+        break;
+      case lone_point:
+        s = digit ? frac_digit : dead;
+        break;
+      case point:
+        s = digit ? frac_digit : e ? exp_mark : dead;
+        break;
+      case frac_digit:
+        s = digit ? frac_digit : c == '_' ? frac_underscore : e ? exp_mark : dead;
+        break;
+      case frac_underscore:
+        s = digit ? frac_digit : dead;
+        break;
+      case exp_mark:
+        s = digit ? exp_digit : (c == '+' || c == '-') ? exp_sign : dead;
+        break;
+      case exp_sign:
+        s = digit ? exp_digit : dead;
+        break;
+      case exp_digit:
+        s = digit ? exp_digit : c == '_' ? exp_underscore : dead;
+        break;
+      case exp_underscore:
+        s = digit ? exp_digit : dead;
+        break;
+      case dead:
+        break;
     }
     if (s == dead) return false;
   }
@@ -220,123 +261,154 @@ void check_whole(std::string_view text) {
   }
 }
 
-void check_real_field(const char* name, double field, const std::string& text, double scale,
-                      std::string_view input) {
-  const std::optional<double> alone = orvasta::read_real(text);
-  if (!alone || !same(field, *alone / scale)) {
-    fail("parse_inputs gave a field that differs from reading its text alone", input,
-         std::string(name) + " = " + show(field) + ", text \"" + text + "\" reads " + show(alone) +
-             (scale != 1 ? " (the field holds it divided by 100)" : ""));
+// The record's value of a field, written out here rather than taken from the model, so that a
+// field the model stores in the wrong member shows up.
+double real_member(const orvasta::ScenarioInputs& inputs, orvasta::Field field) {
+  using orvasta::Field;
+  switch (field) {
+    case Field::volume:
+      return inputs.volume;
+    case Field::ach:
+      return inputs.ach;
+    case Field::door_area:
+      return inputs.door_area;
+    case Field::door_open:
+      return inputs.door_open;
+    case Field::window_area:
+      return inputs.window_area;
+    case Field::window_open:
+      return inputs.window_open;
+    case Field::co2_external:
+      return inputs.co2_external;
+    case Field::co2_initial:
+      return inputs.co2_initial;
+    case Field::co2_rate:
+      return inputs.co2_rate;
+    case Field::occupants:
+    case Field::duration:
+      break;
   }
+  std::abort();
 }
 
-void check_whole_field(const char* name, std::int64_t field, const std::string& text,
-                       std::string_view input) {
-  const std::optional<std::int64_t> alone = orvasta::read_whole(text);
-  if (!alone || field != *alone) {
+std::int64_t whole_member(const orvasta::ScenarioInputs& inputs, orvasta::Field field) {
+  if (field == orvasta::Field::occupants) return inputs.occupants;
+  if (field == orvasta::Field::duration) return inputs.minutes;
+  std::abort();
+}
+
+bool reads(orvasta::Field field, const std::string& text) {
+  return orvasta::kind_of(field) == orvasta::FieldKind::whole
+             ? orvasta::read_whole(text).has_value()
+             : orvasta::read_real(text).has_value();
+}
+
+// Each field of the record must be its own text's reading, alone.
+void check_field(const orvasta::ScenarioInputs& inputs, orvasta::Field field,
+                 const std::string& text, std::string_view input) {
+  const std::string name(orvasta::key_of(field));
+  if (orvasta::kind_of(field) == orvasta::FieldKind::whole) {
+    const std::optional<std::int64_t> alone = orvasta::read_whole(text);
+    const std::int64_t value = whole_member(inputs, field);
+    if (!alone || value != *alone) {
+      fail("parse_inputs gave a field that differs from reading its text alone", input,
+           name + " = " + std::to_string(value) + ", text \"" + text + "\" reads " + show(alone));
+    }
+    return;
+  }
+  const double scale = orvasta::kind_of(field) == orvasta::FieldKind::percentage ? 100 : 1;
+  const std::optional<double> alone = orvasta::read_real(text);
+  const double value = real_member(inputs, field);
+  if (!alone || !same(value, *alone / scale)) {
     fail("parse_inputs gave a field that differs from reading its text alone", input,
-         std::string(name) + " = " + std::to_string(field) + ", text \"" + text + "\" reads " +
-             show(alone));
+         name + " = " + show(value) + ", text \"" + text + "\" reads " + show(alone) +
+             (scale != 1 ? " (the field holds it divided by 100)" : ""));
   }
 }
 
 void check_run(const orvasta::ScenarioInputs& inputs, std::string_view input) {
   const auto refusal = orvasta::check_runnable(inputs);
-  const bool duration_ok = inputs.minutes >= 1 && inputs.minutes <= orvasta::longest_duration_minutes;
+  const bool duration_ok =
+      inputs.minutes >= 1 && inputs.minutes <= orvasta::longest_duration_minutes;
   const bool volume_ok = inputs.volume != 0;  // NaN is not zero, so it runs
   if (!duration_ok || !volume_ok) {
     const std::string_view expected =
         !duration_ok ? orvasta::duration_error_message : orvasta::volume_error_message;
     if (!refusal || refusal->message != expected) {
       fail("check_runnable let through or misnamed a scenario it must refuse", input,
-           refusal ? refusal->message : std::string("accepted"));
+           refusal ? std::string(refusal->message) : std::string("accepted"));
     }
     return;
   }
-  if (refusal) fail("check_runnable refused a runnable scenario", input, refusal->message);
+  if (refusal) {
+    fail("check_runnable refused a runnable scenario", input, std::string(refusal->message));
+  }
   if (inputs.minutes > 2000) return;
 
   const orvasta::SimulationResult result = orvasta::run_model(inputs);
   const auto points = static_cast<std::size_t>(inputs.minutes) + 1;
-  if (result.time_steps.size() != points || result.co2.size() != points || result.dt != 1.0 ||
-      !same(result.co2.front(), inputs.co2_initial) || !same(result.co2_final, result.co2.back())) {
+  if (result.co2.size() != points || !same(result.co2.front(), inputs.co2_initial) ||
+      !same(result.co2_final, result.co2.back())) {
     fail("run_model gave a malformed result", input,
          "minutes " + std::to_string(inputs.minutes) + ", points " +
              std::to_string(result.co2.size()));
   }
   const std::string text = orvasta::format_result_text(inputs, result);
-  const std::string head = "\n    - Concentração inicial de CO₂: " +
-                           orvasta::format_two_decimals(inputs.co2_initial) + " ppm\n";
+  const std::string head =
+      "\n    - Concentração inicial de CO₂: " + orvasta::format_two_decimals(inputs.co2_initial) +
+      " ppm\n";
   if (text.compare(0, head.size(), head) != 0) {
     fail("format_result_text does not start with the initial concentration", input, text);
   }
 }
 
+// The input holds the form's texts in form order, separated by '|'; missing ones read "1".
 void check_form(std::string_view input) {
-  std::vector<std::string> pieces;
+  orvasta::FieldTexts texts;
   std::size_t from = 0;
-  while (pieces.size() < 11) {
+  bool more = true;
+  for (const orvasta::Field field : orvasta::all_fields) {
+    if (!more) {
+      texts[field] = "1";
+      continue;
+    }
     const std::size_t bar = input.find('|', from);
-    pieces.emplace_back(input.substr(from, bar == std::string_view::npos ? bar : bar - from));
-    if (bar == std::string_view::npos) break;
+    texts[field] =
+        std::string(input.substr(from, bar == std::string_view::npos ? bar : bar - from));
+    more = bar != std::string_view::npos;
     from = bar + 1;
   }
-  while (pieces.size() < 11) pieces.emplace_back("1");
-
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i == 8 || i == 9) {
-      check_whole(pieces[i]);
-    } else {
-      check_real(pieces[i]);
-    }
-  }
-
-  orvasta::ScenarioTexts texts;
-  texts.volume = pieces[0];
-  texts.ach = pieces[1];
-  texts.door_area = pieces[2];
-  texts.window_area = pieces[3];
-  texts.door_open = pieces[4];
-  texts.window_open = pieces[5];
-  texts.co2_external = pieces[6];
-  texts.co2_initial = pieces[7];
-  texts.occupants = pieces[8];
-  texts.minutes = pieces[9];
-  texts.co2_rate = pieces[10];
-  // The mode and the air conditioning only label the run; take them from the input's length
-  // so both values of each are covered without spending input bytes.
-  const auto mode = (input.size() & 1) ? orvasta::SimulationMode::dispersao
-                                       : orvasta::SimulationMode::acumulo;
-  const bool ac_on = (input.size() & 2) != 0;
 
   bool all_read = true;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const bool read = (i == 8 || i == 9) ? orvasta::read_whole(pieces[i]).has_value()
-                                         : orvasta::read_real(pieces[i]).has_value();
-    all_read = all_read && read;
+  for (const orvasta::Field field : orvasta::all_fields) {
+    if (orvasta::kind_of(field) == orvasta::FieldKind::whole) {
+      check_whole(texts[field]);
+    } else {
+      check_real(texts[field]);
+    }
+    all_read = all_read && reads(field, texts[field]);
   }
+
+  // The mode and the air conditioning only label the run; take them from the input's length
+  // so both values of each are covered without spending input bytes.
+  const auto mode =
+      (input.size() & 1) ? orvasta::SimulationMode::dispersao : orvasta::SimulationMode::acumulo;
+  const bool ac_on = (input.size() & 2) != 0;
 
   const auto parsed = orvasta::parse_inputs(texts, mode, ac_on);
   if (const auto* error = std::get_if<orvasta::ScenarioError>(&parsed)) {
-    if (error->message != orvasta::parse_error_message) {
-      fail("parse_inputs gave an unexpected error message", input, error->message);
+    if (error->kind != orvasta::ScenarioError::Kind::parse ||
+        error->message != orvasta::parse_error_message) {
+      fail("parse_inputs gave an unexpected error", input, std::string(error->message));
     }
     if (all_read) fail("parse_inputs refused a form whose every text reads", input, "");
     return;
   }
   const auto& inputs = std::get<orvasta::ScenarioInputs>(parsed);
   if (!all_read) fail("parse_inputs accepted a form with a text that does not read", input, "");
-  check_real_field("volume", inputs.volume, texts.volume, 1, input);
-  check_real_field("ach", inputs.ach, texts.ach, 1, input);
-  check_real_field("door_area", inputs.door_area, texts.door_area, 1, input);
-  check_real_field("window_area", inputs.window_area, texts.window_area, 1, input);
-  check_real_field("door_open", inputs.door_open, texts.door_open, 100, input);
-  check_real_field("window_open", inputs.window_open, texts.window_open, 100, input);
-  check_real_field("co2_external", inputs.co2_external, texts.co2_external, 1, input);
-  check_real_field("co2_initial", inputs.co2_initial, texts.co2_initial, 1, input);
-  check_whole_field("occupants", inputs.occupants, texts.occupants, input);
-  check_whole_field("minutes", inputs.minutes, texts.minutes, input);
-  check_real_field("co2_rate", inputs.co2_rate, texts.co2_rate, 1, input);
+  for (const orvasta::Field field : orvasta::all_fields) {
+    check_field(inputs, field, texts[field], input);
+  }
   if (inputs.mode != mode || inputs.ac_on != ac_on) {
     fail("parse_inputs changed the mode or the air conditioning", input, "");
   }

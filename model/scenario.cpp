@@ -1,6 +1,6 @@
-#include "scenario.h"
+#include "model/scenario.h"
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 namespace orvasta {
 
@@ -14,46 +14,68 @@ std::optional<SimulationMode> mode_from_text(std::string_view text) {
   return std::nullopt;
 }
 
-std::variant<ScenarioInputs, ScenarioError> parse_inputs(const ScenarioTexts& texts,
-                                                         SimulationMode mode, bool ac_on) {
-  // Read in this order; the first text that fails ends the reading. Every failure gives the
-  // same message, so the order only matters for which text is read first.
-  const auto volume = read_real(texts.volume);
-  if (!volume) return ScenarioError{std::string(parse_error_message)};
-  const auto ach = read_real(texts.ach);
-  if (!ach) return ScenarioError{std::string(parse_error_message)};
-  const auto door_area = read_real(texts.door_area);
-  if (!door_area) return ScenarioError{std::string(parse_error_message)};
-  const auto window_area = read_real(texts.window_area);
-  if (!window_area) return ScenarioError{std::string(parse_error_message)};
-  const auto door_open = read_real(texts.door_open);
-  if (!door_open) return ScenarioError{std::string(parse_error_message)};
-  const auto window_open = read_real(texts.window_open);
-  if (!window_open) return ScenarioError{std::string(parse_error_message)};
-  const auto co2_external = read_real(texts.co2_external);
-  if (!co2_external) return ScenarioError{std::string(parse_error_message)};
-  const auto co2_initial = read_real(texts.co2_initial);
-  if (!co2_initial) return ScenarioError{std::string(parse_error_message)};
-  const auto occupants = read_whole(texts.occupants);
-  if (!occupants) return ScenarioError{std::string(parse_error_message)};
-  const auto minutes = read_whole(texts.minutes);
-  if (!minutes) return ScenarioError{std::string(parse_error_message)};
-  const auto co2_rate = read_real(texts.co2_rate);
-  if (!co2_rate) return ScenarioError{std::string(parse_error_message)};
+ScenarioError refusal(ScenarioError::Kind kind) {
+  switch (kind) {
+    case ScenarioError::Kind::duration:
+      return {kind, duration_error_message};
+    case ScenarioError::Kind::volume:
+      return {kind, volume_error_message};
+    case ScenarioError::Kind::parse:
+      break;
+  }
+  return {ScenarioError::Kind::parse, parse_error_message};
+}
 
+namespace {
+
+// Where each field's reading goes in the record: a real or a whole member.
+struct FieldTarget {
+  double ScenarioInputs::*real = nullptr;
+  std::int64_t ScenarioInputs::*whole = nullptr;
+};
+
+constexpr PerField<FieldTarget> field_targets = {{{
+    {&ScenarioInputs::volume, nullptr},
+    {&ScenarioInputs::ach, nullptr},
+    {&ScenarioInputs::door_area, nullptr},
+    {&ScenarioInputs::door_open, nullptr},
+    {&ScenarioInputs::window_area, nullptr},
+    {&ScenarioInputs::window_open, nullptr},
+    {&ScenarioInputs::co2_external, nullptr},
+    {&ScenarioInputs::co2_initial, nullptr},
+    {nullptr, &ScenarioInputs::occupants},
+    {&ScenarioInputs::co2_rate, nullptr},
+    {nullptr, &ScenarioInputs::minutes},
+}}};
+
+}  // namespace
+
+std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts,
+                                                         SimulationMode mode, bool ac_on) {
+  // The first text that fails ends the reading; every failure gives the same message, so the
+  // order of reading has no visible effect. Nothing is handed out before all eleven have read.
   ScenarioInputs inputs;
-  inputs.volume = *volume;
-  inputs.ach = *ach;
-  inputs.door_area = *door_area;
-  inputs.window_area = *window_area;
-  // The percentages are divided by 100, not multiplied by 0.01: the two differ in the last bit.
-  inputs.door_open = *door_open / 100;
-  inputs.window_open = *window_open / 100;
-  inputs.co2_external = *co2_external;
-  inputs.co2_initial = *co2_initial;
-  inputs.occupants = *occupants;
-  inputs.minutes = *minutes;
-  inputs.co2_rate = *co2_rate;
+  for (const Field field : all_fields) {
+    const std::string& text = texts[field];
+    const FieldTarget target = field_targets[field];
+    switch (kind_of(field)) {
+      case FieldKind::whole: {
+        const auto value = read_whole(text);
+        if (!value) return refusal(ScenarioError::Kind::parse);
+        inputs.*target.whole = *value;
+        break;
+      }
+      case FieldKind::real:
+      case FieldKind::percentage: {
+        const auto value = read_real(text);
+        if (!value) return refusal(ScenarioError::Kind::parse);
+        // A percentage is divided by 100, not multiplied by 0.01: the two differ in the last
+        // bit.
+        inputs.*target.real = kind_of(field) == FieldKind::percentage ? *value / 100 : *value;
+        break;
+      }
+    }
+  }
   inputs.mode = mode;
   inputs.ac_on = ac_on;
   return inputs;
@@ -61,9 +83,9 @@ std::variant<ScenarioInputs, ScenarioError> parse_inputs(const ScenarioTexts& te
 
 std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs) {
   if (inputs.minutes < 1 || inputs.minutes > longest_duration_minutes) {
-    return ScenarioError{std::string(duration_error_message)};
+    return refusal(ScenarioError::Kind::duration);
   }
-  if (inputs.volume == 0) return ScenarioError{std::string(volume_error_message)};
+  if (inputs.volume == 0) return refusal(ScenarioError::Kind::volume);
   return std::nullopt;
 }
 
@@ -83,36 +105,34 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
   result.co2_generation_rate = generation_rate;
   result.co2_generation_total = generation_rate * (minutes / 60);
 
-  // The grid is the whole minutes 0..minutes, so its step is exactly 1.
-  const auto points = static_cast<std::size_t>(inputs.minutes) + 1;
-  result.time_steps.resize(points);
-  double* const minute = result.time_steps.data();
-  for (std::size_t i = 0; i < points; ++i) minute[i] = static_cast<double>(i);
-  result.dt = minute[1] - minute[0];
-
-  // Written through a plain pointer into a sized series: with push_back the concentration
-  // was kept on the stack around the growth path, lengthening every step's dependency chain.
-  const double dt = result.dt;
+  // Minute i is element i; the grid's step is exactly one minute. A duration below 1 has no
+  // step: the series is the initial point alone.
+  const std::size_t steps = inputs.minutes > 0 ? static_cast<std::size_t>(inputs.minutes) : 0;
+  constexpr double dt = 1.0;
   const double external = inputs.co2_external;
   const double generation_per_minute = generation_rate / 60;
-  result.co2.resize(points);
+  // Sized without being filled: every element is written below. Written through a plain
+  // pointer: with push_back the concentration was kept on the stack around the growth path,
+  // lengthening every step's dependency chain.
+  result.co2.resize(steps + 1);
   double* const co2 = result.co2.data();
   double concentration = inputs.co2_initial;
   co2[0] = concentration;
-  for (std::size_t i = 1; i < points; ++i) {
+  for (std::size_t i = 1; i <= steps; ++i) {
     const double dC_dt = generation_per_minute - ((ach_adjusted * (concentration - external)) / 60);
     concentration = concentration + dC_dt * dt;
     co2[i] = concentration;
   }
 
-  result.co2_final = result.co2.back();
+  result.co2_final = concentration;
   result.co2_increment_per_minute = generation_rate / 60;
   return result;
 }
 
 std::string format_result_text(const ScenarioInputs& inputs, const SimulationResult& result) {
   std::string text = "\n";
-  text += "    - Concentração inicial de CO₂: " + format_two_decimals(inputs.co2_initial) + " ppm\n";
+  text +=
+      "    - Concentração inicial de CO₂: " + format_two_decimals(inputs.co2_initial) + " ppm\n";
   text += "    - Concentração final de CO₂: " + format_two_decimals(result.co2_final) + " ppm\n";
   text += "    - Total de CO₂ gerado pela respiração: " +
           format_two_decimals(result.co2_generation_total) + " ppm\n";

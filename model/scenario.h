@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
+
+#include "model/fields.h"
+#include "model/series.h"
 
 namespace orvasta {
 
@@ -16,21 +18,6 @@ enum class SimulationMode { acumulo, dispersao };
 
 std::string_view mode_text(SimulationMode mode);  // "Acúmulo" or "Dispersão"
 std::optional<SimulationMode> mode_from_text(std::string_view text);
-
-// The eleven texts of the form, as typed, one per numeric field.
-struct ScenarioTexts {
-  std::string volume;
-  std::string ach;
-  std::string door_area;
-  std::string window_area;
-  std::string door_open;
-  std::string window_open;
-  std::string co2_external;
-  std::string co2_initial;
-  std::string occupants;
-  std::string minutes;
-  std::string co2_rate;
-};
 
 struct ScenarioInputs {
   double volume = 0;        // m³
@@ -49,19 +36,14 @@ struct ScenarioInputs {
 };
 
 struct SimulationResult {
-  double ach_adjusted = 0;              // changes per hour
-  double co2_generation_rate = 0;       // ppm per hour
-  double co2_generation_total = 0;      // ppm over the whole duration
-  std::vector<double> time_steps;       // minutes 0, 1, ..., minutes
-  double dt = 0;                        // minutes, always 1.0
-  std::vector<double> co2;              // ppm at each grid point
+  double ach_adjusted = 0;          // changes per hour
+  double co2_generation_rate = 0;   // ppm per hour
+  double co2_generation_total = 0;  // ppm over the whole duration
+  // ppm at each whole minute 0, 1, ..., minutes: the time grid is the index, with a step of
+  // exactly one minute, so it is not stored.
+  Series co2;
   double co2_final = 0;                 // ppm
   double co2_increment_per_minute = 0;  // ppm per minute
-};
-
-// A refusal, with the message the results box shows.
-struct ScenarioError {
-  std::string message;
 };
 
 inline constexpr std::string_view parse_error_message =
@@ -71,19 +53,35 @@ inline constexpr std::string_view duration_error_message =
 inline constexpr std::string_view volume_error_message =
     "Erro: O volume do ambiente deve ser diferente de zero.";
 
+// A refusal: why a scenario gives no results, and the message the results box shows for it.
+struct ScenarioError {
+  enum class Kind {
+    parse,     // a text that does not read as its kind of number
+    duration,  // a duration outside 1..longest_duration_minutes
+    volume,    // a volume of zero
+  };
+  Kind kind = Kind::parse;
+  std::string_view message = parse_error_message;  // one constant per kind
+};
+
+ScenarioError refusal(ScenarioError::Kind kind);
+
 inline constexpr std::int64_t longest_duration_minutes = 1'000'000;
 
 // Reads the eleven texts; gives a complete record or the parse error, never a partial record.
-std::variant<ScenarioInputs, ScenarioError> parse_inputs(const ScenarioTexts& texts,
-                                                         SimulationMode mode, bool ac_on);
+[[nodiscard]] std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts,
+                                                                       SimulationMode mode,
+                                                                       bool ac_on);
 
 // Why a parsed scenario cannot be run (duration outside 1..1,000,000, zero volume), if it can't.
-std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs);
+[[nodiscard]] std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs);
 
-// Requires a scenario that passed check_runnable. Pure: same input, same bits.
-SimulationResult run_model(const ScenarioInputs& inputs);
+// Pure: same input, same bits. Safe for any scenario: a duration below 1 gives the initial
+// point alone; one that passed check_runnable gives minutes + 1 points.
+[[nodiscard]] SimulationResult run_model(const ScenarioInputs& inputs);
 
 // The summary: a leading line break, four indented lines, and four trailing spaces.
-std::string format_result_text(const ScenarioInputs& inputs, const SimulationResult& result);
+[[nodiscard]] std::string format_result_text(const ScenarioInputs& inputs,
+                                             const SimulationResult& result);
 
 }  // namespace orvasta

@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "output/chart.h"
 
 #include <QChart>
 #include <QChartView>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decimation.h"
+#include "output/decimation.h"
 
 namespace orvasta {
 namespace {
@@ -54,10 +54,9 @@ void set_range(QValueAxis* axis, double low, double high) {
   }
   // As many decimals as the tick step needs: 0, 200, 400 rather than 0.0, 200.0, 400.0.
   const double step = (axis->max() - axis->min()) / std::max(axis->tickCount() - 1, 1);
-  const int decimals =
-      std::isfinite(step) && step > 0
-          ? std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, 6)
-          : 0;
+  const int decimals = std::isfinite(step) && step > 0
+                           ? std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, 6)
+                           : 0;
   axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
 }
 
@@ -93,7 +92,7 @@ Chart create_chart(QWidget* right_frame) {
   return chart;
 }
 
-void draw_chart(Chart& chart, std::vector<double> co2, double co2_external, const QString& mode) {
+void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mode) {
   chart.co2 = std::move(co2);
   if (!chart.curve) {
     // Created once; later runs replace their points, so there is only ever one of each. The
@@ -129,8 +128,8 @@ void draw_chart(Chart& chart, std::vector<double> co2, double co2_external, cons
   set_curve_points(chart, screen_plot_width(chart));
   // The reference line spans the final horizontal range, the whole plot width.
   if (std::isfinite(co2_external)) {
-    chart.reference->replace(QList<QPointF>{{chart.x_axis->min(), co2_external},
-                                            {chart.x_axis->max(), co2_external}});
+    chart.reference->replace(
+        QList<QPointF>{{chart.x_axis->min(), co2_external}, {chart.x_axis->max(), co2_external}});
   } else {
     chart.reference->clear();
   }

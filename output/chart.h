@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/series.h"
+
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -17,13 +19,13 @@ namespace orvasta {
 struct Chart {
   QChart* fig = nullptr;
   QChartView* canvas = nullptr;
-  QValueAxis* x_axis = nullptr;  // minutes
-  QValueAxis* y_axis = nullptr;  // ppm
+  QValueAxis* x_axis = nullptr;      // minutes
+  QValueAxis* y_axis = nullptr;      // ppm
   QLineSeries* curve = nullptr;      // created by the first draw
   QLineSeries* reference = nullptr;  // created by the first draw
   // The last run's concentration series (ppm), point i at minute i. Kept so the curve can be
   // reduced anew for the screen or for the image file.
-  std::vector<double> co2;
+  Series co2;
 };
 
 // The figure's layout size: 8 × 6 inches at 100 logical pixels per inch.
@@ -38,7 +40,7 @@ Chart create_chart(QWidget* right_frame);
 
 // Draws one run: the curve of `co2` over minutes 0..n-1, the dashed red outdoor line across the
 // whole plot, the axis titles, the title ending in `mode` and the legend; redrawn at once.
-void draw_chart(Chart& chart, std::vector<double> co2, double co2_external, const QString& mode);
+void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mode);
 
 // Renders the chart laid out at 800 × 600 and painted at `scale` times that size.
 QImage render_chart_image(Chart& chart, int scale);
@@ -55,6 +57,7 @@ struct SaveFigureResult {
 
 // Writes the chart as a 2400 × 1800 PNG at 300 dots per inch into output_dir(), creating the
 // folder and its missing parents and replacing an earlier image of that name.
-SaveFigureResult save_figure(Chart& chart, const QString& filename = QStringLiteral("orvasta_chart.png"));
+SaveFigureResult save_figure(Chart& chart,
+                             const QString& filename = QStringLiteral("orvasta_chart.png"));
 
 }  // namespace orvasta

@@ -1,4 +1,4 @@
-#include "decimation.h"
+#include "output/decimation.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "output/report.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -20,7 +20,7 @@
 #include <malloc.h>
 #endif
 
-#include "chart.h"
+#include "output/chart.h"
 
 namespace orvasta {
 namespace {
@@ -29,10 +29,14 @@ namespace {
 constexpr double px_per_pt = 96.0 / 72.0;
 constexpr double px_per_cm = 96.0 / 2.54;
 
-const char* const parameter_labels[11] = {
-    "Volume (m³)",         "ACH base (trocas/h)", "Área da porta (m²)", "% abertura da porta",
-    "Área da janela (m²)", "% abertura da janela", "CO2 externo (ppm)",  "CO2 inicial (ppm)",
-    "Número de ocupantes", "Taxa de CO2 (L/h/pessoa)", "Duração (min)"};
+// The report's own labels of the form's fields, in form order.
+constexpr PerField<const char*> parameter_labels = {
+    {"Volume (m³)", "ACH base (trocas/h)", "Área da porta (m²)", "% abertura da porta",
+     "Área da janela (m²)", "% abertura da janela", "CO2 externo (ppm)", "CO2 inicial (ppm)",
+     "Número de ocupantes", "Taxa de CO2 (L/h/pessoa)", "Duração (min)"}};
+
+// The header row, one row per field, then the mode and the air-conditioning.
+constexpr int parameter_rows = 1 + static_cast<int>(field_count) + 2;
 
 QString failure(const char* what, const QString& path) {
   return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2.")
@@ -140,13 +144,13 @@ void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
   // No column widths: each column is as wide as its content.
 
   story.paragraph_block(paragraph(0));
-  QTextTable* table = story.cursor().insertTable(14, 2, table_format);
+  QTextTable* table = story.cursor().insertTable(parameter_rows, 2, table_format);
 
   QStringList first_column{QString::fromUtf8("Parâmetro")};
   QStringList second_column{QStringLiteral("Valor")};
-  for (int i = 0; i < 11; ++i) {
-    first_column << QString::fromUtf8(parameter_labels[i]);
-    second_column << without_controls(snapshot.field_texts[i], false);
+  for (const Field field : all_fields) {
+    first_column << QString::fromUtf8(parameter_labels[field]);
+    second_column << without_controls(snapshot.field_texts[field], false);
   }
   first_column << QStringLiteral("Modo") << QStringLiteral("Ar-condicionado");
   second_column << without_controls(snapshot.mode, false)
@@ -158,7 +162,7 @@ void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
     return f;
   }();
   const QTextCharFormat body_text = helvetica(10, false);
-  for (int row = 0; row < 14; ++row) {
+  for (int row = 0; row < parameter_rows; ++row) {
     for (int column = 0; column < 2; ++column) {
       QTextTableCell cell = table->cellAt(row, column);
       QTextTableCellFormat cell_format = cell.format().toTableCellFormat();
@@ -170,7 +174,8 @@ void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
       cell_format.setBorder(0.5 * px_per_pt);
       cell_format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
       cell_format.setBorderBrush(QColor(QStringLiteral("grey")));
-      cell_format.setBackground(QColor(row == 0 ? QStringLiteral("darkblue") : QStringLiteral("beige")));
+      cell_format.setBackground(
+          QColor(row == 0 ? QStringLiteral("darkblue") : QStringLiteral("beige")));
       cell.setFormat(cell_format);
       QTextCursor at = cell.firstCursorPosition();
       QTextBlockFormat centred;
@@ -194,8 +199,8 @@ void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const 
 
   const QTextCharFormat title_text = helvetica(14, true);
   story.paragraph_block(paragraph(12));
-  insert_with_small_twos(story.cursor(),
-                         QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"), title_text);
+  insert_with_small_twos(
+      story.cursor(), QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"), title_text);
 
   const QTextCharFormat normal_text = helvetica(12, false);
   story.paragraph_block(paragraph(6));
@@ -273,7 +278,8 @@ ReportOutcome write_report_files(const ReportSnapshot& snapshot, Chart& chart,
     outcome.line = failure("gravar a imagem do gráfico", chart_filename);
     return outcome;
   }
-  outcome.pdf_path = QDir::toNativeSeparators(QDir(output_dir()).filePath(QStringLiteral("OrvASTA.pdf")));
+  outcome.pdf_path =
+      QDir::toNativeSeparators(QDir(output_dir()).filePath(QStringLiteral("OrvASTA.pdf")));
 
   // Both images are read and checked first: the document would silently leave out one it
   // cannot read.
@@ -299,7 +305,8 @@ ReportOutcome write_report_files(const ReportSnapshot& snapshot, Chart& chart,
     const QImage image =
         reader.canRead() && reader.size() == saved.image.size() ? saved.image : QImage();
     if (image.isNull()) return fail(failure("ler a imagem", chart_filename));
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")), image);
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")),
+                         image);
   }
 
   // The new report replaces the old one only once it is completely written.

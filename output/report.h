@@ -3,7 +3,8 @@
 
 #include <QDateTime>
 #include <QString>
-#include <array>
+
+#include "model/fields.h"
 
 namespace orvasta {
 
@@ -11,11 +12,9 @@ struct Chart;
 
 // What the report shows, gathered from the tab when "Imprimir" is pressed.
 struct ReportSnapshot {
-  // The eleven entry texts as typed, in the form's order (volume, ACH, door area, door
-  // opening, window area, window opening, outdoor CO₂, initial CO₂, occupants, emission rate,
-  // duration).
-  std::array<QString, 11> field_texts;
-  QString mode;          // "Acúmulo" or "Dispersão"
+  // The eleven entry texts as typed.
+  PerField<QString> field_texts;
+  QString mode;  // "Acúmulo" or "Dispersão"
   bool ac_on = false;
   QString results_text;  // the results box's current text
 };

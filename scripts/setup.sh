@@ -3,7 +3,7 @@
 set -eu
 
 packages="cmake ninja-build g++ ccache pkg-config \
-  qt6-base-dev qt6-charts-dev qt6-pdf-dev libgl-dev \
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-pdf-dev libgl-dev libpng-dev qt6-translations-l10n clang-format-14 \
   libbenchmark-dev clang libclang-rt-14-dev \
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35 \
   locales poppler-utils xvfb xauth time hyperfine"

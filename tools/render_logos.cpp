@@ -52,8 +52,7 @@ void draw_logo(QImage& image) {
   }
   p.setFont(font);
   p.setPen(QColor("#1b5e20"));
-  p.drawText(text_box,
-             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OrvASTA"));
+  p.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OrvASTA"));
 }
 
 }  // namespace

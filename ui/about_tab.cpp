@@ -1,4 +1,4 @@
-#include "about_tab.h"
+#include "ui/about_tab.h"
 
 #include <QFont>
 #include <QFrame>
@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "about_texts.h"
-#include "placement.h"
-#include "scrollable_page.h"
-#include "wrap_length.h"
+#include "ui/about_texts.h"
+#include "ui/placement.h"
+#include "ui/scrollable_page.h"
+#include "ui/wrap_length.h"
 
 namespace orvasta {
 namespace {
@@ -47,9 +47,10 @@ void create_about_tab(QWidget* about_tab) {
   // No content frame here: the content begins at the drawing area's left edge.
   stack(column,
         make_text_label(frame, "title_label", about_title_text(),
-                   QFont(QStringLiteral("Helvetica"), 12, QFont::Bold), Qt::AlignLeft),
+                        QFont(QStringLiteral("Helvetica"), 12, QFont::Bold), Qt::AlignLeft),
         Anchor::west, Space::vertical(10));
-  QLabel* intro_label = make_text_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
+  QLabel* intro_label =
+      make_text_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
   set_wrap_length(intro_label, 1000);
   stack(column, intro_label, Anchor::west, Space::vertical(5));
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <span>
 
-#include "maker.h"
+#include "ui/maker.h"
 
 namespace orvasta {
 

@@ -1,4 +1,4 @@
-#include "help_tab.h"
+#include "ui/help_tab.h"
 
 #include <QFont>
 #include <QFrame>
@@ -12,10 +12,10 @@
 #include <array>
 #include <optional>
 
-#include "help_texts.h"
-#include "placement.h"
-#include "scrollable_page.h"
-#include "wrap_length.h"
+#include "ui/help_texts.h"
+#include "ui/placement.h"
+#include "ui/scrollable_page.h"
+#include "ui/wrap_length.h"
 
 namespace orvasta {
 namespace {
@@ -85,8 +85,8 @@ void create_help_tab(QWidget* help_tab) {
   const QFont body_font(QStringLiteral("Verdana"), 10, QFont::Normal);
   const QFont title_font(QStringLiteral("Helvetica"), 12, QFont::Bold);
 
-  stack(content, make_text_label(left_frame, "title_label", help_title_text(), title_font), Anchor::west,
-        Space::vertical(10));
+  stack(content, make_text_label(left_frame, "title_label", help_title_text(), title_font),
+        Anchor::west, Space::vertical(10));
   stack(content, make_text_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
         Space::vertical(5));
 
@@ -107,19 +107,22 @@ void create_help_tab(QWidget* help_tab) {
   QVBoxLayout* formulas = column_of(formulas_frame);
   stack(formulas,
         make_text_label(formulas_frame, "formulas_title", formulas_title_text(),
-                   QFont(QStringLiteral("Helvetica"), 14, QFont::Bold)),
+                        QFont(QStringLiteral("Helvetica"), 14, QFont::Bold)),
         Anchor::west, Space::vertical(10));
   stack(formulas, make_text_label(formulas_frame, "formulas_label", formulas_text(), body_font),
         Anchor::west, Space::vertical(5));
-  stack(formulas, make_text_label(formulas_frame, "example_title", example_title_text(), title_font),
+  stack(formulas,
+        make_text_label(formulas_frame, "example_title", example_title_text(), title_font),
         Anchor::west, Space::vertical(10));
   stack(formulas, make_text_label(formulas_frame, "example_label", example_text(), body_font),
         Anchor::west, Space::vertical(5));
 
-  QGroupBox* references_frame = make_box<QVBoxLayout>(left_frame, "references_frame", references_caption());
+  QGroupBox* references_frame =
+      make_box<QVBoxLayout>(left_frame, "references_frame", references_caption());
   stack(content, references_frame, Anchor::fill, Space::vertical(20));
-  QLabel* references_label = make_text_label(references_frame, "references_label", references_text(),
-                                        QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
+  QLabel* references_label =
+      make_text_label(references_frame, "references_label", references_text(),
+                      QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
   set_wrap_length(references_label, 1000);
   stack(column_of(references_frame), references_label, Anchor::centre, Space::around(5, 5));
 }

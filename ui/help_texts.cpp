@@ -1,4 +1,4 @@
-#include "help_texts.h"
+#include "ui/help_texts.h"
 
 // The source is UTF-8. The invisible characters are written as escapes: \u2003 is the em space
 // that indents calculation lines, \u202F the narrow no-break space used as thousands separator.

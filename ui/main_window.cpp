@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "about_tab.h"
-#include "help_tab.h"
-#include "style.h"
+#include "ui/about_tab.h"
+#include "ui/help_tab.h"
+#include "ui/style.h"
 
 namespace orvasta {
 namespace {

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "chart.h"
-#include "simulation_tab.h"
+#include "output/chart.h"
+#include "ui/simulation_tab.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "maker.h"
+#include "ui/maker.h"
 
 namespace orvasta {
 

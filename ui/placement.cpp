@@ -1,9 +1,9 @@
-#include "placement.h"
+#include "ui/placement.h"
 
 #include <QFont>
 #include <QGridLayout>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "scrollable_page.h"
+#include "ui/scrollable_page.h"
 
 #include <QApplication>
 #include <QFrame>

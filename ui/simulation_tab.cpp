@@ -1,4 +1,4 @@
-#include "simulation_tab.h"
+#include "ui/simulation_tab.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,10 +13,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "chart.h"
-#include "placement.h"
-#include "report.h"
-#include "scenario.h"
+#include "model/scenario.h"
+#include "output/chart.h"
+#include "output/qt_text.h"
+#include "output/report.h"
+#include "ui/placement.h"
 
 namespace orvasta {
 namespace {
@@ -27,8 +28,8 @@ struct FieldText {
   const char* entry_name;
 };
 
-// In form order (FormField).
-constexpr std::array<FieldText, field_count> fields = {{
+// In form order.
+constexpr PerField<FieldText> fields = {{{
     {"Volume do ambiente (m³):", "220", "volume_entry"},
     {"ACH base (trocas/h):", "0.3", "ach_entry"},
     {"Área da porta (m²):", "1.9", "door_area_entry"},
@@ -40,7 +41,7 @@ constexpr std::array<FieldText, field_count> fields = {{
     {"Número de ocupantes:", "30", "occupants_entry"},
     {"Taxa de CO₂ (L/h/pessoa):", "7", "co2_rate_entry"},
     {"Duração da simulação (min):", "60", "duration_entry"},
-}};
+}}};
 
 const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
 
@@ -48,7 +49,7 @@ QGridLayout* grid_of(QWidget* widget) { return static_cast<QGridLayout*>(widget-
 
 void build_mode_box(SimulationTab& tab, QGridLayout* form) {
   QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "simulation_frame",
-                                        QString::fromUtf8("Selecione o modo de Simulação"));
+                                         QString::fromUtf8("Selecione o modo de Simulação"));
   QGridLayout* grid = grid_of(box);
 
   tab.simulation_mode = new QButtonGroup(box);
@@ -78,12 +79,12 @@ void build_mode_box(SimulationTab& tab, QGridLayout* form) {
   grid_place(grid, buttons, 3, 0, 1, 3, Qt::AlignHCenter, Space::vertical(10));
 
   // The box stands in the row after the last field, stretched east to west.
-  grid_place(form, box, field_count, 0, 1, 2, {}, Space::vertical(20));
+  grid_place(form, box, static_cast<int>(field_count), 0, 1, 2, {}, Space::vertical(20));
 }
 
 void build_results_box(SimulationTab& tab, QGridLayout* form) {
   QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "results_frame",
-                                        QString::fromUtf8("Resultados da Simulação"));
+                                         QString::fromUtf8("Resultados da Simulação"));
   tab.results_label = new QLabel(QString::fromUtf8(initial_results_text), box);
   tab.results_label->setObjectName(QStringLiteral("results_label"));
   tab.results_label->setTextFormat(Qt::PlainText);
@@ -93,7 +94,7 @@ void build_results_box(SimulationTab& tab, QGridLayout* form) {
   tab.results_label->setWordWrap(false);
   grid_place(grid_of(box), tab.results_label, 0, 0, 1, 1, {}, Space::around(8, 8));
   // Four rows below the mode box; the rows between stay empty and take no space.
-  grid_place(form, box, field_count + 4, 0, 1, 2, {}, Space::vertical(20));
+  grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
 }
 
 }  // namespace
@@ -112,17 +113,18 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
   page_grid->setColumnStretch(1, 1);
 
   QGridLayout* form = grid_of(tab.left_frame);
-  for (int row = 0; row < field_count; ++row) {
-    auto* label = new QLabel(QString::fromUtf8(fields[row].label), tab.left_frame);
+  for (const Field field : all_fields) {
+    const int row = static_cast<int>(index_of(field));
+    auto* label = new QLabel(QString::fromUtf8(fields[field].label), tab.left_frame);
     label->setTextFormat(Qt::PlainText);
     auto* entry = new QLineEdit(tab.left_frame);
-    entry->setObjectName(QString::fromLatin1(fields[row].entry_name));
+    entry->setObjectName(QString::fromLatin1(fields[field].entry_name));
     // The default is the field's value, typed in as ordinary text, not a placeholder.
-    entry->insert(QString::fromUtf8(fields[row].default_text));
+    entry->insert(QString::fromUtf8(fields[field].default_text));
     entry->setCursorPosition(0);
     grid_place(form, label, row, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter, Space::vertical(5));
     grid_place(form, entry, row, 1, 1, 1, Qt::AlignCenter, Space::around(5, 5));
-    tab.entries[row] = entry;
+    tab.entries[field] = entry;
   }
   build_mode_box(tab, form);
   build_results_box(tab, form);
@@ -135,45 +137,30 @@ QString simulation_mode_text(const SimulationTab& tab) {
 }
 
 void simulate(SimulationTab& tab, Chart& chart) {
-  const auto text_of = [&](FormField field) { return tab.entries[field]->text().toStdString(); };
-  ScenarioTexts texts;
-  texts.volume = text_of(volume_field);
-  texts.ach = text_of(ach_field);
-  texts.door_area = text_of(door_area_field);
-  texts.window_area = text_of(window_area_field);
-  texts.door_open = text_of(door_open_field);
-  texts.window_open = text_of(window_open_field);
-  texts.co2_external = text_of(co2_external_field);
-  texts.co2_initial = text_of(co2_initial_field);
-  texts.occupants = text_of(occupants_field);
-  texts.minutes = text_of(duration_field);
-  texts.co2_rate = text_of(co2_rate_field);
+  FieldTexts texts;
+  for (const Field field : all_fields) texts[field] = to_std_string(tab.entries[field]->text());
   const SimulationMode mode =
       mode_from_text(simulation_mode_text(tab).toStdString()).value_or(SimulationMode::acumulo);
 
   auto parsed = parse_inputs(texts, mode, tab.ac_var->isChecked());
   if (const auto* error = std::get_if<ScenarioError>(&parsed)) {
-    tab.results_label->setText(QString::fromStdString(error->message));
+    tab.results_label->setText(to_qstring(error->message));
     return;
   }
   const ScenarioInputs& inputs = std::get<ScenarioInputs>(parsed);
   if (const auto refusal = check_runnable(inputs)) {
-    tab.results_label->setText(QString::fromStdString(refusal->message));
+    tab.results_label->setText(to_qstring(refusal->message));
     return;
   }
   SimulationResult result = run_model(inputs);
   tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
   // The results text is in place before the chart is redrawn.
-  draw_chart(chart, std::move(result.co2), inputs.co2_external,
-             QString::fromUtf8(mode_text(inputs.mode).data(),
-                               static_cast<qsizetype>(mode_text(inputs.mode).size())));
+  draw_chart(chart, std::move(result.co2), inputs.co2_external, to_qstring(mode_text(inputs.mode)));
 }
 
 void print_to_pdf(SimulationTab& tab, Chart& chart) {
   ReportSnapshot snapshot;
-  for (int field = 0; field < field_count; ++field) {
-    snapshot.field_texts[field] = tab.entries[field]->text();
-  }
+  for (const Field field : all_fields) snapshot.field_texts[field] = tab.entries[field]->text();
   snapshot.mode = simulation_mode_text(tab);
   snapshot.ac_on = tab.ac_var->isChecked();
   snapshot.results_text = tab.results_label->text();

@@ -3,9 +3,9 @@
 // column, and the two button handlers.
 
 #include <QString>
-#include <array>
 
-#include "scrollable_page.h"
+#include "model/fields.h"
+#include "ui/scrollable_page.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,27 +20,11 @@ namespace orvasta {
 
 struct Chart;
 
-// The form's fields in the order the form shows them.
-enum FormField {
-  volume_field,
-  ach_field,
-  door_area_field,
-  door_open_field,
-  window_area_field,
-  window_open_field,
-  co2_external_field,
-  co2_initial_field,
-  occupants_field,
-  co2_rate_field,
-  duration_field,
-  field_count
-};
-
 struct SimulationTab {
   ScrollablePage page;
-  QFrame* left_frame = nullptr;   // the form column
-  QFrame* right_frame = nullptr;  // the chart column
-  std::array<QLineEdit*, field_count> entries{};
+  QFrame* left_frame = nullptr;             // the form column
+  QFrame* right_frame = nullptr;            // the chart column
+  PerField<QLineEdit*> entries{};           // in form order
   QButtonGroup* simulation_mode = nullptr;  // the checked button's text is the mode
   QRadioButton* acumulo_button = nullptr;
   QRadioButton* dispersao_button = nullptr;

@@ -1,12 +1,12 @@
-#include "style.h"
+#include "ui/style.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleOption>
 #include <QWidget>
 

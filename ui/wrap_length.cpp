@@ -1,4 +1,4 @@
-#include "wrap_length.h"
+#include "ui/wrap_length.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,12 +1,11 @@
 // Reading and writing numbers with a decimal point, whatever the process's locale.
 #include <QtTest>
-
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <limits>
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 using namespace orvasta;
 
@@ -35,9 +34,13 @@ class TestNumberText : public QObject {
     QTest::newRow("underscores") << QByteArray("1_000") << 1000.0;
     QTest::newRow("underscores everywhere") << QByteArray("1_0.2_5e1_0") << 10.25e10;
     QTest::newRow("nearest double") << QByteArray("0.1") << 0.1;
-    QTest::newRow("many digits") << QByteArray("0.2999999999999999888977697537484345957636833190918") << 0.3;
-    QTest::newRow("just above a midpoint") << QByteArray("0.30000000000000001665334536938") << 0.30000000000000004;
-    QTest::newRow("largest double") << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308;
+    QTest::newRow("many digits") << QByteArray(
+                                        "0.2999999999999999888977697537484345957636833190918")
+                                 << 0.3;
+    QTest::newRow("just above a midpoint")
+        << QByteArray("0.30000000000000001665334536938") << 0.30000000000000004;
+    QTest::newRow("largest double")
+        << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308;
     QTest::newRow("overflow") << QByteArray("1e400") << inf;
     QTest::newRow("just past the largest") << QByteArray("1.7976931348623159e308") << inf;
     QTest::newRow("negative overflow") << QByteArray("-1e309") << -inf;
@@ -72,13 +75,19 @@ class TestNumberText : public QObject {
   void refuses_real_texts_data() {
     QTest::addColumn<QByteArray>("text");
     for (const char* text :
-         {"", " ", "\t\n", "1,9", "1 000", "1.000,5", "0x10", "0x1p3", ".", "-", "+", "e5", "1e",
-          "1e+", "1.5.2", "220m", "2 2", "--1", "+-1", "1__000", "_1", "1_", "1_.5", "1._5",
-          "1e_5", "1e5_", "infinit", "infinityy", "nana", "in f", "1.5e2.0", "١٢", "１２"}) {
+         {"",          " ",      "\t\n", "1,9",     "1 000", "1.000,5", "0x10", "0x1p3", ".",
+          "-",         "+",      "e5",   "1e",      "1e+",   "1.5.2",   "220m", "2 2",   "--1",
+          "+-1",       "1__000", "_1",   "1_",      "1_.5",  "1._5",    "1e_5", "1e5_",  "infinit",
+          "infinityy", "nana",   "in f", "1.5e2.0", "١٢",    "１２"}) {
       QTest::newRow(text) << QByteArray(text);
     }
-    QTest::newRow("no-break space") << QByteArray("\xc2\xa0" "220");
-    QTest::newRow("NUL inside") << QByteArray("22\0" "0", 4);
+    QTest::newRow("no-break space") << QByteArray(
+        "\xc2\xa0"
+        "220");
+    QTest::newRow("NUL inside") << QByteArray(
+        "22\0"
+        "0",
+        4);
     QTest::newRow("trailing NUL") << QByteArray("220\0", 4);
   }
 
@@ -110,9 +119,27 @@ class TestNumberText : public QObject {
 
   void refuses_whole_texts_data() {
     QTest::addColumn<QByteArray>("text");
-    for (const char* text : {"", "  ", "30.0", "3e1", "30.", ".5", "1,0", "1 0", "0x1e", "inf",
-                             "nan", "+", "-", "+-3", "1__0", "_1", "1_", "9223372036854775808",
-                             "-9223372036854775809", "99999999999999999999999", "٣٠"}) {
+    for (const char* text : {"",
+                             "  ",
+                             "30.0",
+                             "3e1",
+                             "30.",
+                             ".5",
+                             "1,0",
+                             "1 0",
+                             "0x1e",
+                             "inf",
+                             "nan",
+                             "+",
+                             "-",
+                             "+-3",
+                             "1__0",
+                             "_1",
+                             "1_",
+                             "9223372036854775808",
+                             "-9223372036854775809",
+                             "99999999999999999999999",
+                             "٣٠"}) {
       QTest::newRow(text) << QByteArray(text);
     }
   }
@@ -136,10 +163,11 @@ class TestNumberText : public QObject {
     QTest::newRow("large, every digit") << 1e20 << "100000000000000000000.00";
     QTest::newRow("largest double")
         << 1.7976931348623157e308
-        << QString("179769313486231570814527423731704356798070567525844996598917476803157260780028"
-                   "538760589558632766878171540458953514382464234321326889464182768467546703537516"
-                   "986049910576551282076245490090389328944075868508455133942304583236903222948165"
-                   "808559332123348274797826204144723168738177180919299881250404026184124858368.00");
+        << QString(
+               "179769313486231570814527423731704356798070567525844996598917476803157260780028"
+               "538760589558632766878171540458953514382464234321326889464182768467546703537516"
+               "986049910576551282076245490090389328944075868508455133942304583236903222948165"
+               "808559332123348274797826204144723168738177180919299881250404026184124858368.00");
     QTest::newRow("inf") << inf << "inf";
     QTest::newRow("-inf") << -inf << "-inf";
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "nan";

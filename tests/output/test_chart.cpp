@@ -1,6 +1,4 @@
 // The chart: empty until drawn, one curve and one reference line per run, and its image file.
-#include <QtTest>
-
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -8,8 +6,9 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <QtTest>
 
-#include "chart.h"
+#include "output/chart.h"
 
 using namespace orvasta;
 
@@ -24,8 +23,8 @@ struct Fixture {
   }
 };
 
-std::vector<double> ramp(std::size_t points, double from, double step) {
-  std::vector<double> v(points);
+Series ramp(std::size_t points, double from, double step) {
+  Series v(points);
   for (std::size_t i = 0; i < points; ++i) v[i] = from + step * static_cast<double>(i);
   return v;
 }
@@ -69,7 +68,7 @@ class TestChart : public QObject {
 
   void a_run_draws_curve_reference_titles_and_legend() {
     Fixture f;
-    const std::vector<double> co2 = ramp(61, 600, 13);
+    const Series co2 = ramp(61, 600, 13);
     draw_chart(f.chart, co2, 400, QString::fromUtf8("Acúmulo"));
 
     QCOMPARE(f.chart.fig->series().size(), 2);
@@ -107,7 +106,8 @@ class TestChart : public QObject {
     draw_chart(f.chart, ramp(2, 1000, -28), 380, QString::fromUtf8("Dispersão"));
     QCOMPARE(f.chart.fig->series().size(), 2);
     QCOMPARE(f.chart.fig->legend()->markers().size(), 2);
-    QCOMPARE(f.chart.fig->title(), QString::fromUtf8("Simulação de Concentração de CO₂ - Dispersão"));
+    QCOMPARE(f.chart.fig->title(),
+             QString::fromUtf8("Simulação de Concentração de CO₂ - Dispersão"));
     // A one-minute run is a single segment.
     QCOMPARE(f.chart.curve->points(), (QList<QPointF>{{0, 1000}, {1, 972}}));
     QCOMPARE(f.chart.reference->points().first().y(), 380.0);
@@ -116,7 +116,7 @@ class TestChart : public QObject {
 
   void a_flat_curve_on_the_reference_line() {
     Fixture f;
-    draw_chart(f.chart, std::vector<double>(11, 400.0), 400, QString::fromUtf8("Acúmulo"));
+    draw_chart(f.chart, Series(11, 400.0), 400, QString::fromUtf8("Acúmulo"));
     QVERIFY(f.chart.y_axis->min() < 400 && f.chart.y_axis->max() > 400);
     QCOMPARE(f.chart.fig->legend()->markers().size(), 2);
   }
@@ -167,7 +167,8 @@ class TestChart : public QObject {
     blocker.close();
     SaveFigureResult saved = save_figure(f.chart);
     QCOMPARE(saved.status, SaveFigureResult::folder_not_created);
-    QCOMPARE(saved.path, QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta"))));
+    QCOMPARE(saved.path,
+             QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta"))));
     QVERIFY(QFile::remove(blocker.fileName()));
 
     QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"))));

@@ -1,22 +1,21 @@
 // The curve handed to the chart is reduced to what its width can show, without changing the
 // picture.
-#include <QtTest>
-
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
 #include <QLineSeries>
+#include <QtTest>
 #include <cmath>
 
-#include "chart.h"
-#include "decimation.h"
-#include "scenario.h"
+#include "model/scenario.h"
+#include "output/chart.h"
+#include "output/decimation.h"
 
 using namespace orvasta;
 
 namespace {
 
-std::vector<double> settling_run(std::int64_t minutes) {
+Series settling_run(std::int64_t minutes) {
   // Starts at 600 ppm and settles far above, at outdoor + generation / ACH: a steep start and
   // a long flat tail.
   ScenarioInputs in;
@@ -37,13 +36,13 @@ class TestDecimation : public QObject {
 
  private slots:
   void short_series_are_kept_whole() {
-    const std::vector<double> v{1, 2, 3, 4, 5, 6, 7, 8};
+    const Series v{1, 2, 3, 4, 5, 6, 7, 8};
     QCOMPARE(decimation_indices(v, 2), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
   }
 
   void each_column_keeps_first_lowest_highest_last_in_order() {
     // Two columns of five points each.
-    const std::vector<double> v{5, 9, 1, 7, 6, /**/ 3, 3, 8, 0, 4};
+    const Series v{5, 9, 1, 7, 6, /**/ 3, 3, 8, 0, 4};
     QCOMPARE(decimation_indices(v, 2), (std::vector<std::size_t>{0, 1, 2, 4, 5, 7, 8, 9}));
   }
 
@@ -58,7 +57,7 @@ class TestDecimation : public QObject {
   void long_series_shape() {
     QFETCH(int, points);
     QFETCH(int, columns);
-    std::vector<double> v(static_cast<std::size_t>(points));
+    Series v(static_cast<std::size_t>(points));
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = std::sin(static_cast<double>(i) * 0.001);
     const auto kept = decimation_indices(v, static_cast<std::size_t>(columns));
     QVERIFY(kept.size() <= 4 * static_cast<std::size_t>(columns));
@@ -73,7 +72,7 @@ class TestDecimation : public QObject {
   }
 
   void a_one_minute_spike_survives() {
-    std::vector<double> v(1'000'001, 400.0);
+    Series v(1'000'001, 400.0);
     v[654'321] = 5000;
     v[123'456] = -30;
     const auto kept = decimation_indices(v, 380);
@@ -84,7 +83,7 @@ class TestDecimation : public QObject {
   void non_finite_values_are_skipped() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> v(100'000, 1.0);
+    Series v(100'000, 1.0);
     v[0] = nan;
     v[5] = inf;
     v[99'999] = -inf;
@@ -94,8 +93,8 @@ class TestDecimation : public QObject {
     for (std::size_t i : kept) QVERIFY(std::isfinite(v[i]));
     QCOMPARE(kept.front(), std::size_t(1));
     QCOMPARE(kept.back(), std::size_t(99'998));
-    QVERIFY(decimation_indices(std::vector<double>(10, nan), 100).empty());
-    QVERIFY(decimation_indices(std::vector<double>(100'000, nan), 100).empty());
+    QVERIFY(decimation_indices(Series(10, nan), 100).empty());
+    QVERIFY(decimation_indices(Series(100'000, nan), 100).empty());
   }
 
   // The reduced curve and the full curve give the same picture, but for antialiasing.
@@ -105,7 +104,7 @@ class TestDecimation : public QObject {
     Chart chart = create_chart(&frame);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    std::vector<double> co2 = settling_run(200'000);
+    Series co2 = settling_run(200'000);
     co2[150'000] = 1500;  // a one-minute dip a plain stride through the points would miss
     draw_chart(chart, co2, 400, QString::fromUtf8("Acúmulo"));
     QVERIFY(chart.curve->count() < 4 * 460);

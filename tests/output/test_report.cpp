@@ -1,18 +1,17 @@
 // The report, written from a snapshot and read back: its content, its layout and its failures.
-#include <QtTest>
-
 #include <QGridLayout>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtTest>
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
 
-#include "chart.h"
-#include "report.h"
-#include "report_reader.h"
+#include "output/chart.h"
+#include "output/report.h"
+#include "tests/support/report_reader.h"
 
 using namespace orvasta;
 
@@ -75,12 +74,12 @@ class TestReport : public QObject {
   void cleanup() { QDir::setCurrent(QDir::tempPath()); }
 
   void writes_every_element() {
-    draw_chart(chart_, std::vector<double>{600, 700, 800}, 400, QString::fromUtf8("Acúmulo"));
+    draw_chart(chart_, Series{600, 700, 800}, 400, QString::fromUtf8("Acúmulo"));
     ReportSnapshot snapshot = default_snapshot();
-    snapshot.field_texts[2] = QStringLiteral("1,9");            // refused by the model
-    snapshot.field_texts[9] = QString();                        // empty field
-    snapshot.field_texts[0] = QStringLiteral("<b>x</b> & y");   // markup stays text
-    snapshot.field_texts[1] = QStringLiteral("0.\t3\x01");      // control characters left out
+    snapshot.field_texts[Field::door_area] = QStringLiteral("1,9");        // refused by the model
+    snapshot.field_texts[Field::co2_rate] = QString();                     // empty field
+    snapshot.field_texts[Field::volume] = QStringLiteral("<b>x</b> & y");  // markup stays text
+    snapshot.field_texts[Field::ach] = QStringLiteral("0.\t3\x01");  // control characters left out
     snapshot.ac_on = true;
     const ReportOutcome outcome = write_report(snapshot, chart_, fixed_now);
 
@@ -89,7 +88,8 @@ class TestReport : public QObject {
     QCOMPARE(outcome.pdf_path, pdf_path);
     QCOMPARE(outcome.line, QStringLiteral("PDF gerado com sucesso em: ") + pdf_path);
     QVERIFY(!QFile::exists(home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"))));
-    QCOMPARE(QDir(home_->filePath(QStringLiteral("Documents/Orvasta"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    QCOMPARE(QDir(home_->filePath(QStringLiteral("Documents/Orvasta")))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("OrvASTA.pdf")});
 
     QPdfDocument pdf;
@@ -210,7 +210,8 @@ class TestReport : public QObject {
       const QByteArray output = child.readAll();
       QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                output.constData());
-      QVERIFY2(output.contains("PASS   : TestReport::read_only_output_folder()"), output.constData());
+      QVERIFY2(output.contains("PASS   : TestReport::read_only_output_folder()"),
+               output.constData());
       return;
     }
     QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
@@ -220,9 +221,10 @@ class TestReport : public QObject {
     const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now.addDays(1));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!outcome.written);
-    QCOMPARE(outcome.line,
-             QString::fromUtf8("Erro ao gerar o PDF: não foi possível gravar a imagem do gráfico ") +
-                 QDir::toNativeSeparators(folder + QStringLiteral("/orvasta_chart.png.")));
+    QCOMPARE(
+        outcome.line,
+        QString::fromUtf8("Erro ao gerar o PDF: não foi possível gravar a imagem do gráfico ") +
+            QDir::toNativeSeparators(folder + QStringLiteral("/orvasta_chart.png.")));
     QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
 #else
     QSKIP("permissions are tested on Unix systems");
@@ -232,12 +234,17 @@ class TestReport : public QObject {
   void failures_keep_what_was_there_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("line");
-    QTest::newRow("file where Documents should be") << "documents-file" << "criar a pasta %home/Documents/Orvasta";
-    QTest::newRow("file where Orvasta should be") << "orvasta-file" << "criar a pasta %home/Documents/Orvasta";
+    QTest::newRow("file where Documents should be") << "documents-file"
+                                                    << "criar a pasta %home/Documents/Orvasta";
+    QTest::newRow("file where Orvasta should be") << "orvasta-file"
+                                                  << "criar a pasta %home/Documents/Orvasta";
     QTest::newRow("folder where the chart image goes")
-        << "chart-folder" << "gravar a imagem do gráfico %home/Documents/Orvasta/orvasta_chart.png";
-    QTest::newRow("unreadable logo") << "bad-logo" << "ler a imagem %work/orvasta.png";
-    QTest::newRow("report is a folder") << "pdf-folder" << "gravar o arquivo %home/Documents/Orvasta/OrvASTA.pdf";
+        << "chart-folder"
+        << "gravar a imagem do gráfico %home/Documents/Orvasta/orvasta_chart.png";
+    QTest::newRow("unreadable logo") << "bad-logo"
+                                     << "ler a imagem %work/orvasta.png";
+    QTest::newRow("report is a folder") << "pdf-folder"
+                                        << "gravar o arquivo %home/Documents/Orvasta/OrvASTA.pdf";
   }
 
   void failures_keep_what_was_there() {
@@ -257,13 +264,15 @@ class TestReport : public QObject {
       QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
       earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
       QVERIFY(earlier.startsWith("%PDF"));
-      if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder + QStringLiteral("/orvasta_chart.png")));
+      if (fault == "chart-folder")
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/orvasta_chart.png")));
       if (fault == "bad-logo") QVERIFY(touch(QStringLiteral("orvasta.png"), "not a png"));
     }
 
     const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now.addDays(1));
     QVERIFY(!outcome.written);
-    line.replace(QStringLiteral("%home"), home_->path()).replace(QStringLiteral("%work"), work_->path());
+    line.replace(QStringLiteral("%home"), home_->path())
+        .replace(QStringLiteral("%work"), work_->path());
     const QString path = line.mid(line.indexOf(QLatin1Char('/')));
     QCOMPARE(outcome.line, QString::fromUtf8("Erro ao gerar o PDF: não foi possível ") +
                                line.left(line.indexOf(QLatin1Char('/'))) +
@@ -271,7 +280,8 @@ class TestReport : public QObject {
     if (!earlier.isEmpty()) QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
     // No chart image and no half-written file is left behind.
     if (QFileInfo(folder).isDir()) {
-      for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+      for (const QFileInfo& entry :
+           QDir(folder).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
         QVERIFY2(entry.fileName() == QStringLiteral("OrvASTA.pdf") ||
                      (entry.fileName() == QStringLiteral("orvasta_chart.png") && entry.isDir()),
                  qPrintable(entry.fileName()));

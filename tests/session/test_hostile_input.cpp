@@ -1,20 +1,20 @@
 // What users and machines type into the form, through the real window: every text gives the
 // exact results text or the proper message, never a crash, a hang or a half-updated window, and
 // prints in a report as typed.
-#include <QtTest>
-
 #include <QChart>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QValueAxis>
+#include <QtTest>
 #include <cmath>
 
-#include "../output/report_reader.h"
-#include "../support/form_texts.h"
-#include "main_window.h"
-#include "scenario.h"
+#include "model/scenario.h"
+#include "output/qt_text.h"
+#include "tests/support/form_texts.h"
+#include "tests/support/report_reader.h"
+#include "ui/main_window.h"
 
 using namespace orvasta;
 using namespace orvasta::testing;
@@ -41,12 +41,13 @@ struct Window {
 
 // What the model makes of the texts now in the form: the results text or the message.
 QString expected_results(const QStringList& texts) {
-  const auto s = [&](int i) { return texts[i].toStdString(); };
-  ScenarioTexts t{s(0), s(1), s(2), s(4), s(3), s(5), s(6), s(7), s(8), s(10), s(9)};
+  FieldTexts t;
+  for (const Field field : all_fields)
+    t[field] = texts[static_cast<int>(index_of(field))].toStdString();
   auto parsed = parse_inputs(t, SimulationMode::acumulo, false);
-  if (auto* error = std::get_if<ScenarioError>(&parsed)) return QString::fromStdString(error->message);
+  if (auto* error = std::get_if<ScenarioError>(&parsed)) return to_qstring(error->message);
   const auto& inputs = std::get<ScenarioInputs>(parsed);
-  if (auto refusal = check_runnable(inputs)) return QString::fromStdString(refusal->message);
+  if (auto refusal = check_runnable(inputs)) return to_qstring(refusal->message);
   return QString::fromStdString(format_result_text(inputs, run_model(inputs)));
 }
 
@@ -56,7 +57,8 @@ void check_chart_is_sound(const Chart& chart) {
     QVERIFY(axis->min() < axis->max());
   }
   if (chart.curve) {
-    for (const QPointF& p : chart.curve->points()) QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+    for (const QPointF& p : chart.curve->points())
+      QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
   }
 }
 
@@ -76,7 +78,10 @@ class TestHostileInput : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("refused_everywhere");
     QTest::newRow("longest entry text") << QString(40000, QChar('1')) << false;
-    QTest::newRow("control characters") << QStringLiteral("2\t2\x01" "0") << true;
+    QTest::newRow("control characters") << QStringLiteral(
+                                               "2\t2\x01"
+                                               "0")
+                                        << true;
     QTest::newRow("NUL") << QString::fromUtf16(u"22\u00000", 4) << true;
     QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200f220") << true;
     QTest::newRow("emoji") << QString::fromUtf8("220😀") << true;
@@ -88,8 +93,10 @@ class TestHostileInput : public QObject {
     QTest::newRow("-1e309") << QStringLiteral("-1e309") << false;
     QTest::newRow("nan") << QStringLiteral("nan") << false;
     QTest::newRow("-inf") << QStringLiteral("-inf") << false;
-    QTest::newRow("one past the largest whole number") << QStringLiteral("9223372036854775808") << false;
-    QTest::newRow("one past the smallest whole number") << QStringLiteral("-9223372036854775809") << false;
+    QTest::newRow("one past the largest whole number")
+        << QStringLiteral("9223372036854775808") << false;
+    QTest::newRow("one past the smallest whole number")
+        << QStringLiteral("-9223372036854775809") << false;
     QTest::newRow("markup") << QStringLiteral("<b>") << true;
     QTest::newRow("entity") << QStringLiteral("&amp;") << true;
   }
@@ -128,7 +135,10 @@ class TestHostileInput : public QObject {
     QTest::addColumn<QString>("printed");
     QTest::newRow("markup") << QStringLiteral("<b>x</b> & y") << QStringLiteral("<b>x</b> & y");
     QTest::newRow("entity") << QStringLiteral("&amp;") << QStringLiteral("&amp;");
-    QTest::newRow("control characters") << QStringLiteral("a\tb\x01" "c\x7f") << QStringLiteral("abc");
+    QTest::newRow("control characters") << QStringLiteral(
+                                               "a\tb\x01"
+                                               "c\x7f")
+                                        << QStringLiteral("abc");
     QTest::newRow("NUL") << QString::fromUtf16(u"x\u0000y", 3) << QStringLiteral("xy");
     // A no-break space reads back from the PDF as a plain one.
     QTest::newRow("no-break space") << QString::fromUtf8("2\u00a020") << QStringLiteral("2 20");

@@ -1,14 +1,13 @@
 // A long session in one process: 1,000 runs of mixed durations with a few refused texts, then
 // 200 reports in a row. Memory stays flat, nothing is left behind, and the last report carries
 // the success lines of the 199 before it.
-#include <QtTest>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
-#include "../output/report_reader.h"
-#include "main_window.h"
+#include "tests/support/report_reader.h"
+#include "ui/main_window.h"
 
 using namespace orvasta;
 
@@ -33,8 +32,8 @@ class TestLongSession : public QObject {
     qputenv("HOME", home.path().toUtf8());
     auto window = build_main_window();
     SimulationTab& tab = window->simulation;
-    QLineEdit* duration = tab.entries[duration_field];
-    QLineEdit* door_area = tab.entries[door_area_field];
+    QLineEdit* duration = tab.entries[Field::duration];
+    QLineEdit* door_area = tab.entries[Field::door_area];
     const char* const durations[] = {"1", "60", "1440", "10080", "7", "43200", "600", "100000"};
 
     qint64 after_first_hundred = 0;
@@ -61,7 +60,8 @@ class TestLongSession : public QObject {
     const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/OrvASTA.pdf"));
     const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
     QStringList lines(200, success);
-    QCOMPARE(tab.results_label->text(), results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    QCOMPARE(tab.results_label->text(),
+             results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
     // No chart image and no temporary file stay behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});

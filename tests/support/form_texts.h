@@ -10,16 +10,17 @@ inline const char* const entry_names[] = {
     "window_area_entry", "window_open_entry", "co2_external_entry", "co2_initial_entry",
     "occupants_entry",   "co2_rate_entry",    "duration_entry"};
 
-inline const char* const default_texts[] = {"220", "0.3", "1.9", "0",  "6.5", "0",
+inline const char* const default_texts[] = {"220", "0.3", "1.9", "0", "6.5", "0",
                                             "400", "600", "30",  "7", "60"};
 
 // The four-line summary with the given figures.
 inline QString summary(const char* initial, const char* final, const char* total,
                        const char* rate) {
-  return QString::fromUtf8("\n    - Concentração inicial de CO₂: %1 ppm\n"
-                           "    - Concentração final de CO₂: %2 ppm\n"
-                           "    - Total de CO₂ gerado pela respiração: %3 ppm\n"
-                           "    - Taxa de aumento de CO₂: %4 ppm/min\n    ")
+  return QString::fromUtf8(
+             "\n    - Concentração inicial de CO₂: %1 ppm\n"
+             "    - Concentração final de CO₂: %2 ppm\n"
+             "    - Total de CO₂ gerado pela respiração: %3 ppm\n"
+             "    - Taxa de aumento de CO₂: %4 ppm/min\n    ")
       .arg(initial, final, total, rate);
 }
 

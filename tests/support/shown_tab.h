@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "main_window.h"
+#include "ui/main_window.h"
 
 namespace orvasta::testing {
 

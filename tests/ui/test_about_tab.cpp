@@ -9,11 +9,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "about_texts.h"
-#include "../support/shown_tab.h"
-#include "main_window.h"
-#include "maker.h"
-#include "wrap_length.h"
+#include "tests/support/shown_tab.h"
+#include "ui/about_texts.h"
+#include "ui/main_window.h"
+#include "ui/maker.h"
+#include "ui/wrap_length.h"
 
 using namespace orvasta;
 

@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "help_texts.h"
-#include "../support/shown_tab.h"
-#include "main_window.h"
-#include "wrap_length.h"
+#include "tests/support/shown_tab.h"
+#include "ui/help_texts.h"
+#include "ui/main_window.h"
+#include "ui/wrap_length.h"
 
 using namespace orvasta;
 

@@ -1,9 +1,8 @@
 // The main window at start-up and the simulation tab driven through its widgets.
-#include <QtTest>
-
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QChart>
+#include <QChartView>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -13,11 +12,11 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QChartView>
+#include <QtTest>
 
-#include "main_window.h"
-#include "../output/report_reader.h"
-#include "../support/form_texts.h"
+#include "tests/support/form_texts.h"
+#include "tests/support/report_reader.h"
+#include "ui/main_window.h"
 
 using namespace orvasta;
 using namespace orvasta::testing;
@@ -120,8 +119,8 @@ class TestMainWindow : public QObject {
 
   void form_labels_and_buttons_carry_the_style() {
     Window win;
-    const auto labels = win.w->simulation.left_frame->findChildren<QLabel*>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const auto labels =
+        win.w->simulation.left_frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), 11);
     QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
     QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
@@ -146,7 +145,8 @@ class TestMainWindow : public QObject {
     // The simulation tab's drawing area is "#f5f5f5"; the other two keep the toolkit's default.
     QCOMPARE(win.w->simulation.page.area->viewport()->palette().color(QPalette::Window).name(),
              QStringLiteral("#f5f5f5"));
-    for (QWidget* tab : {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
+    for (QWidget* tab :
+         {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
       auto* area = tab->findChild<QScrollArea*>();
       QVERIFY(area);
       QCOMPARE(area->viewport()->palette().color(QPalette::Window),
@@ -188,15 +188,23 @@ class TestMainWindow : public QObject {
         QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos.");
     const QString volume =
         QString::fromUtf8("Erro: O volume do ambiente deve ser diferente de zero.");
-    QTest::newRow("decimal comma") << "door_area_entry" << "1,9" << parse;
-    QTest::newRow("empty field") << "co2_rate_entry" << "" << parse;
-    QTest::newRow("occupants 30.0") << "occupants_entry" << "30.0" << parse;
+    QTest::newRow("decimal comma") << "door_area_entry"
+                                   << "1,9" << parse;
+    QTest::newRow("empty field") << "co2_rate_entry"
+                                 << "" << parse;
+    QTest::newRow("occupants 30.0") << "occupants_entry"
+                                    << "30.0" << parse;
     QTest::newRow("no-break space") << "volume_entry" << QString::fromUtf8("220\u00a0") << parse;
-    QTest::newRow("past 64 bits") << "occupants_entry" << "9223372036854775808" << parse;
-    QTest::newRow("zero minutes") << "duration_entry" << "0" << duration;
-    QTest::newRow("too many minutes") << "duration_entry" << "1000001" << duration;
-    QTest::newRow("zero volume") << "volume_entry" << "0" << volume;
-    QTest::newRow("negative zero volume") << "volume_entry" << "-0" << volume;
+    QTest::newRow("past 64 bits") << "occupants_entry"
+                                  << "9223372036854775808" << parse;
+    QTest::newRow("zero minutes") << "duration_entry"
+                                  << "0" << duration;
+    QTest::newRow("too many minutes") << "duration_entry"
+                                      << "1000001" << duration;
+    QTest::newRow("zero volume") << "volume_entry"
+                                 << "0" << volume;
+    QTest::newRow("negative zero volume") << "volume_entry"
+                                          << "-0" << volume;
   }
 
   void refused_texts_change_only_the_results_box() {
@@ -216,11 +224,11 @@ class TestMainWindow : public QObject {
     QCOMPARE(win.w->chart.fig->title(), title);
     QVERIFY(win.tab()->findChild<QRadioButton*>(QStringLiteral("acumulo_button"))->isChecked());
     // Correcting the text brings new results.
-    win.entry(entry.toLatin1().constData())->setText(
-        QString::fromLatin1(default_texts[std::find_if(std::begin(entry_names),
-                                                       std::end(entry_names),
-                                                       [&](const char* n) { return entry == n; }) -
-                                          std::begin(entry_names)]));
+    win.entry(entry.toLatin1().constData())
+        ->setText(QString::fromLatin1(
+            default_texts[std::find_if(std::begin(entry_names), std::end(entry_names),
+                                       [&](const char* n) { return entry == n; }) -
+                          std::begin(entry_names)]));
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
   }
@@ -230,8 +238,9 @@ class TestMainWindow : public QObject {
     win.entry("duration_entry")->setText(QStringLiteral("0"));
     win.entry("volume_entry")->setText(QStringLiteral("0"));
     win.press("simulate_button");
-    QCOMPARE(win.results()->text(),
-             QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos."));
+    QCOMPARE(
+        win.results()->text(),
+        QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos."));
   }
 
   void longest_run_works() {
@@ -281,7 +290,8 @@ class TestMainWindow : public QObject {
 
     // Before any run: the placeholder text, the default texts, empty axes.
     win.press("print_button");
-    const QString placeholder = QString::fromUtf8("Os resultados aparecerão aqui após a simulação.");
+    const QString placeholder =
+        QString::fromUtf8("Os resultados aparecerão aqui após a simulação.");
     QCOMPARE(win.results()->text(), placeholder + "\n" + success);
     QString text = report_pages(pdf).join("\n");
     QVERIFY(text.contains(placeholder));
@@ -328,7 +338,8 @@ class TestMainWindow : public QObject {
     win.press("simulate_button");
     win.press("print_button");
     QCOMPARE(win.results()->text(),
-             default_summary + QString::fromUtf8("\nErro ao gerar o PDF: não foi possível criar a pasta ") +
+             default_summary +
+                 QString::fromUtf8("\nErro ao gerar o PDF: não foi possível criar a pasta ") +
                  QDir::toNativeSeparators(home.filePath("Documents/Orvasta")) + ".");
   }
 
@@ -344,8 +355,10 @@ class TestMainWindow : public QObject {
                             canvas->size());
     QVERIFY2(win.w->simulation.page.area->viewport()->rect().contains(in_viewport),
              qPrintable(QStringLiteral("chart at %1,%2 %3x%4")
-                            .arg(in_viewport.x()).arg(in_viewport.y())
-                            .arg(in_viewport.width()).arg(in_viewport.height())));
+                            .arg(in_viewport.x())
+                            .arg(in_viewport.y())
+                            .arg(in_viewport.width())
+                            .arg(in_viewport.height())));
   }
 };
 

@@ -9,9 +9,8 @@
 // layout also emits, clipped away in the top margin, the line before a page's first line.
 inline QStringList visible_report_pages(const QString& path) {
   QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"),
-                  {"-enc", "UTF-8", "-r", "72", "-x", "0", "-y", "57", "-W", "595", "-H", "729",
-                   path, "-"});
+  pdftotext.start(QStringLiteral("pdftotext"), {"-enc", "UTF-8", "-r", "72", "-x", "0", "-y", "57",
+                                                "-W", "595", "-H", "729", path, "-"});
   if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) return {};
   QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QChar('\f'));
   if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
