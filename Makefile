@@ -1,52 +1,109 @@
-# make run   - install what is missing, build, open the window
-# make test  - install what is missing, build, run every test headless, then run them all
-#              again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make run          - install what building and running need, build, open the window
+# make test         - install what the tests need too, check the format, build, run every test
+#                     headless, then run them all again under AddressSanitizer and UBSan
+# make bench        - the speed and memory figures against their targets
+# make fuzz         - fuzz the number reading, the form's parsing and the CLI's CSV reading
+# make package      - build orvasta_<version>_amd64.deb (make package-check: prove it on fresh roots)
+# make screenshots  - the README's pictures of the three tabs and of a report page
+# make install      - install into PREFIX (default /usr/local)
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: all setup configure build run test test-plain test-sanitized clean fuzz bench
+.PHONY: all setup-run setup-test build-run build run test check-format test-plain test-sanitized clean \
+  fuzz bench package package-check screenshots install
 
 all: build
 
-setup:
-	@sh scripts/setup.sh
+setup-run:
+	@sh scripts/setup.sh run
 
-configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+setup-test:
+	@sh scripts/setup.sh test
 
-build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+# The program alone: without the tests, so without Qt Test and Qt PDF. The same tree as the
+# tests', which switch the tests back on.
+build-run: setup-run
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF \
+	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target orvasta
 
-run: build
+run: build-run
 	cd assets && ../$(BUILD_DIR)/app/orvasta
 
-test: test-plain test-sanitized
+build: setup-test
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON \
+	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: check-format test-plain test-sanitized
+
+check-format: setup-test
+	@clang-format-14 --dry-run --Werror $(SOURCES)
 
 test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-test-sanitized: setup
+test-sanitized: setup-test
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVASTA_SANITIZE=ON \
 	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# Fuzzes the number reading and the form's parsing for a bounded time (FUZZ_SECONDS).
+# Fuzzes for a bounded time (FUZZ_SECONDS per target).
 FUZZ_SECONDS ?= 60
-fuzz: setup
+fuzz:
+	@sh scripts/setup.sh fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh
 
 # Speed and memory against their targets, in a Release build of its own; prints every figure.
 BENCH_DIR ?= build-bench
-bench: setup
+bench:
+	@sh scripts/setup.sh bench
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVASTA_BENCH=ON \
-	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target orvasta_bench cold_start_window cold_start_bare footprint
+	  -DBUILD_TESTING=OFF $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@sh bench/run.sh $(BENCH_DIR)
 
+# The Debian package, built for /usr with its dependencies computed from the binaries.
+PACKAGE_DIR ?= build-package
+package:
+	@sh scripts/setup.sh package
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/orvasta_*.deb
+
+# Builds the package in one fresh Debian 12 root and checks it in a second one that gets only the
+# package (as root, with ../shared/tools/fresh-machine; /dev/shm carries the package across).
+FRESH_MACHINE ?= ../shared/tools/fresh-machine
+package-check:
+	rm -f /dev/shm/orvasta_*.deb
+	$(FRESH_MACHINE) sh -c 'make package && cp build-package/orvasta_*.deb /dev/shm/'
+	$(FRESH_MACHINE) sh -c 'cp /dev/shm/orvasta_*.deb /root/ && sh scripts/check-package.sh /root/orvasta_*.deb'
+
+SCREENSHOT_DIR ?= build-screenshots
+screenshots:
+	@sh scripts/setup.sh screenshots
+	@cmake -S . -B $(SCREENSHOT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SCREENSHOT_DIR) -j $(JOBS) --target orvasta screenshots
+	@sh scripts/screenshots.sh $(SCREENSHOT_DIR) docs/screenshots
+
+# The desktop entry names the image folder under the prefix configured here.
+INSTALL_DIR ?= build-install
+install: setup-run
+	@cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(INSTALL_DIR) -j $(JOBS)
+	cmake --install $(INSTALL_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(SCREENSHOT_DIR) \
+	  $(INSTALL_DIR) build-fuzz

@@ -3,7 +3,17 @@
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // The program takes no options: Qt is handed the program's name alone, so its own command-line
+  // options (-reverse, -stylesheet, ...) do nothing. Its environment variables still apply.
+  int qt_argc = 1;
+  char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("orvasta"), nullptr};
+  QApplication app(qt_argc, qt_argv);
+  QApplication::setApplicationName(QStringLiteral("OrvASTA"));
+  QApplication::setApplicationVersion(QStringLiteral(ORVASTA_VERSION));
+  QApplication::setOrganizationName(QStringLiteral("OrvASTA"));
+  QApplication::setOrganizationDomain(QStringLiteral("example.org"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(ORVASTA_APP_ID));
+
   const auto window = orvasta::build_main_window();
   window->root->show();
   return app.exec();

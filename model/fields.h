@@ -30,9 +30,9 @@ constexpr std::size_t index_of(Field field) { return static_cast<std::size_t>(fi
 
 // Every field, in form order.
 inline constexpr std::array<Field, field_count> all_fields = {
-    Field::volume,       Field::ach,         Field::door_area, Field::door_open,
-    Field::window_area,  Field::window_open, Field::co2_external, Field::co2_initial,
-    Field::occupants,    Field::co2_rate,    Field::duration};
+    Field::volume,      Field::ach,         Field::door_area,    Field::door_open,
+    Field::window_area, Field::window_open, Field::co2_external, Field::co2_initial,
+    Field::occupants,   Field::co2_rate,    Field::duration};
 
 enum class FieldKind {
   real,        // a real number
@@ -49,8 +49,8 @@ constexpr FieldKind kind_of(Field field) { return field_kinds[index_of(field)]; 
 
 // A short English name of each field, for diagnostics and test rows; never shown to the user.
 inline constexpr std::array<std::string_view, field_count> field_keys = {
-    "volume",       "ach",         "door_area",    "door_open",   "window_area", "window_open",
-    "co2_external", "co2_initial", "occupants",    "co2_rate",    "duration"};
+    "volume",       "ach",         "door_area", "door_open", "window_area", "window_open",
+    "co2_external", "co2_initial", "occupants", "co2_rate",  "duration"};
 
 constexpr std::string_view key_of(Field field) { return field_keys[index_of(field)]; }
 

@@ -1,16 +1,43 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the program need, when some are missing.
+# Installs the Debian packages that a task needs, when some are missing:
+#   sh scripts/setup.sh GROUP...     GROUP: run test bench fuzz package screenshots
+# "run" is what building and running the program needs; every other group adds its own on top.
+# Exits non-zero, with the exact command to give an administrator, when packages are missing
+# and this user cannot install them.
 set -eu
 
-packages="cmake ninja-build g++ ccache pkg-config \
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-pdf-dev libgl-dev libpng-dev qt6-translations-l10n clang-format-14 \
-  libbenchmark-dev clang libclang-rt-14-dev \
-  fonts-liberation2 fonts-dejavu-core fonts-urw-base35 \
-  locales poppler-utils xvfb xauth time hyperfine"
+# Building and running the program. The running program needs the fonts (it asks for Arial,
+# Helvetica and Verdana by name, which these faces stand in for), Qt's own translations and
+# libpng; Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not depend on.
+group_run="cmake ninja-build g++ pkg-config \
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libpng-dev qt6-translations-l10n \
+  fonts-liberation2 fonts-dejavu-core fonts-urw-base35"
+# The tests read reports back with Qt PDF, read numbers under a comma-decimal locale, check the
+# installed desktop entry and metainfo, and check the tree's format.
+group_test="qt6-pdf-dev locales desktop-file-utils appstream clang-format-14 ccache"
+group_bench="libbenchmark-dev hyperfine time xvfb xauth"
+group_fuzz="clang libclang-rt-14-dev locales"
+group_package="dpkg-dev file"
+group_screenshots="xvfb xauth poppler-utils"
+
+[ $# -gt 0 ] || set -- run
+wanted="$group_run"
+for group in "$@"; do
+  case "$group" in
+    run) ;;
+    test) wanted="$wanted $group_test" ;;
+    bench) wanted="$wanted $group_bench" ;;
+    fuzz) wanted="$wanted $group_fuzz" ;;
+    package) wanted="$wanted $group_package" ;;
+    screenshots) wanted="$wanted $group_screenshots" ;;
+    *) echo "setup.sh: unknown group '$group' (run, test, bench, fuzz, package, screenshots)" >&2; exit 2 ;;
+  esac
+done
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
-  for p in $packages; do
+  for p in $wanted; do
+    case " $missing " in *" $p "*) continue ;; esac
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     case "$status" in
       *"install ok installed"*) ;;
@@ -18,30 +45,76 @@ if command -v dpkg-query >/dev/null 2>&1; then
     esac
   done
 else
-  missing="$packages"
+  missing=" $wanted"
+fi
+missing=${missing# }
+
+need_locale=no
+case " $* " in
+  *" test "* | *" fuzz "*)
+    if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then need_locale=yes; fi ;;
+esac
+
+[ -n "$missing" ] || [ "$need_locale" = yes ] || exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "This set-up installs Debian packages with apt-get, which this system does not have." >&2
+  echo "Install Qt 6.4 or newer (Widgets, Charts, Pdf, Test), libpng, CMake and Ninja yourself," >&2
+  echo "then run: cmake -S . -B build -G Ninja && cmake --build build" >&2
+  exit 1
 fi
 
-if [ -n "$missing" ]; then
-  if ! command -v apt-get >/dev/null 2>&1; then
-    echo "This set-up installs Debian packages with apt-get, which this system does not have." >&2
-    echo "Install Qt 6 (Widgets, Charts, Pdf, Test), CMake and Ninja yourself, then run:" >&2
-    echo "  cmake -S . -B build -G Ninja && cmake --build build" >&2
+as_root=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+  else
+    echo "Missing Debian packages: $missing" >&2
+    echo "You are not root and sudo is not installed. Ask an administrator to run:" >&2
+    echo "  apt-get update && apt-get install -y $missing" >&2
+    [ "$need_locale" = no ] || echo "  and to enable pt_BR.UTF-8 in /etc/locale.gen, then run locale-gen" >&2
     exit 1
   fi
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "Installing:$missing"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 fi
 
-# The tests read numbers under a comma-decimal locale.
-if command -v locale >/dev/null 2>&1 && ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  if [ -f /etc/locale.gen ]; then
-    $sudo sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    $sudo locale-gen >/dev/null
-  fi
+# Runs apt-get, waiting (up to ten minutes) while another program holds apt's or dpkg's lock
+# instead of failing at once.
+apt_waiting() {
+  waited=0
+  while :; do
+    log=$(mktemp)
+    status=0
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$log" || status=$?
+    if [ "$status" -eq 0 ]; then cat "$log" >&2; rm -f "$log"; return 0; fi
+    if grep -qi 'could not get lock\|unable to lock\|is another process using it' "$log" &&
+      [ "$waited" -lt 600 ]; then
+      rm -f "$log"
+      [ "$waited" -gt 0 ] || echo "Another program is installing packages; waiting for it to finish..."
+      sleep 10
+      waited=$((waited + 10))
+      continue
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+  done
+}
+
+if [ -n "$missing" ]; then
+  apt_waiting update -qq
+  # The size of what apt would fetch: --print-uris lists each file with its size in bytes.
+  bytes=$(apt-get install -qq --print-uris -y --no-install-recommends $missing 2>/dev/null |
+    awk '{ sum += $3 } END { printf "%d", sum }')
+  size=$(awk -v b="${bytes:-0}" 'BEGIN { if (b >= 1e6) printf "%.0f MB", b / 1e6; else printf "%.0f kB", b / 1e3 }')
+  count=$(echo "$missing" | wc -w)
+  echo "Installing $count missing Debian packages (about $size to download): $missing"
+  apt_waiting install -y --no-install-recommends $missing
+fi
+
+# The tests and the fuzzer read numbers under a comma-decimal locale.
+if [ "$need_locale" = yes ] && [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null 2>&1; then
+  echo "Enabling the pt_BR.UTF-8 locale"
+  $as_root sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $as_root tee -a /etc/locale.gen >/dev/null
+  $as_root locale-gen >/dev/null
 fi
