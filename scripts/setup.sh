@@ -105,9 +105,12 @@ if [ -n "$missing" ]; then
   # The size of what apt would fetch: --print-uris lists each file with its size in bytes.
   bytes=$(apt-get install -qq --print-uris -y --no-install-recommends $missing 2>/dev/null |
     awk '{ sum += $3 } END { printf "%d", sum }')
-  size=$(awk -v b="${bytes:-0}" 'BEGIN { if (b >= 1e6) printf "%.0f MB", b / 1e6; else printf "%.0f kB", b / 1e3 }')
+  size=$(awk -v b="${bytes:-0}" 'BEGIN {
+    if (b >= 1e6) printf "about %.0f MB to download", b / 1e6
+    else if (b > 0) printf "about %.0f kB to download", b / 1e3
+    else printf "already downloaded" }')
   count=$(echo "$missing" | wc -w)
-  echo "Installing $count missing Debian packages (about $size to download): $missing"
+  echo "Installing $count missing Debian packages ($size): $missing"
   apt_waiting install -y --no-install-recommends $missing
 fi
 
