@@ -12,9 +12,9 @@ set -eu
 group_run="cmake ninja-build g++ pkg-config \
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libpng-dev qt6-translations-l10n \
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35"
-# The tests read reports back with Qt PDF, read numbers under a comma-decimal locale, check the
-# installed desktop entry and metainfo, and check the tree's format.
-group_test="qt6-pdf-dev locales desktop-file-utils appstream clang-format-14 ccache"
+# The tests read reports back with Qt PDF and pdftotext, read numbers under a comma-decimal
+# locale, check the installed desktop entry and metainfo, and check the tree's format.
+group_test="qt6-pdf-dev poppler-utils locales desktop-file-utils appstream clang-format-14 ccache"
 group_bench="libbenchmark-dev hyperfine time xvfb xauth"
 group_fuzz="clang libclang-rt-14-dev locales"
 group_package="dpkg-dev file"
