@@ -50,16 +50,32 @@ GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824 \
 grep median "$work/kept.txt" || true
 kept_ratio=$(sed -n 's/^| run_model per step[^|]*| [^|]*| [^|]*| \([0-9.]*\)x.*/\1/p' "$work/kept.md" 2>/dev/null || true)
 
-# Cold start, as whole processes: the main window against a bare window with one label.
+# Cold start, as whole processes: the main window against a bare window with one label, offscreen
+# and on a real X display (Xvfb), where the window is also mapped and drawn by the server.
+cold_start() {  # label
+  hyperfine --style basic -N --warmup 5 --runs 30 --export-csv "$work/start.csv" \
+    "$bin/cold_start_window" "$bin/cold_start_bare"
+  window_s=$(awk -F, 'NR == 2 { print $4 }' "$work/start.csv")
+  bare_s=$(awk -F, 'NR == 3 { print $4 }' "$work/start.csv")
+  row "cold start ($1): main window / bare window" \
+    "$(awk -v s="$window_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+    "$(awk -v s="$bare_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+    "$(awk -v a="$window_s" -v b="$bare_s" 'BEGIN { print a / b }')" 3
+}
 echo
-hyperfine --style basic -N --warmup 5 --runs 30 --export-csv "$work/start.csv" \
-  "$bin/cold_start_window" "$bin/cold_start_bare"
-window_s=$(awk -F, 'NR == 2 { print $4 }' "$work/start.csv")
-bare_s=$(awk -F, 'NR == 3 { print $4 }' "$work/start.csv")
-row "cold start: main window / bare window" \
-  "$(awk -v s="$window_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
-  "$(awk -v s="$bare_s" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
-  "$(awk -v a="$window_s" -v b="$bare_s" 'BEGIN { print a / b }')" 3
+cold_start offscreen
+display=98
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.5; done
+echo
+export DISPLAY=":$display"
+QT_QPA_PLATFORM=xcb
+cold_start Xvfb
+QT_QPA_PLATFORM=offscreen
+unset DISPLAY
+kill "$xvfb" 2>/dev/null || true
 
 # Peak memory: the window with one longest run against the same window without it, the
 # median of five runs each. The two series of that run hold 2 × 1,000,001 doubles.
