@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "tests/support/report_reader.h"
+#include "tests/support/window.h"
 #include "ui/main_window.h"
 
 using namespace orvasta;
@@ -82,5 +83,5 @@ class TestLongSession : public QObject {
   }
 };
 
-QTEST_MAIN(TestLongSession)
+ORVASTA_GUI_TEST_MAIN(TestLongSession)
 #include "test_long_session.moc"
