@@ -1,6 +1,8 @@
 #include <QApplication>
 
 #include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/translations.h"
 
 int main(int argc, char* argv[]) {
   // The program takes no options: Qt is handed the program's name alone, so its own command-line
@@ -14,6 +16,9 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationDomain(QStringLiteral("example.org"));
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVASTA_APP_ID));
 
+  // Both before the window is built: its widgets take their texts, fonts and colours then.
+  orvasta::install_style(app);
+  orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
   window->root->show();
   return app.exec();

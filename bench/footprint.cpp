@@ -6,9 +6,13 @@
 #include <cstring>
 
 #include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  orvasta::install_style(app);
+  orvasta::install_qt_translations(app);
   const bool run = argc > 1 && std::strcmp(argv[1], "run") == 0;
   const auto window = orvasta::build_main_window();
   window->root->show();

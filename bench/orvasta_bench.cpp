@@ -21,6 +21,8 @@
 #include "model/scenario.h"
 #include "output/chart.h"
 #include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/translations.h"
 
 using namespace orvasta;
 
@@ -299,6 +301,8 @@ int main(int argc, char* argv[]) {
     if (std::string_view(argv[i]).starts_with("--benchmark_filter")) filtered = true;
   }
   QApplication app(argc, argv);
+  orvasta::install_style(app);
+  orvasta::install_qt_translations(app);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianCollector reporter;

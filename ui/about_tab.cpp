@@ -4,8 +4,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -17,22 +15,19 @@
 namespace orvasta {
 namespace {
 
-QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
-
 // The weight is explicit: left unset it would come from the label style's bold font.
 QFont body_font() { return QFont(QStringLiteral("Verdana"), 10, QFont::Normal); }
 
 // A box with its label: the box spans the inner frame's width, the label keeps 5 px around it.
 void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, const QString& caption,
              const char* label_name, const QString& text, Qt::Alignment justification, int wrap_px,
-             Anchor label_anchor) {
-  QGroupBox* box = make_box<QVBoxLayout>(inner_frame, box_name, caption);
-  auto* layout = static_cast<QVBoxLayout*>(box->layout());
-  stack(page, box, Anchor::fill, Space::vertical(10));
+             Qt::Alignment label_alignment) {
+  const auto [box, layout] = make_box<QVBoxLayout>(inner_frame, box_name, caption);
+  stack(page, box, {}, Space::vertical(10));
 
   QLabel* label = make_text_label(box, label_name, text, body_font(), justification);
   set_wrap_length(label, wrap_px);
-  stack(layout, label, label_anchor, Space::around(5, 5));
+  stack(layout, label, label_alignment, Space::around(5, 5));
 }
 
 }  // namespace
@@ -42,27 +37,27 @@ void create_about_tab(QWidget* about_tab) {
       make_scrollable_page(about_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
                            "canvas", "scrollbar", "scrollable_frame");
   QFrame* frame = page.inner_frame;
-  QVBoxLayout* column = column_of(frame);
+  QVBoxLayout* column = page.inner_column;
 
   // No content frame here: the content begins at the drawing area's left edge.
   stack(column,
         make_text_label(frame, "title_label", about_title_text(),
                         QFont(QStringLiteral("Helvetica"), 12, QFont::Bold), Qt::AlignLeft),
-        Anchor::west, Space::vertical(10));
+        Qt::AlignLeft, Space::vertical(10));
   QLabel* intro_label =
       make_text_label(frame, "intro_label", intro_text(), body_font(), Qt::AlignLeft);
   set_wrap_length(intro_label, 1000);
-  stack(column, intro_label, Anchor::west, Space::vertical(5));
+  stack(column, intro_label, Qt::AlignLeft, Space::vertical(5));
 
   add_box(column, frame, "factors_frame", factors_caption(), "factors_label", factors_text(),
-          Qt::AlignLeft, 1000, Anchor::west);
+          Qt::AlignLeft, 1000, Qt::AlignLeft);
   add_box(column, frame, "objective_frame", objective_caption(), "objective_label",
-          objective_text(), Qt::AlignLeft, 1000, Anchor::west);
+          objective_text(), Qt::AlignLeft, 1000, Qt::AlignLeft);
   // Each line of the list is centred; the citation's lines align left, its block is centred.
   add_box(column, frame, "devs_frame", devs_caption(), "devs_label", devs_text(), Qt::AlignHCenter,
-          1000, Anchor::centre);
+          1000, Qt::AlignHCenter);
   add_box(column, frame, "authors_frame", authors_caption(), "authors_label", abnt_citation_text(),
-          Qt::AlignLeft, 650, Anchor::centre);
+          Qt::AlignLeft, 650, Qt::AlignHCenter);
 }
 
 }  // namespace orvasta

@@ -5,8 +5,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -30,8 +28,6 @@ constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
 
 constexpr std::array<Column, 3> co2_columns = {{{200, centred}, {200, centred}, {150, centred}}};
 constexpr std::array<Column, 3> ach_columns = {{{450, left}, {150, centred}, {450, left}}};
-
-QVBoxLayout* column_of(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
 // A read-only list that shows every row at once, without a scroll bar of its own.
 QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& headings,
@@ -60,8 +56,13 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& hea
   }
 
   // The list asks for the full width of its columns and exactly the height of its heading and
-  // all its rows; the row height is the style's, measured once the style is in place.
+  // all its rows, measured once the style is in place. A row is as tall as a standard list's:
+  // a line of the list's font with 3 px above and below (the style's own rows have none).
   tree->ensurePolished();
+  tree->setUniformRowHeights(true);
+  const int row_px = tree->fontMetrics().height() + 6;
+  for (int row = 0; row < tree->topLevelItemCount(); ++row)
+    tree->topLevelItem(row)->setSizeHint(0, QSize(columns[0].width_px, row_px));
   const int frame_px = 2 * tree->frameWidth();
   int rows_px = 0;
   for (int row = 0; row < tree->topLevelItemCount(); ++row) rows_px += tree->sizeHintForRow(row);
@@ -77,54 +78,50 @@ void create_help_tab(QWidget* help_tab) {
       make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
                            "canvas", "scrollbar", "scrollable_frame");
 
-  QFrame* left_frame = make_frame<QVBoxLayout>(page.inner_frame, "left_frame", 10);
-  stack(column_of(page.inner_frame), left_frame, Anchor::fill, {}, 1);
-  QVBoxLayout* content = column_of(left_frame);
+  const auto [left_frame, content] = make_frame<QVBoxLayout>(page.inner_frame, "left_frame", 10);
+  stack(page.inner_column, left_frame, {}, {}, 1);
 
   // Weights are explicit: left unset they would come from the label style's bold font.
   const QFont body_font(QStringLiteral("Verdana"), 10, QFont::Normal);
   const QFont title_font(QStringLiteral("Helvetica"), 12, QFont::Bold);
 
   stack(content, make_text_label(left_frame, "title_label", help_title_text(), title_font),
-        Anchor::west, Space::vertical(10));
-  stack(content, make_text_label(left_frame, "guide_label", guide_text(), body_font), Anchor::west,
+        Qt::AlignLeft, Space::vertical(10));
+  stack(content, make_text_label(left_frame, "guide_label", guide_text(), body_font), Qt::AlignLeft,
         Space::vertical(5));
 
-  QGroupBox* co2_frame = make_box<QVBoxLayout>(left_frame, "co2_frame", co2_caption());
-  stack(content, co2_frame, Anchor::fill, Space::vertical(10));
-  stack(column_of(co2_frame),
-        make_list(co2_frame, "co2_tree", co2_headings(), co2_columns, co2_data()), Anchor::fill,
+  const auto [co2_frame, co2_box] = make_box<QVBoxLayout>(left_frame, "co2_frame", co2_caption());
+  stack(content, co2_frame, {}, Space::vertical(10));
+  stack(co2_box, make_list(co2_frame, "co2_tree", co2_headings(), co2_columns, co2_data()), {},
         Space::around(5, 5));
 
-  QGroupBox* ach_frame = make_box<QVBoxLayout>(left_frame, "ach_frame", ach_caption());
-  stack(content, ach_frame, Anchor::fill, Space::vertical(10));
-  stack(column_of(ach_frame),
-        make_list(ach_frame, "ach_tree", ach_headings(), ach_columns, ach_data()), Anchor::fill,
+  const auto [ach_frame, ach_box] = make_box<QVBoxLayout>(left_frame, "ach_frame", ach_caption());
+  stack(content, ach_frame, {}, Space::vertical(10));
+  stack(ach_box, make_list(ach_frame, "ach_tree", ach_headings(), ach_columns, ach_data()), {},
         Space::around(5, 5));
 
-  QFrame* formulas_frame = make_frame<QVBoxLayout>(left_frame, "formulas_frame", 10);
-  stack(content, formulas_frame, Anchor::fill, Space::vertical(10), 1);
-  QVBoxLayout* formulas = column_of(formulas_frame);
+  const auto [formulas_frame, formulas] = make_frame<QVBoxLayout>(left_frame, "formulas_frame", 10);
+  stack(content, formulas_frame, {}, Space::vertical(10), 1);
   stack(formulas,
         make_text_label(formulas_frame, "formulas_title", formulas_title_text(),
                         QFont(QStringLiteral("Helvetica"), 14, QFont::Bold)),
-        Anchor::west, Space::vertical(10));
+        Qt::AlignLeft, Space::vertical(10));
   stack(formulas, make_text_label(formulas_frame, "formulas_label", formulas_text(), body_font),
-        Anchor::west, Space::vertical(5));
+        Qt::AlignLeft, Space::vertical(5));
   stack(formulas,
         make_text_label(formulas_frame, "example_title", example_title_text(), title_font),
-        Anchor::west, Space::vertical(10));
+        Qt::AlignLeft, Space::vertical(10));
   stack(formulas, make_text_label(formulas_frame, "example_label", example_text(), body_font),
-        Anchor::west, Space::vertical(5));
+        Qt::AlignLeft, Space::vertical(5));
 
-  QGroupBox* references_frame =
+  const auto [references_frame, references_box] =
       make_box<QVBoxLayout>(left_frame, "references_frame", references_caption());
-  stack(content, references_frame, Anchor::fill, Space::vertical(20));
+  stack(content, references_frame, {}, Space::vertical(20));
   QLabel* references_label =
       make_text_label(references_frame, "references_label", references_text(),
                       QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
   set_wrap_length(references_label, 1000);
-  stack(column_of(references_frame), references_label, Anchor::centre, Space::around(5, 5));
+  stack(references_box, references_label, Qt::AlignHCenter, Space::around(5, 5));
 }
 
 }  // namespace orvasta

@@ -1,18 +1,20 @@
 #include "ui/main_window.h"
 
+#include <QChartView>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "ui/about_tab.h"
+#include "ui/busy_cursor.h"
 #include "ui/help_tab.h"
-#include "ui/style.h"
 
 namespace orvasta {
 namespace {
@@ -42,11 +44,12 @@ std::unique_ptr<MainWindow> build_main_window() {
   root->setWindowIcon(QIcon(load_logo()));
   root->setWindowTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
   root->resize(1000, 700);
-  apply_style(root);
 
   auto* root_layout = new QVBoxLayout(root);
   root_layout->setContentsMargins(0, 0, 0, 0);
   root_layout->setSpacing(0);
+  // No minimum size: by default the layout would give the window its own content's minimum.
+  root_layout->setSizeConstraint(QLayout::SetNoConstraint);
 
   window->top_frame = new QFrame(root);
   window->top_frame->setObjectName(QStringLiteral("top_frame"));
@@ -58,33 +61,46 @@ std::unique_ptr<MainWindow> build_main_window() {
   window->logo_label = new QLabel(window->top_frame);
   window->logo_label->setObjectName(QStringLiteral("logo_label"));
   window->logo_label->setPixmap(load_logo());
+  window->logo_label->setAccessibleName(QStringLiteral("OrvASTA"));
   header->addSpacing(5);
   header->addWidget(window->logo_label);
   header->addSpacing(5);
   header->addStretch(1);
 
-  window->notebook = new QTabWidget(root);
-  window->notebook->setObjectName(QStringLiteral("notebook"));
-  root_layout->addWidget(window->notebook, 1);
+  window->tabs = new QTabWidget(root);
+  window->tabs->setObjectName(QStringLiteral("notebook"));
+  root_layout->addWidget(window->tabs, 1);
 
   window->simulation_tab = make_tab_page("simulation_tab");
   window->help_tab = make_tab_page("help_tab");
   window->about_tab = make_tab_page("about_tab");
-  window->notebook->addTab(window->simulation_tab, QString::fromUtf8("Simulação"));
-  window->notebook->addTab(window->help_tab, QStringLiteral("Ajuda"));
-  window->notebook->addTab(window->about_tab, QStringLiteral("Sobre"));
-  window->notebook->setCurrentIndex(0);
+  window->tabs->addTab(window->simulation_tab, QString::fromUtf8("Simulação"));
+  window->tabs->addTab(window->help_tab, QStringLiteral("Ajuda"));
+  window->tabs->addTab(window->about_tab, QStringLiteral("Sobre"));
+  window->tabs->setCurrentIndex(0);
 
   window->simulation = create_simulation_tab(window->simulation_tab);
   window->chart = create_chart(window->simulation.right_frame);
+  // The chart is a picture to the keyboard too: no tab stop of its own.
+  window->chart.canvas->setFocusPolicy(Qt::NoFocus);
+  name_chart_view(window->chart);
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 
+  // The keyboard starts in the first field; focus set before the window shows waits for it.
+  window->simulation.entries[Field::volume]->setFocus();
+
+  // After each press the results text's last line is in view: a message or a report line
+  // would otherwise stand below the visible part of the page.
   MainWindow* w = window.get();
-  QObject::connect(w->simulation.simulate_button, &QPushButton::clicked, root,
-                   [w] { simulate(w->simulation, w->chart); });
-  QObject::connect(w->simulation.print_button, &QPushButton::clicked, root,
-                   [w] { print_to_pdf(w->simulation, w->chart); });
+  QObject::connect(w->simulation.simulate_button, &QPushButton::clicked, root, [w] {
+    simulate(w->simulation, w->chart);
+    show_results_end(w->simulation);
+  });
+  QObject::connect(w->simulation.print_button, &QPushButton::clicked, root, [w] {
+    with_busy_cursor([w] { print_to_pdf(w->simulation, w->chart); });
+    show_results_end(w->simulation);
+  });
   return window;
 }
 

@@ -17,7 +17,7 @@ struct MainWindow {
   std::unique_ptr<QWidget> root;
   QFrame* top_frame = nullptr;
   QLabel* logo_label = nullptr;
-  QTabWidget* notebook = nullptr;
+  QTabWidget* tabs = nullptr;
   QFrame* simulation_tab = nullptr;
   QFrame* help_tab = nullptr;
   QFrame* about_tab = nullptr;
@@ -25,7 +25,8 @@ struct MainWindow {
   Chart chart;
 };
 
-// Builds every widget once, in start-up order; the caller shows the window and runs the loop.
+// Builds every widget once, in start-up order; the caller installs the style (install_style)
+// and Qt's translations before, and shows the window and runs the loop after.
 // logo2.png is read from the working directory; when it is missing or unreadable the copy
 // built into the program is shown instead.
 std::unique_ptr<MainWindow> build_main_window();

@@ -5,18 +5,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QWidget>
 
 namespace orvasta {
 
-void stack(QVBoxLayout* layout, QWidget* widget, Anchor anchor, Space space, int stretch) {
+void stack(QVBoxLayout* layout, QWidget* widget, Qt::Alignment alignment, Space space,
+           int stretch) {
   if (space.top > 0) layout->addSpacing(space.top);
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   row->setContentsMargins(space.left, 0, space.right, 0);
-  if (anchor == Anchor::centre) row->addStretch(1);
-  row->addWidget(widget, anchor == Anchor::fill ? 1 : 0);
-  if (anchor != Anchor::fill) row->addStretch(1);
+  const bool fill = !(alignment & Qt::AlignHorizontal_Mask);
+  if (alignment & Qt::AlignHCenter) row->addStretch(1);
+  row->addWidget(widget, fill ? 1 : 0);
+  if (!fill) row->addStretch(1);
   layout->addLayout(row, stretch);
   if (space.bottom > 0) layout->addSpacing(space.bottom);
 }

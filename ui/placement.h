@@ -28,16 +28,13 @@ struct Space {
   }
 };
 
-enum class Anchor {
-  west,    // at the left end of its row, at its natural width
-  centre,  // at its natural width, in the middle of the row
-  fill,    // stretched to the full width
-};
+// Appends `widget` below what `layout` holds, at its natural width at the left
+// (Qt::AlignLeft) or in the middle (Qt::AlignHCenter) of its row, or stretched to the row's
+// full width (no alignment). A `stretch` above 0 gives the row extra height.
+void stack(QVBoxLayout* layout, QWidget* widget, Qt::Alignment alignment, Space space,
+           int stretch = 0);
 
-// Appends `widget` below what `layout` holds. A `stretch` above 0 gives the row extra height.
-void stack(QVBoxLayout* layout, QWidget* widget, Anchor anchor, Space space, int stretch = 0);
-
-// Puts `widget` into a grid cell (with span), aligned by `alignment` (0 stretches it to the
+// Puts `widget` into a grid cell (with span), aligned by `alignment` (none stretches it to the
 // cell), with `space` between it and the cell's edges.
 void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int row_span,
                 int column_span, Qt::Alignment alignment, Space space);
@@ -45,23 +42,32 @@ void grid_place(QGridLayout* layout, QWidget* widget, int row, int column, int r
 // Gives `layout` `margin_px` of inner margin on all four sides and no spacing of its own.
 void set_inner_margin(QLayout* layout, int margin_px);
 
+// A widget and the layout it was made with.
+template <typename Widget, typename Layout>
+struct Laid {
+  Widget* widget;
+  Layout* layout;
+};
+
 // A plain frame named `name` laid out by a `Layout` (QGridLayout or QVBoxLayout) with
 // `margin_px` of inner margin.
 template <typename Layout>
-QFrame* make_frame(QWidget* parent, const char* name, int margin_px) {
+Laid<QFrame, Layout> make_frame(QWidget* parent, const char* name, int margin_px) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QString::fromLatin1(name));
-  set_inner_margin(new Layout(frame), margin_px);
-  return frame;
+  auto* layout = new Layout(frame);
+  set_inner_margin(layout, margin_px);
+  return {frame, layout};
 }
 
 // A labelled box named `name` laid out by a `Layout`, with the boxes' inner margin of 10 px.
 template <typename Layout>
-QGroupBox* make_box(QWidget* parent, const char* name, const QString& caption) {
+Laid<QGroupBox, Layout> make_box(QWidget* parent, const char* name, const QString& caption) {
   auto* box = new QGroupBox(caption, parent);
   box->setObjectName(QString::fromLatin1(name));
-  set_inner_margin(new Layout(box), 10);
-  return box;
+  auto* layout = new Layout(box);
+  set_inner_margin(layout, 10);
+  return {box, layout};
 }
 
 // A label that shows `text` as plain text (never as markup) in `font`, its lines justified by

@@ -4,8 +4,10 @@
 #include <optional>
 
 class QFrame;
+class QGridLayout;
 class QScrollArea;
 class QScrollBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace orvasta {
@@ -16,19 +18,30 @@ namespace orvasta {
 struct ScrollablePage {
   enum class Arrangement { grid, stacked };
 
-  QScrollArea* area = nullptr;
+  QScrollArea* scroll_area = nullptr;
   QScrollBar* scrollbar = nullptr;
   QFrame* inner_frame = nullptr;
+  // The inner frame's layout: a grid in the grid variant, a column in the stacked one; the
+  // other stays null.
+  QGridLayout* inner_grid = nullptr;
+  QVBoxLayout* inner_column = nullptr;
 };
 
-// Builds the page into `tab_page`, which must have no layout yet. The inner frame gets a
-// QGridLayout (grid) or a QVBoxLayout (stacked) with `inner_margin` pixels around it and no
-// spacing: each widget's own space is added by whoever places it. `background` is the drawing
-// area's colour; without one it keeps the toolkit's default.
-// The three parts are named `area_name`, `scrollbar_name` and `inner_frame_name`.
+// Builds the page into `tab_page`, which must have no layout yet. The inner frame's layout has
+// `inner_margin` pixels around it and no spacing: each widget's own space is added by whoever
+// places it. `background` is the drawing area's colour; without one it keeps the toolkit's
+// default. The three parts are named `area_name`, `scrollbar_name` and `inner_frame_name`.
 ScrollablePage make_scrollable_page(QWidget* tab_page, ScrollablePage::Arrangement arrangement,
                                     std::optional<QColor> background, int inner_margin,
                                     const char* area_name, const char* scrollbar_name,
                                     const char* inner_frame_name);
+
+// Lays out at once what changed on the page since the last layout (a new text, say), from
+// `widget` outwards, so that the geometry of `widget` and the scroll range are current.
+void lay_out_now(const ScrollablePage& page, QWidget* widget);
+
+// Scrolls the page vertically, as little as needed, to bring the rows `top_px` to `bottom_px`
+// of `widget` (a widget on the page, in its own coordinates) into view.
+void scroll_into_view(const ScrollablePage& page, const QWidget* widget, int top_px, int bottom_px);
 
 }  // namespace orvasta

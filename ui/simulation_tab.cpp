@@ -1,6 +1,7 @@
 #include "ui/simulation_tab.h"
 
 #include <QButtonGroup>
+#include <QChartView>
 #include <QCheckBox>
 #include <QFont>
 #include <QFrame>
@@ -11,8 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
 
+#include "model/number_text.h"
 #include "model/scenario.h"
 #include "output/chart.h"
 #include "output/qt_text.h"
@@ -45,37 +46,51 @@ constexpr PerField<FieldText> fields = {{{
 
 const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
 
-QGridLayout* grid_of(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
+// What a screen reader says of the chart, which is only a picture.
+const char* const chart_name = "Gráfico de concentração de CO₂";
+const char* const chart_without_run = "Nenhuma simulação realizada";
+const char* const chart_after_run = "Concentração final: %1 ppm; CO₂ externo: %2 ppm";
+
+// The figures of the last run, written as the results text writes them.
+void describe_chart_view(Chart& chart, double co2_final, double co2_external) {
+  chart.canvas->setAccessibleDescription(QString::fromUtf8(chart_after_run)
+                                             .arg(to_qstring(format_two_decimals(co2_final)),
+                                                  to_qstring(format_two_decimals(co2_external))));
+}
+
+void add_mode_button(SimulationTab& tab, QRadioButton* button, SimulationMode mode,
+                     const char* name) {
+  button->setText(to_qstring(mode_text(mode)));
+  button->setObjectName(QString::fromLatin1(name));
+  tab.simulation_mode->addButton(button, static_cast<int>(mode));
+}
 
 void build_mode_box(SimulationTab& tab, QGridLayout* form) {
-  QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "simulation_frame",
-                                         QString::fromUtf8("Selecione o modo de Simulação"));
-  QGridLayout* grid = grid_of(box);
+  const auto [box, grid] = make_box<QGridLayout>(
+      tab.left_frame, "simulation_frame", QString::fromUtf8("Selecione o modo de Simulação"));
 
   tab.simulation_mode = new QButtonGroup(box);
   tab.simulation_mode->setObjectName(QStringLiteral("simulation_mode"));
-  tab.acumulo_button = new QRadioButton(QString::fromUtf8("Acúmulo"), box);
-  tab.acumulo_button->setObjectName(QStringLiteral("acumulo_button"));
-  tab.dispersao_button = new QRadioButton(QString::fromUtf8("Dispersão"), box);
-  tab.dispersao_button->setObjectName(QStringLiteral("dispersao_button"));
-  tab.simulation_mode->addButton(tab.acumulo_button);
-  tab.simulation_mode->addButton(tab.dispersao_button);
+  tab.acumulo_button = new QRadioButton(box);
+  add_mode_button(tab, tab.acumulo_button, SimulationMode::acumulo, "acumulo_button");
+  tab.dispersao_button = new QRadioButton(box);
+  add_mode_button(tab, tab.dispersao_button, SimulationMode::dispersao, "dispersao_button");
   tab.acumulo_button->setChecked(true);
-  tab.ac_var = new QCheckBox(QStringLiteral("Ar-condicionado ligado"), box);
-  tab.ac_var->setObjectName(QStringLiteral("ac_var"));
+  tab.ac_check = new QCheckBox(QStringLiteral("Ar-condicionado ligado"), box);
+  tab.ac_check->setObjectName(QStringLiteral("ac_var"));
 
   const Space beside{5, 0, 5, 0};
   grid_place(grid, tab.acumulo_button, 1, 0, 1, 1, Qt::AlignLeft, beside);
   grid_place(grid, tab.dispersao_button, 1, 1, 1, 1, Qt::AlignLeft, beside);
-  grid_place(grid, tab.ac_var, 1, 2, 1, 1, Qt::AlignLeft, beside);
+  grid_place(grid, tab.ac_check, 1, 2, 1, 1, Qt::AlignLeft, beside);
 
-  QFrame* buttons = make_frame<QGridLayout>(box, "buttons_frame", 0);
+  const auto [buttons, buttons_grid] = make_frame<QGridLayout>(box, "buttons_frame", 0);
   tab.simulate_button = new QPushButton(QStringLiteral("Simular"), buttons);
   tab.simulate_button->setObjectName(QStringLiteral("simulate_button"));
   tab.print_button = new QPushButton(QStringLiteral("Imprimir"), buttons);
   tab.print_button->setObjectName(QStringLiteral("print_button"));
-  grid_place(grid_of(buttons), tab.simulate_button, 0, 0, 1, 1, {}, beside);
-  grid_place(grid_of(buttons), tab.print_button, 0, 1, 1, 1, {}, beside);
+  grid_place(buttons_grid, tab.simulate_button, 0, 0, 1, 1, {}, beside);
+  grid_place(buttons_grid, tab.print_button, 0, 1, 1, 1, {}, beside);
   grid_place(grid, buttons, 3, 0, 1, 3, Qt::AlignHCenter, Space::vertical(10));
 
   // The box stands in the row after the last field, stretched east to west.
@@ -83,8 +98,8 @@ void build_mode_box(SimulationTab& tab, QGridLayout* form) {
 }
 
 void build_results_box(SimulationTab& tab, QGridLayout* form) {
-  QGroupBox* box = make_box<QGridLayout>(tab.left_frame, "results_frame",
-                                         QString::fromUtf8("Resultados da Simulação"));
+  const auto [box, grid] = make_box<QGridLayout>(tab.left_frame, "results_frame",
+                                                 QString::fromUtf8("Resultados da Simulação"));
   tab.results_label = new QLabel(QString::fromUtf8(initial_results_text), box);
   tab.results_label->setObjectName(QStringLiteral("results_label"));
   tab.results_label->setTextFormat(Qt::PlainText);
@@ -92,7 +107,9 @@ void build_results_box(SimulationTab& tab, QGridLayout* form) {
   tab.results_label->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Normal));
   tab.results_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   tab.results_label->setWordWrap(false);
-  grid_place(grid_of(box), tab.results_label, 0, 0, 1, 1, {}, Space::around(8, 8));
+  // Selectable, so the report's path can be copied; by mouse only, so it is no tab stop.
+  tab.results_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grid_place(grid, tab.results_label, 0, 0, 1, 1, {}, Space::around(8, 8));
   // Four rows below the mode box; the rows between stay empty and take no space.
   grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
 }
@@ -104,15 +121,17 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
   tab.page = make_scrollable_page(simulation_tab, ScrollablePage::Arrangement::grid,
                                   QColor(QStringLiteral("#f5f5f5")), 10, "sim_canvas",
                                   "sim_scrollbar", "scrollable_sim_frame");
-  QGridLayout* page_grid = grid_of(tab.page.inner_frame);
+  // Keyboard users reach every field by Tab; the area itself would be an invisible stop.
+  tab.page.scroll_area->setFocusPolicy(Qt::NoFocus);
+  QGridLayout* page_grid = tab.page.inner_grid;
 
-  tab.left_frame = make_frame<QGridLayout>(tab.page.inner_frame, "left_frame", 10);
-  tab.right_frame = make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10);
+  const auto [left_frame, form] = make_frame<QGridLayout>(tab.page.inner_frame, "left_frame", 10);
+  tab.left_frame = left_frame;
+  tab.right_frame = make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10).widget;
   grid_place(page_grid, tab.left_frame, 0, 0, 1, 1, Qt::AlignLeft, {});
   grid_place(page_grid, tab.right_frame, 0, 1, 1, 1, {}, {});
   page_grid->setColumnStretch(1, 1);
 
-  QGridLayout* form = grid_of(tab.left_frame);
   for (const Field field : all_fields) {
     const int row = static_cast<int>(index_of(field));
     auto* label = new QLabel(QString::fromUtf8(fields[field].label), tab.left_frame);
@@ -122,6 +141,8 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
     // The default is the field's value, typed in as ordinary text, not a placeholder.
     entry->insert(QString::fromUtf8(fields[field].default_text));
     entry->setCursorPosition(0);
+    // A screen reader names the entry by its label.
+    label->setBuddy(entry);
     grid_place(form, label, row, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter, Space::vertical(5));
     grid_place(form, entry, row, 1, 1, 1, Qt::AlignCenter, Space::around(5, 5));
     tab.entries[field] = entry;
@@ -131,18 +152,25 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
   return tab;
 }
 
+SimulationMode checked_mode(const SimulationTab& tab) {
+  return tab.simulation_mode->checkedId() == static_cast<int>(SimulationMode::dispersao)
+             ? SimulationMode::dispersao
+             : SimulationMode::acumulo;
+}
+
 QString simulation_mode_text(const SimulationTab& tab) {
-  const auto* checked = tab.simulation_mode->checkedButton();
-  return checked ? checked->text() : QString();
+  return to_qstring(mode_text(checked_mode(tab)));
+}
+
+void name_chart_view(Chart& chart) {
+  chart.canvas->setAccessibleName(QString::fromUtf8(chart_name));
+  chart.canvas->setAccessibleDescription(QString::fromUtf8(chart_without_run));
 }
 
 void simulate(SimulationTab& tab, Chart& chart) {
   FieldTexts texts;
   for (const Field field : all_fields) texts[field] = to_std_string(tab.entries[field]->text());
-  const SimulationMode mode =
-      mode_from_text(simulation_mode_text(tab).toStdString()).value_or(SimulationMode::acumulo);
-
-  auto parsed = parse_inputs(texts, mode, tab.ac_var->isChecked());
+  auto parsed = parse_inputs(texts, checked_mode(tab), tab.ac_check->isChecked());
   if (const auto* error = std::get_if<ScenarioError>(&parsed)) {
     tab.results_label->setText(to_qstring(error->message));
     return;
@@ -156,16 +184,28 @@ void simulate(SimulationTab& tab, Chart& chart) {
   tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
   // The results text is in place before the chart is redrawn.
   draw_chart(chart, std::move(result.co2), inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+  describe_chart_view(chart, result.co2_final, inputs.co2_external);
 }
 
 void print_to_pdf(SimulationTab& tab, Chart& chart) {
   ReportSnapshot snapshot;
   for (const Field field : all_fields) snapshot.field_texts[field] = tab.entries[field]->text();
   snapshot.mode = simulation_mode_text(tab);
-  snapshot.ac_on = tab.ac_var->isChecked();
+  snapshot.ac_on = tab.ac_check->isChecked();
   snapshot.results_text = tab.results_label->text();
   const ReportOutcome outcome = write_report(snapshot, chart, QDateTime::currentDateTime());
   tab.results_label->setText(snapshot.results_text + QLatin1Char('\n') + outcome.line);
+}
+
+void show_results_end(const SimulationTab& tab) {
+  QLabel* label = tab.results_label;
+  lay_out_now(tab.page, label);
+  // The text stands at the top of the label; its last line ends where the text's height does.
+  const QFontMetrics metrics(label->font());
+  const QRect contents = label->contentsRect();
+  const int text_px = metrics.boundingRect(contents, label->alignment(), label->text()).height();
+  const int bottom_px = contents.top() + text_px;
+  scroll_into_view(tab.page, label, bottom_px - metrics.height(), bottom_px);
 }
 
 }  // namespace orvasta

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "model/fields.h"
+#include "model/scenario.h"
 #include "ui/scrollable_page.h"
 
 class QButtonGroup;
@@ -25,10 +26,10 @@ struct SimulationTab {
   QFrame* left_frame = nullptr;             // the form column
   QFrame* right_frame = nullptr;            // the chart column
   PerField<QLineEdit*> entries{};           // in form order
-  QButtonGroup* simulation_mode = nullptr;  // the checked button's text is the mode
+  QButtonGroup* simulation_mode = nullptr;  // each button's id is its SimulationMode
   QRadioButton* acumulo_button = nullptr;
   QRadioButton* dispersao_button = nullptr;
-  QCheckBox* ac_var = nullptr;
+  QCheckBox* ac_check = nullptr;
   QPushButton* simulate_button = nullptr;
   QPushButton* print_button = nullptr;
   QLabel* results_label = nullptr;
@@ -38,8 +39,12 @@ struct SimulationTab {
 // "Acúmulo" selected and the air-conditioning off. The chart column stays empty.
 SimulationTab create_simulation_tab(QWidget* simulation_tab);
 
-// The text of the selected mode, "Acúmulo" or "Dispersão".
+// The selected mode, and its text "Acúmulo" or "Dispersão".
+SimulationMode checked_mode(const SimulationTab& tab);
 QString simulation_mode_text(const SimulationTab& tab);
+
+// Names the chart view for screen readers, and describes it as showing no run yet.
+void name_chart_view(Chart& chart);
 
 // "Simular": reads the form, runs the model, shows the results text and redraws the chart; a
 // refused text or a scenario that cannot run only replaces the results box's text.
@@ -47,5 +52,8 @@ void simulate(SimulationTab& tab, Chart& chart);
 
 // "Imprimir": writes the report of what the tab shows and appends a line naming the outcome.
 void print_to_pdf(SimulationTab& tab, Chart& chart);
+
+// Scrolls the tab as little as needed to bring the results text's last line into view.
+void show_results_end(const SimulationTab& tab);
 
 }  // namespace orvasta

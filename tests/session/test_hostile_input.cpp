@@ -14,6 +14,7 @@
 #include "output/qt_text.h"
 #include "tests/support/form_texts.h"
 #include "tests/support/report_reader.h"
+#include "tests/support/window.h"
 #include "ui/main_window.h"
 
 using namespace orvasta;
@@ -23,21 +24,7 @@ namespace {
 
 const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
 
-struct Window {
-  std::unique_ptr<MainWindow> w = build_main_window();
-  QLineEdit* entry(int i) const {
-    return w->simulation_tab->findChild<QLineEdit*>(QString::fromLatin1(entry_names[i]));
-  }
-  QString results() const { return w->simulation.results_label->text(); }
-  void press(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
-  void simulate() const { press(w->simulation.simulate_button); }
-  void print() const { press(w->simulation.print_button); }
-  QStringList texts() const {
-    QStringList t;
-    for (int i = 0; i < 11; ++i) t << entry(i)->text();
-    return t;
-  }
-};
+using Window = WindowFixture;
 
 // What the model makes of the texts now in the form: the results text or the message.
 QString expected_results(const QStringList& texts) {
@@ -108,13 +95,13 @@ class TestHostileInput : public QObject {
     win.simulate();
     for (int field = 0; field < 11; ++field) {
       win.entry(field)->setText(text);
-      const QStringList typed = win.texts();
+      const QStringList typed = win.entry_texts();
       const QList<QPointF> curve_before = win.w->chart.curve->points();
       win.simulate();
       const QString expected = expected_results(typed);
-      QCOMPARE(win.results(), expected);
+      QCOMPARE(win.results_text(), expected);
       if (refused_everywhere) QCOMPARE(expected, parse_message);
-      QCOMPARE(win.texts(), typed);  // nothing in the form changes
+      QCOMPARE(win.entry_texts(), typed);  // nothing in the form changes
       if (expected.startsWith(QLatin1String("Erro"))) {
         QCOMPARE(win.w->chart.curve->points(), curve_before);
       }
@@ -152,11 +139,11 @@ class TestHostileInput : public QObject {
     Window win;
     for (int field = 0; field < 11; ++field) win.entry(field)->setText(text);
     win.simulate();
-    const QString shown = win.results();
+    const QString shown = win.results_text();
     win.print();
     const QString pdf =
         QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
-    QCOMPARE(win.results(), shown + QStringLiteral("\nPDF gerado com sucesso em: ") + pdf);
+    QCOMPARE(win.results_text(), shown + QStringLiteral("\nPDF gerado com sucesso em: ") + pdf);
     const QString report = report_pages(pdf).join(QLatin1Char('\n'));
     for (const char* label : {"Volume (m³)", "Duração (min)", "Taxa de CO2 (L/h/pessoa)"}) {
       QVERIFY2(report.contains(QString::fromUtf8(label) + QLatin1Char(' ') + printed),
@@ -169,15 +156,15 @@ class TestHostileInput : public QObject {
     Window win;
     win.entry(7)->setText(QStringLiteral("1e309"));  // initial concentration
     win.simulate();
-    QVERIFY(win.results().contains(QString::fromUtf8("inicial de CO₂: inf ppm")));
-    QVERIFY(win.results().contains(QString::fromUtf8("final de CO₂: nan ppm")));
+    QVERIFY(win.results_text().contains(QString::fromUtf8("inicial de CO₂: inf ppm")));
+    QVERIFY(win.results_text().contains(QString::fromUtf8("final de CO₂: nan ppm")));
     check_chart_is_sound(win.w->chart);
     QCOMPARE(win.w->chart.curve->count(), 0);
 
     win.entry(7)->setText(QStringLiteral("600"));
     win.entry(9)->setText(QStringLiteral("-inf"));  // emission rate
     win.simulate();
-    QVERIFY(win.results().contains(QString::fromUtf8("gerado pela respiração: -inf ppm")));
+    QVERIFY(win.results_text().contains(QString::fromUtf8("gerado pela respiração: -inf ppm")));
     check_chart_is_sound(win.w->chart);
     QCOMPARE(win.w->chart.curve->points().first(), QPointF(0, 600));
 
@@ -202,7 +189,7 @@ class TestHostileInput : public QObject {
     win.simulate();
     check_chart_is_sound(win.w->chart);
     win.print();
-    QVERIFY(win.results().contains(QStringLiteral("PDF gerado com sucesso em: ")));
+    QVERIFY(win.results_text().contains(QStringLiteral("PDF gerado com sucesso em: ")));
   }
 
   // The longest texts in every field print too, as one very wide table.
@@ -211,14 +198,14 @@ class TestHostileInput : public QObject {
     const QString longest(32767, QChar('9'));
     for (int field = 0; field < 11; ++field) win.entry(field)->setText(longest);
     win.simulate();
-    QCOMPARE(win.results(), parse_message);  // the whole numbers are past 64 bits
+    QCOMPARE(win.results_text(), parse_message);  // the whole numbers are past 64 bits
     win.print();
-    QVERIFY(win.results().endsWith(QStringLiteral("OrvASTA.pdf")));
+    QVERIFY(win.results_text().endsWith(QStringLiteral("OrvASTA.pdf")));
   }
 
  private:
   std::optional<QTemporaryDir> home_;
 };
 
-QTEST_MAIN(TestHostileInput)
+ORVASTA_GUI_TEST_MAIN(TestHostileInput)
 #include "test_hostile_input.moc"

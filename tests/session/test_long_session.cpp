@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "tests/support/report_reader.h"
+#include "tests/support/window.h"
 #include "ui/main_window.h"
 
 using namespace orvasta;
@@ -36,7 +37,7 @@ class TestLongSession : public QObject {
     QLineEdit* door_area = tab.entries[Field::door_area];
     const char* const durations[] = {"1", "60", "1440", "10080", "7", "43200", "600", "100000"};
 
-    qint64 after_first_hundred = 0;
+    [[maybe_unused]] qint64 after_first_hundred = 0;  // read in the ordinary build only
     int refused = 0;
     for (int run = 0; run < 1000; ++run) {
       duration->setText(QString::fromLatin1(durations[run % 8]));
@@ -54,7 +55,7 @@ class TestLongSession : public QObject {
     for (int report = 0; report < 200; ++report) {
       QTest::mouseClick(tab.print_button, Qt::LeftButton);
     }
-    const qint64 at_end = resident_bytes();
+    [[maybe_unused]] const qint64 at_end = resident_bytes();
 
     const QString folder = home.filePath(QStringLiteral("Documents/Orvasta"));
     const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/OrvASTA.pdf"));
@@ -82,5 +83,5 @@ class TestLongSession : public QObject {
   }
 };
 
-QTEST_MAIN(TestLongSession)
+ORVASTA_GUI_TEST_MAIN(TestLongSession)
 #include "test_long_session.moc"

@@ -8,20 +8,18 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
-#include "tests/support/shown_tab.h"
+#include "tests/support/window.h"
 #include "ui/about_texts.h"
 #include "ui/main_window.h"
 #include "ui/maker.h"
 #include "ui/wrap_length.h"
 
 using namespace orvasta;
+using orvasta::testing::rect_in_window;
 
 namespace {
-
-QRect rect_in_window(const QWidget* widget) {
-  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
 
 // The height of `lines` drawn one below the other, without wrapping.
 int height_of_lines(const QStringList& lines, const QFont& font) {
@@ -47,7 +45,8 @@ struct Person {
 class TestAboutTab : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<MainWindow> window_;
+  std::optional<testing::WindowFixture> fixture_;
+  MainWindow* window_ = nullptr;
 
   template <typename T>
   T* find(const QString& name) {
@@ -56,8 +55,9 @@ class TestAboutTab : public QObject {
 
  private slots:
   void initTestCase() {
-    window_ = testing::shown_with_tab(&MainWindow::about_tab);
-    QVERIFY(window_);
+    fixture_.emplace();
+    window_ = fixture_->w.get();
+    QVERIFY(fixture_->show(&MainWindow::about_tab));
   }
 
   // The three paragraphs texts: their lines, the empty lines between them, the spaces at the
@@ -178,6 +178,12 @@ class TestAboutTab : public QObject {
                                          "1.5, 21/10/2025. Disponível em: https://example.org/x."));
   }
 
+  // The citation names the version the build gives the program, so the two cannot drift apart.
+  void citation_names_the_project_version() {
+    QVERIFY2(abnt_citation_text().contains(QStringLiteral("Versão: " ORVASTA_PROJECT_VERSION ", ")),
+             qPrintable(abnt_citation_text()));
+  }
+
   // Both the developers' list and the citation come from the maker's one table: the same
   // persons in the same order.
   void texts_follow_the_maker_table() {
@@ -263,8 +269,7 @@ class TestAboutTab : public QObject {
   }
 
   void every_label_is_plain_text() {
-    for (const QLabel* label : window_->about_tab->findChildren<QLabel*>())
-      QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    QCOMPARE(testing::labels_not_plain_text(window_->about_tab), QStringList());
   }
 
   // Each wrapping label breaks its lines at spaces within its wrap length, no wider, and is
@@ -395,5 +400,5 @@ class TestAboutTab : public QObject {
   }
 };
 
-QTEST_MAIN(TestAboutTab)
+ORVASTA_GUI_TEST_MAIN(TestAboutTab)
 #include "test_about_tab.moc"

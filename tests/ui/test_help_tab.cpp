@@ -6,17 +6,20 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
-#include "tests/support/shown_tab.h"
+#include "tests/support/window.h"
 #include "ui/help_texts.h"
 #include "ui/main_window.h"
 #include "ui/wrap_length.h"
 
 using namespace orvasta;
+using orvasta::testing::rect_in_window;
 
 namespace {
 
@@ -51,16 +54,13 @@ QString leading_spaces(const QString& line) {
   return line.left(n);
 }
 
-QRect rect_in_window(const QWidget* widget) {
-  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
-
 }  // namespace
 
 class TestHelpTab : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<MainWindow> window_;
+  std::optional<testing::WindowFixture> fixture_;
+  MainWindow* window_ = nullptr;
 
   template <typename T>
   T* find(const QString& name) {
@@ -69,8 +69,9 @@ class TestHelpTab : public QObject {
 
  private slots:
   void initTestCase() {
-    window_ = testing::shown_with_tab(&MainWindow::help_tab);
-    QVERIFY(window_);
+    fixture_.emplace();
+    window_ = fixture_->w.get();
+    QVERIFY(fixture_->show(&MainWindow::help_tab));
   }
 
   // Guards against a lost or doubled character in the texts whose length is fixed, and against
@@ -414,8 +415,7 @@ class TestHelpTab : public QObject {
   }
 
   void every_label_is_plain_text() {
-    for (const QLabel* label : window_->help_tab->findChildren<QLabel*>())
-      QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    QCOMPARE(testing::labels_not_plain_text(window_->help_tab), QStringList());
   }
 
   void lists_data() {
@@ -519,6 +519,43 @@ class TestHelpTab : public QObject {
     QVERIFY(viewport.bottom() - last.bottom() < last.height());
     // The columns are not squeezed to the box: the list is as wide as all of them.
     QVERIFY(tree->viewport()->width() >= tree->header()->length());
+  }
+
+  // Every cell shows its whole text at the fixed column widths: its width in the list's font
+  // and the style's text margins on both sides fit the column (a wide default font cut off an
+  // observation of the air-change list). Each row is as tall as a line of that font and 3 px
+  // above and below.
+  void list_cells_fit_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("co2_tree") << "co2_tree";
+    QTest::newRow("ach_tree") << "ach_tree";
+  }
+
+  void list_cells_fit() {
+    QFETCH(QString, name);
+    auto* tree = find<QTreeWidget>(name);
+    const QFontMetrics metrics(tree->font());
+    const int margin_px =
+        tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+      const QTreeWidgetItem* item = tree->topLevelItem(row);
+      for (int column = 0; column < tree->columnCount(); ++column) {
+        const int needed_px = metrics.horizontalAdvance(item->text(column)) + 2 * margin_px;
+        QVERIFY2(needed_px <= tree->columnWidth(column),
+                 qPrintable(QStringLiteral("%1: %2 px in %3")
+                                .arg(item->text(column))
+                                .arg(needed_px)
+                                .arg(tree->columnWidth(column))));
+      }
+      QVERIFY(tree->visualItemRect(item).height() >= metrics.height() + 6);
+    }
+    const QHeaderView* header = tree->header();
+    const int heading_margin_px =
+        header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int column = 0; column < tree->columnCount(); ++column)
+      QVERIFY(header->fontMetrics().horizontalAdvance(tree->headerItem()->text(column)) +
+                  2 * heading_margin_px <=
+              header->sectionSize(column));
   }
 
   // A click on a heading neither sorts nor moves a column.
@@ -653,5 +690,5 @@ class TestHelpTab : public QObject {
   }
 };
 
-QTEST_MAIN(TestHelpTab)
+ORVASTA_GUI_TEST_MAIN(TestHelpTab)
 #include "test_help_tab.moc"

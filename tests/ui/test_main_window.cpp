@@ -1,22 +1,30 @@
 // The main window at start-up and the simulation tab driven through its widgets.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include "tests/support/form_texts.h"
 #include "tests/support/report_reader.h"
+#include "tests/support/window.h"
+#include "ui/busy_cursor.h"
 #include "ui/main_window.h"
+#include "ui/style.h"
 
 using namespace orvasta;
 using namespace orvasta::testing;
@@ -24,29 +32,28 @@ using namespace orvasta::testing;
 namespace {
 
 const QString default_summary = summary("600.00", "1374.49", "954.55", "15.91");
+using Window = WindowFixture;
 
-struct Window {
-  std::unique_ptr<MainWindow> w = build_main_window();
-  QWidget* tab() const { return w->simulation_tab; }
-  QLineEdit* entry(const char* name) const {
-    auto* e = tab()->findChild<QLineEdit*>(QString::fromLatin1(name));
-    if (!e) qFatal("no entry %s", name);
-    return e;
-  }
-  QLabel* results() const { return tab()->findChild<QLabel*>(QStringLiteral("results_label")); }
-  void press(const char* button) const {
-    QTest::mouseClick(tab()->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
-  }
-  QStringList entry_texts() const {
-    QStringList texts;
-    for (const char* name : entry_names) texts << entry(name)->text();
-    return texts;
-  }
-  QList<QPointF> curve() const {
-    auto* series = w->chart.fig->findChild<QLineSeries*>(QStringLiteral("curve"));
-    return series ? series->points() : QList<QPointF>();
-  }
-};
+QString accessible(QWidget* widget, QAccessible::Text role) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face ? face->text(role) : QStringLiteral("(no interface)");
+}
+
+// The colour a widget's text stands on: its own background if it paints one, else that of the
+// nearest widget behind it that does.
+QColor background_behind(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (w->autoFillBackground() || w->isWindow()) return w->palette().color(w->backgroundRole());
+  return Qt::white;
+}
+
+// The texts of a menu's actions without their mnemonics and shortcuts.
+QStringList action_texts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions())
+    if (!action->isSeparator()) texts << action->text().remove(u'&').section(u'\t', 0, 0);
+  return texts;
+}
 
 }  // namespace
 
@@ -65,16 +72,16 @@ class TestMainWindow : public QObject {
     QCOMPARE(root->minimumSize(), QSize(0, 0));
     QCOMPARE(root->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
-    QTabWidget* notebook = win.w->notebook;
-    QCOMPARE(notebook->count(), 3);
-    QCOMPARE(notebook->tabText(0), QString::fromUtf8("Simulação"));
-    QCOMPARE(notebook->tabText(1), QStringLiteral("Ajuda"));
-    QCOMPARE(notebook->tabText(2), QStringLiteral("Sobre"));
-    QCOMPARE(notebook->currentIndex(), 0);
-    root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(root));
-    QCOMPARE(notebook->tabBar()->font().family(), QStringLiteral("Helvetica"));
-    QVERIFY(notebook->tabBar()->font().bold());
+    QTabWidget* tabs = win.w->tabs;
+    QCOMPARE(tabs->objectName(), QStringLiteral("notebook"));
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QString::fromUtf8("Simulação"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Ajuda"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Sobre"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(win.show());
+    QCOMPARE(tabs->tabBar()->font().family(), QStringLiteral("Helvetica"));
+    QVERIFY(tabs->tabBar()->font().bold());
   }
 
   // The tests run where there is no logo2.png: the copy built into the program is shown.
@@ -110,8 +117,7 @@ class TestMainWindow : public QObject {
              QString::fromUtf8("Os resultados aparecerão aqui após a simulação."));
     QCOMPARE(win.results()->textFormat(), Qt::PlainText);
     QCOMPARE(win.results()->font().family(), QStringLiteral("Verdana"));
-    win.w->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
+    QVERIFY(win.show());
     QVERIFY(!win.results()->font().bold());
     QCOMPARE(win.results()->font().pointSize(), 10);
     QCOMPARE(win.curve(), QList<QPointF>());
@@ -124,8 +130,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(labels.size(), 11);
     QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
     QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
-    win.w->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
+    QVERIFY(win.show());
     for (QLabel* label : labels) {
       QCOMPARE(label->font().family(), QStringLiteral("Arial"));
       QVERIFY(label->font().bold());
@@ -143,8 +148,9 @@ class TestMainWindow : public QObject {
     const QImage frame = win.w->simulation.left_frame->grab().toImage();
     QCOMPARE(frame.pixelColor(2, 2).name(), QStringLiteral("#f5f5f5"));
     // The simulation tab's drawing area is "#f5f5f5"; the other two keep the toolkit's default.
-    QCOMPARE(win.w->simulation.page.area->viewport()->palette().color(QPalette::Window).name(),
-             QStringLiteral("#f5f5f5"));
+    QCOMPARE(
+        win.w->simulation.page.scroll_area->viewport()->palette().color(QPalette::Window).name(),
+        QStringLiteral("#f5f5f5"));
     for (QWidget* tab :
          {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
       auto* area = tab->findChild<QScrollArea*>();
@@ -254,11 +260,10 @@ class TestMainWindow : public QObject {
   // The inner frame keeps its natural size and the scroll range follows it at once.
   void scrollable_page_follows_its_content() {
     Window win;
-    win.w->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
+    QVERIFY(win.show());
     ScrollablePage& page = win.w->simulation.page;
-    QCOMPARE(page.area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(page.area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(page.scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(page.scroll_area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(page.inner_frame->pos(), QPoint(0, 0));
     QCOMPARE(page.inner_frame->size(), page.inner_frame->sizeHint());
     const int width_before = page.inner_frame->width();
@@ -270,7 +275,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(page.inner_frame->size(), page.inner_frame->sizeHint());
     QVERIFY(page.scrollbar->maximum() > range_before);
     QCOMPARE(page.scrollbar->maximum(),
-             page.inner_frame->height() - page.area->viewport()->height());
+             page.inner_frame->height() - page.scroll_area->viewport()->height());
 
     // Growing the window gives the space to the tabs; the content keeps its size.
     const QSize content = page.inner_frame->size();
@@ -343,24 +348,265 @@ class TestMainWindow : public QObject {
                  QDir::toNativeSeparators(home.filePath("Documents/Orvasta")) + ".");
   }
 
-  // At the default size the chart stands beside the form, uncut, after a run.
+  // At the default size the chart stands beside the form, uncut, after a run: at the top of
+  // the page, where the run leaves it once the results are read.
   void chart_fits_beside_the_form() {
     Window win;
-    win.w->root->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
+    QVERIFY(win.show());
     win.press("simulate_button");
     QCoreApplication::processEvents();
+    win.w->simulation.page.scrollbar->setValue(0);
     QWidget* canvas = win.w->chart.canvas;
-    const QRect in_viewport(canvas->mapTo(win.w->simulation.page.area->viewport(), QPoint(0, 0)),
-                            canvas->size());
-    QVERIFY2(win.w->simulation.page.area->viewport()->rect().contains(in_viewport),
+    const QRect in_viewport(
+        canvas->mapTo(win.w->simulation.page.scroll_area->viewport(), QPoint(0, 0)),
+        canvas->size());
+    QVERIFY2(win.w->simulation.page.scroll_area->viewport()->rect().contains(in_viewport),
              qPrintable(QStringLiteral("chart at %1,%2 %3x%4")
                             .arg(in_viewport.x())
                             .arg(in_viewport.y())
                             .arg(in_viewport.width())
                             .arg(in_viewport.height())));
   }
+
+  // After each press the last line of the results text is in view at the default size, and
+  // the page moved no further than that: a message or a report line below the visible part
+  // would look as if nothing had happened.
+  void results_end_in_view_data() {
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QStringList>("presses");
+    QTest::newRow("run") << "220" << QStringList{"simulate_button"};
+    QTest::newRow("refused text") << "abc" << QStringList{"simulate_button"};
+    QTest::newRow("report before a run") << "220" << QStringList{"print_button"};
+    QTest::newRow("run, then reports")
+        << "220" << QStringList{"simulate_button", "print_button", "print_button"};
+    QTest::newRow("reports, then a refused text")
+        << "abc" << QStringList{"print_button", "print_button", "print_button", "simulate_button"};
+  }
+
+  void results_end_in_view() {
+    QFETCH(QString, volume);
+    QFETCH(QStringList, presses);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    Window win;
+    QVERIFY(win.show());
+    QCOMPARE(win.w->root->size(), QSize(1000, 700));
+    win.entry("volume_entry")->setText(volume);
+    const QWidget* viewport = win.w->simulation.page.scroll_area->viewport();
+    const QScrollBar* bar = win.w->simulation.page.scrollbar;
+    for (const QString& button : presses) {
+      const int value_before = bar->value();
+      win.press(button.toLatin1().constData());
+      const QLabel* label = win.results();
+      const QFontMetrics metrics(label->font());
+      const int text_px =
+          metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, label->text()).height();
+      const int last_bottom = label->mapTo(viewport, QPoint(0, text_px)).y();
+      const QString where = QStringLiteral("after %1: last line ends at %2 in a view of %3")
+                                .arg(button)
+                                .arg(last_bottom)
+                                .arg(viewport->height());
+      QVERIFY2(last_bottom - metrics.height() >= 0 && last_bottom <= viewport->height(),
+               qPrintable(where));
+      // As little as needed: when the page moved down, the last line stands at the view's bottom.
+      if (bar->value() > value_before)
+        QVERIFY2(last_bottom == viewport->height(), qPrintable(where));
+    }
+  }
+
+  // Under a dark desktop palette every text stays dark on the fixed light backgrounds.
+  void readable_under_a_dark_palette() {
+    QPalette dark;
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x2b, 0x2b, 0x2b)},
+                                       {QPalette::WindowText, QColor(0xee, 0xee, 0xee)},
+                                       {QPalette::Base, QColor(0x1e, 0x1e, 0x1e)},
+                                       {QPalette::Text, QColor(0xee, 0xee, 0xee)},
+                                       {QPalette::Button, QColor(0x3c, 0x3c, 0x3c)},
+                                       {QPalette::ButtonText, QColor(0xee, 0xee, 0xee)}})
+      dark.setColor(role, colour);
+    // The desktop's palette is in place before the program installs its style.
+    QApplication::setPalette(dark);
+    install_style(*qApp);
+    Window win;
+    QVERIFY(win.show());
+    QList<QWidget*> texts;
+    for (QWidget* tab : {win.w->simulation_tab, win.w->help_tab, win.w->about_tab}) {
+      for (QLabel* label : tab->findChildren<QLabel*>()) texts << label;
+      for (QAbstractButton* button : tab->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(button)) texts << button;  // radio and check buttons
+      for (QGroupBox* box : tab->findChildren<QGroupBox*>()) texts << box;
+    }
+    QVERIFY(texts.size() > 30);
+    for (QWidget* widget : texts) {
+      const QColor text = widget->palette().color(widget->foregroundRole());
+      const QColor behind = background_behind(widget);
+      QVERIFY2(contrast_ratio(text, behind) >= 4.5,
+               qPrintable(QStringLiteral("%1: %2 on %3")
+                              .arg(widget->objectName(), text.name(), behind.name())));
+    }
+    for (QLineEdit* entry : win.w->simulation_tab->findChildren<QLineEdit*>())
+      QVERIFY(contrast_ratio(entry->palette().color(QPalette::Text),
+                             entry->palette().color(QPalette::Base)) >= 4.5);
+  }
+
+  // A screen reader names each entry by its label and the pictures by what they show; the
+  // chart's description carries the last run's figures.
+  void screen_readers_hear_names() {
+    Window win;
+    const auto labels =
+        win.w->simulation.left_frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(labels.size(), 11);
+    for (int i = 0; i < 11; ++i)
+      QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
+    QCOMPARE(accessible(win.w->logo_label, QAccessible::Name), QStringLiteral("OrvASTA"));
+    QWidget* chart = win.w->chart.canvas;
+    QCOMPARE(accessible(chart, QAccessible::Name),
+             QString::fromUtf8("Gráfico de concentração de CO₂"));
+    QCOMPARE(accessible(chart, QAccessible::Description),
+             QString::fromUtf8("Nenhuma simulação realizada"));
+    win.simulate();
+    const QString after_run =
+        QString::fromUtf8("Concentração final: 1374.49 ppm; CO₂ externo: 400.00 ppm");
+    QCOMPARE(accessible(chart, QAccessible::Description), after_run);
+    // A refused text leaves the chart, and so its description, as they were.
+    win.entry("door_area_entry")->setText(QStringLiteral("1,9"));
+    win.simulate();
+    QCOMPARE(accessible(chart, QAccessible::Description), after_run);
+    win.entry("door_area_entry")->setText(QStringLiteral("1.9"));
+    win.entry("co2_external_entry")->setText(QStringLiteral("0.125"));
+    win.simulate();
+    QVERIFY(win.results_text().contains(QStringLiteral("final de CO")));
+    const QString final_text = win.results_text().section(QStringLiteral("final de CO"), 1);
+    const QString final_ppm = final_text.section(u' ', 1, 1);
+    QCOMPARE(accessible(chart, QAccessible::Description),
+             QString::fromUtf8("Concentração final: %1 ppm; CO₂ externo: 0.12 ppm").arg(final_ppm));
+  }
+
+  // Qt's own texts speak Portuguese like the rest of the window.
+  void qt_texts_are_portuguese() {
+    Window win;
+    const std::unique_ptr<QMenu> menu(win.entry("volume_entry")->createStandardContextMenu());
+    QCOMPARE(action_texts(*menu), (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar",
+                                               "Excluir", "Selecionar tudo"}));
+    QStringList scroll_buttons;
+    for (const QToolButton* button : win.w->tabs->tabBar()->findChildren<QToolButton*>())
+      scroll_buttons << button->accessibleName();
+    scroll_buttons.sort();
+    QCOMPARE(scroll_buttons, (QStringList{QString::fromUtf8("Deslocar à direita"),
+                                          QString::fromUtf8("Deslocar à esquerda")}));
+  }
+
+  // The keyboard starts in the first field and Tab walks the form's controls only: neither the
+  // page nor the chart is an invisible stop. The help and about pages keep theirs for scrolling.
+  void keyboard_walks_the_form() {
+    Window win;
+    QVERIFY(win.show());
+    win.w->root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    QCOMPARE(QApplication::focusWidget(), win.entry("volume_entry"));
+    QList<QWidget*> expected;
+    for (int i = 1; i < 11; ++i) expected << win.entry(i);
+    const SimulationTab& tab = win.w->simulation;
+    expected << tab.acumulo_button << tab.ac_check << tab.simulate_button << tab.print_button
+             << win.w->tabs->tabBar() << win.entry(0);
+    QList<QWidget*> visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, expected);
+    for (QWidget* tab_page : {win.w->help_tab, win.w->about_tab})
+      QVERIFY(find_in<QScrollArea>(tab_page, QStringLiteral("canvas"))->focusPolicy() &
+              Qt::TabFocus);
+  }
+
+  // A focused button shows a ring at least 2 px wide along its edges, in a colour with a
+  // contrast of 3:1 or more against the button's face and the page; without focus, none.
+  void buttons_show_keyboard_focus() {
+    Window win;
+    QVERIFY(win.show());
+    win.w->root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    const QColor face(0x4c, 0xaf, 0x50);
+    const QColor page(0xf5, 0xf5, 0xf5);
+    for (QPushButton* button :
+         {win.w->simulation.simulate_button, win.w->simulation.print_button}) {
+      const QImage plain = button->grab().toImage();
+      const int w = plain.width();
+      const int h = plain.height();
+      QCOMPARE(plain.pixelColor(1, h / 2), face);
+      button->setFocus(Qt::TabFocusReason);
+      QVERIFY(button->hasFocus());
+      const QImage focused = button->grab().toImage();
+      for (int depth = 0; depth < 2; ++depth) {
+        for (const QPoint at : {QPoint(depth, h / 2), QPoint(w - 1 - depth, h / 2),
+                                QPoint(w / 2, depth), QPoint(w / 2, h - 1 - depth)}) {
+          const QColor ring = focused.pixelColor(at);
+          QVERIFY2(
+              contrast_ratio(ring, face) >= 3 && contrast_ratio(ring, page) >= 3,
+              qPrintable(QStringLiteral("%1 at %2,%3").arg(ring.name()).arg(at.x()).arg(at.y())));
+        }
+      }
+      QCOMPARE(focused.pixelColor(w / 2, h / 2 - 5), plain.pixelColor(w / 2, h / 2 - 5));
+    }
+  }
+
+  // The report's path can be dragged over and copied; the results text is no tab stop.
+  void results_text_can_be_copied() {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    Window win;
+    QVERIFY(win.show());
+    win.print();
+    QLabel* label = win.results();
+    QVERIFY(!(label->focusPolicy() & Qt::TabFocus));
+    QVERIFY(!label->hasSelectedText());
+    const QPoint start = label->contentsRect().topLeft() + QPoint(1, 2);
+    const QPoint end = label->contentsRect().bottomRight() - QPoint(1, 2);
+    QTest::mousePress(label, Qt::LeftButton, {}, start);
+    QTest::mouseMove(label, end);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+    const QString pdf =
+        QDir::toNativeSeparators(home.filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
+    QVERIFY2(label->selectedText().contains(pdf), qPrintable(label->selectedText()));
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::clipboard()->text().contains(pdf));
+  }
+
+  // The busy pointer shows while the work runs and is gone after it, also when it throws.
+  void busy_cursor_while_working() {
+    std::optional<Qt::CursorShape> during;
+    with_busy_cursor([&] {
+      if (const QCursor* cursor = QGuiApplication::overrideCursor()) during = cursor->shape();
+    });
+    QCOMPARE(during, std::optional(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             with_busy_cursor([] { throw std::runtime_error("failed"); }));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Through the window, a report that fails leaves the ordinary pointer behind too.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QFile blocker(home.filePath(QStringLiteral("Documents")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Window win;
+    win.print();
+    QVERIFY(win.results_text().contains(QStringLiteral("Erro ao gerar o PDF")));
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  // No minimum size: the window is as small as it is asked to be, shown or not.
+  void window_has_no_minimum_size() {
+    Window win;
+    QVERIFY(win.show());
+    QCOMPARE(win.w->root->minimumSize(), QSize(0, 0));
+    win.w->root->resize(120, 90);
+    QCoreApplication::processEvents();
+    QCOMPARE(win.w->root->size(), QSize(120, 90));
+    QCOMPARE(win.w->root->windowHandle()->minimumSize(), QSize(0, 0));
+  }
 };
 
-QTEST_MAIN(TestMainWindow)
+ORVASTA_GUI_TEST_MAIN(TestMainWindow)
 #include "test_main_window.moc"

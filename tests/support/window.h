@@ -1,0 +1,100 @@
+#pragma once
+// The main window as every GUI test builds it, the helpers the tab tests share, and the test
+// main that installs the program's process-wide settings first, as the program does.
+#include <QApplication>
+#include <QChart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "tests/support/form_texts.h"
+#include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/translations.h"
+
+namespace orvasta::testing {
+
+template <typename T>
+T* find_in(const QWidget* parent, const QString& name) {
+  T* widget = parent->findChild<T*>(name);
+  if (!widget) qFatal("no widget %s in %s", qPrintable(name), qPrintable(parent->objectName()));
+  return widget;
+}
+
+struct WindowFixture {
+  std::unique_ptr<MainWindow> w = build_main_window();
+
+  // Shows the window with `page` in front (e.g. &MainWindow::help_tab); false when it never
+  // showed.
+  [[nodiscard]] bool show(QFrame* MainWindow::*page = &MainWindow::simulation_tab) const {
+    w->tabs->setCurrentWidget((*w).*page);
+    w->root->show();
+    return QTest::qWaitForWindowExposed(w->root.get());
+  }
+
+  QWidget* tab() const { return w->simulation_tab; }
+  QLineEdit* entry(const char* name) const {
+    return find_in<QLineEdit>(tab(), QString::fromLatin1(name));
+  }
+  QLineEdit* entry(int index) const { return entry(entry_names[index]); }
+  QLabel* results() const { return w->simulation.results_label; }
+  QString results_text() const { return results()->text(); }
+  void press(const char* button) const {
+    QTest::mouseClick(find_in<QPushButton>(tab(), QString::fromLatin1(button)), Qt::LeftButton);
+  }
+  void simulate() const { press("simulate_button"); }
+  void print() const { press("print_button"); }
+  QStringList entry_texts() const {
+    QStringList texts;
+    for (const char* name : entry_names) texts << entry(name)->text();
+    return texts;
+  }
+  QList<QPointF> curve() const {
+    auto* series = w->chart.fig->findChild<QLineSeries*>(QStringLiteral("curve"));
+    return series ? series->points() : QList<QPointF>();
+  }
+};
+
+inline QRect rect_in_window(const QWidget* widget) {
+  return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The labels below `parent` that would read their text as markup: none should.
+inline QStringList labels_not_plain_text(const QWidget* parent) {
+  QStringList names;
+  for (const QLabel* label : parent->findChildren<QLabel*>())
+    if (label->textFormat() != Qt::PlainText) names << label->objectName();
+  return names;
+}
+
+// The contrast ratio of two colours as the web's accessibility guidelines define it, 1 to 21.
+inline double contrast_ratio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace orvasta::testing
+
+// QTEST_MAIN with the program's style and Qt's Portuguese texts installed before the test
+// object exists, as the program's main installs them before the window.
+#define ORVASTA_GUI_TEST_MAIN(TestObject)    \
+  int main(int argc, char* argv[]) {         \
+    QApplication app(argc, argv);            \
+    app.setAttribute(Qt::AA_Use96Dpi, true); \
+    orvasta::install_style(app);             \
+    orvasta::install_qt_translations(app);   \
+    TestObject tc;                           \
+    QTEST_SET_MAIN_SOURCE_PATH               \
+    return QTest::qExec(&tc, argc, argv);    \
+  }
