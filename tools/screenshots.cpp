@@ -13,6 +13,8 @@
 #include <QWindow>
 
 #include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ int main(int argc, char* argv[]) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  orvasta::install_style(app);
+  orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
   QWidget* root = window->root.get();
   root->show();
