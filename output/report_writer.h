@@ -43,9 +43,9 @@ std::variant<WrittenImage, ReportError> save_figure(
     const QString& filename = QStringLiteral("orvasta_chart.png"));
 
 // Writes "OrvASTA.pdf" with `chart_image` into place.output_dir and gives its path (native
-// separators), or the step that failed.
-std::variant<QString, ReportError> write_report(const ReportValues& values,
-                                                const QImage& chart_image,
+// separators), or the step that failed. The image is taken by value so that it is freed before
+// the report's memory is given back to the system.
+std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
                                                 const ReportPlace& place);
 
 }  // namespace orvasta
