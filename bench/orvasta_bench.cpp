@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -20,6 +22,8 @@
 
 #include "model/scenario.h"
 #include "output/chart.h"
+#include "output/home_folder.h"
+#include "output/report_writer.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -105,13 +109,35 @@ void chart_draw(benchmark::State& state) {
   }
 }
 
+// The chart image as a report writes it: rendered, encoded and written into the output folder.
 void figure_save(benchmark::State& state) {
   ChartOnScreen screen;
   draw_chart(screen.chart, run_model(default_inputs(state.range(0))).co2, 400,
              QStringLiteral("Acúmulo"));
+  const QString folder = output_dir();
+  QDir().mkpath(folder);
   for (auto _ : state) {
-    const SaveFigureResult saved = save_figure(screen.chart);
-    if (saved.status != SaveFigureResult::saved) state.SkipWithError("the image was not written");
+    const auto saved = save_figure(folder, render_chart_image(screen.chart, 3));
+    if (!std::holds_alternative<WrittenImage>(saved)) {
+      state.SkipWithError("the image was not written");
+    }
+  }
+}
+
+// The same chart image written with Qt's PNG writer at its defaults: the yardstick for a press.
+void qimagewriter_write(benchmark::State& state) {
+  ChartOnScreen screen;
+  draw_chart(screen.chart, run_model(default_inputs(state.range(0))).co2, 400,
+             QStringLiteral("Acúmulo"));
+  QImage image = render_chart_image(screen.chart, 3);
+  const int dots_per_metre = qRound(300 / 0.0254);
+  image.setDotsPerMeterX(dots_per_metre);
+  image.setDotsPerMeterY(dots_per_metre);
+  QDir().mkpath(output_dir());
+  const QString path = QDir(output_dir()).filePath(QStringLiteral("qimagewriter.png"));
+  for (auto _ : state) {
+    QImageWriter writer(path, "png");
+    if (!writer.write(image)) state.SkipWithError("the image was not written");
   }
 }
 
@@ -214,6 +240,8 @@ bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
       {"Imprimir press at 1,000,000 / at 60", "print_press/" + l, "print_press/" + s, 1, 1, 1.2},
       {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1,
        2},
+      {"Imprimir press at 60 / QImageWriter default write", "print_press/" + s,
+       "qimagewriter_write/" + s, 1, 1, 0.8},
   };
   const char* table_path = std::getenv("ORVASTA_BENCH_TABLE");
   std::ofstream table;
@@ -273,6 +301,7 @@ BENCHMARK(figure_save)
     ->Arg(long_run)
     ->Unit(benchmark::kMillisecond)
     ->Apply(repeated);
+BENCHMARK(qimagewriter_write)->Arg(short_run)->Unit(benchmark::kMillisecond)->Apply(repeated);
 BENCHMARK(simulate_press)
     ->Arg(short_run)
     ->Arg(long_run)

@@ -3,11 +3,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QImage>
-#include <QImageWriter>
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
@@ -164,26 +162,6 @@ QImage render_chart_image(Chart& chart, int scale) {
   chart.fig->layout()->activate();
   set_curve_points(chart, screen_plot_width(chart));
   return image;
-}
-
-QString output_dir() {
-  // "Documents" is taken literally: the system's documents-folder setting is not followed.
-  return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Documents/Orvasta"));
-}
-
-SaveFigureResult save_figure(Chart& chart, const QString& filename) {
-  const QString folder = output_dir();
-  if (!QDir().mkpath(folder)) return {SaveFigureResult::folder_not_created, folder, {}};
-  const QString path = QDir::toNativeSeparators(QDir(folder).filePath(filename));
-
-  QImage image = render_chart_image(chart, 3);
-  // 300 dots per inch, set after painting: fonts were laid out at the screen's 96.
-  const int dots_per_metre = qRound(300 / 0.0254);
-  image.setDotsPerMeterX(dots_per_metre);
-  image.setDotsPerMeterY(dots_per_metre);
-  QImageWriter writer(path, "png");
-  if (!writer.write(image)) return {SaveFigureResult::image_not_written, path, {}};
-  return {SaveFigureResult::saved, path, std::move(image)};
 }
 
 }  // namespace orvasta

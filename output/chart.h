@@ -1,5 +1,5 @@
 #pragma once
-// The concentration chart of the simulation tab, its image file and the output folder.
+// The concentration chart of the simulation tab.
 
 #include <QImage>
 #include <QString>
@@ -44,20 +44,5 @@ void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mo
 
 // Renders the chart laid out at 800 × 600 and painted at `scale` times that size.
 QImage render_chart_image(Chart& chart, int scale);
-
-// The home folder, then "Documents", then "Orvasta", in the system's form of a path.
-QString output_dir();
-
-struct SaveFigureResult {
-  enum Status { saved, folder_not_created, image_not_written };
-  Status status = saved;
-  QString path;  // native separators: the image, or the folder that could not be created
-  QImage image;  // the pixels written, when they were
-};
-
-// Writes the chart as a 2400 × 1800 PNG at 300 dots per inch into output_dir(), creating the
-// folder and its missing parents and replacing an earlier image of that name.
-SaveFigureResult save_figure(Chart& chart,
-                             const QString& filename = QStringLiteral("orvasta_chart.png"));
 
 }  // namespace orvasta

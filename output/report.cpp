@@ -1,26 +1,19 @@
 #include "output/report.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QBuffer>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
-#include "output/chart.h"
+#include "output/qt_text.h"
 
 namespace orvasta {
 namespace {
@@ -37,11 +30,6 @@ constexpr PerField<const char*> parameter_labels = {
 
 // The header row, one row per field, then the mode and the air-conditioning.
 constexpr int parameter_rows = 1 + static_cast<int>(field_count) + 2;
-
-QString failure(const char* what, const QString& path) {
-  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2.")
-      .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path));
-}
 
 // Control characters are left out of the report; everything else is printed as typed.
 QString without_controls(const QString& text, bool keep_line_feeds) {
@@ -131,7 +119,7 @@ class Story {
   bool first_ = true;
 };
 
-void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
+void add_parameters_table(Story& story, const ReportValues& values) {
   QTextTableFormat table_format;
   table_format.setAlignment(Qt::AlignHCenter);  // centred between the margins
   table_format.setCellSpacing(0);
@@ -150,11 +138,11 @@ void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
   QStringList second_column{QStringLiteral("Valor")};
   for (const Field field : all_fields) {
     first_column << QString::fromUtf8(parameter_labels[field]);
-    second_column << without_controls(snapshot.field_texts[field], false);
+    second_column << without_controls(values.field_texts[field], false);
   }
   first_column << QStringLiteral("Modo") << QStringLiteral("Ar-condicionado");
-  second_column << without_controls(snapshot.mode, false)
-                << (snapshot.ac_on ? QStringLiteral("Ligado") : QStringLiteral("Desligado"));
+  second_column << to_qstring(mode_text(values.mode))
+                << (values.ac_on ? QStringLiteral("Ligado") : QStringLiteral("Desligado"));
 
   const QTextCharFormat header_text = [] {
     QTextCharFormat f = helvetica(10, true);
@@ -189,8 +177,8 @@ void add_parameters_table(Story& story, const ReportSnapshot& snapshot) {
   story.cursor().movePosition(QTextCursor::End);
 }
 
-void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const QDateTime& now,
-                 bool with_logo, bool with_chart) {
+void build_story(QTextDocument& document, const ReportValues& values, bool with_logo,
+                 bool with_chart) {
   Story story(document);
   if (with_logo) {
     story.image(QStringLiteral("orvasta-logo"), 4, 2);
@@ -204,18 +192,18 @@ void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const 
 
   const QTextCharFormat normal_text = helvetica(12, false);
   story.paragraph_block(paragraph(6));
-  const QString data_atual = QLocale::c().toString(now, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  const QString data_atual =
+      QLocale::c().toString(values.printed_at, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
   story.cursor().insertText(QStringLiteral("Data da Simulação: ") + data_atual, normal_text);
   story.space(12);
 
-  add_parameters_table(story, snapshot);
+  add_parameters_table(story, values);
   story.space(12);
 
   story.paragraph_block(paragraph(6));
   story.cursor().insertText(QString::fromUtf8("Resultados da Simulação:"), helvetica(12, true));
   story.paragraph_block(paragraph(6));
-  insert_with_small_twos(story.cursor(), without_controls(snapshot.results_text, true),
-                         normal_text);
+  insert_with_small_twos(story.cursor(), without_controls(values.results_text, true), normal_text);
   story.space(12);
 
   if (with_chart) {
@@ -224,7 +212,7 @@ void build_story(QTextDocument& document, const ReportSnapshot& snapshot, const 
   }
 }
 
-bool has_long_unbroken_run(const ReportSnapshot& snapshot) {
+bool has_long_unbroken_run(const ReportValues& values) {
   constexpr qsizetype longest_run = 500;
   const auto check = [](const QString& text) {
     qsizetype run = 0;
@@ -234,14 +222,8 @@ bool has_long_unbroken_run(const ReportSnapshot& snapshot) {
     }
     return false;
   };
-  return std::any_of(snapshot.field_texts.begin(), snapshot.field_texts.end(), check) ||
-         check(snapshot.results_text) || check(snapshot.mode);
-}
-
-// Reads an image, or gives a null image when the file cannot be read as one.
-QImage read_image(const QString& path) {
-  QImageReader reader(path);
-  return reader.read();
+  return std::any_of(values.field_texts.begin(), values.field_texts.end(), check) ||
+         check(values.results_text);
 }
 
 // Prints the paginated document page by page, as QTextDocument::print does, but a line that
@@ -264,63 +246,35 @@ void print_pages(QTextDocument& document, QPdfWriter& writer) {
   }
 }
 
-ReportOutcome write_report_files(const ReportSnapshot& snapshot, Chart& chart,
-                                 const QDateTime& now) {
-  ReportOutcome outcome;
-  const SaveFigureResult saved = save_figure(chart);
-  if (saved.status == SaveFigureResult::folder_not_created) {
-    outcome.line = failure("criar a pasta", saved.path);
-    return outcome;
-  }
-  const QString chart_filename = saved.path;
-  if (saved.status == SaveFigureResult::image_not_written) {
-    QFile::remove(chart_filename);
-    outcome.line = failure("gravar a imagem do gráfico", chart_filename);
-    return outcome;
-  }
-  outcome.pdf_path =
-      QDir::toNativeSeparators(QDir(output_dir()).filePath(QStringLiteral("OrvASTA.pdf")));
+}  // namespace
 
-  // Both images are read and checked first: the document would silently leave out one it
-  // cannot read.
-  const auto fail = [&](const QString& line) {
-    QFile::remove(chart_filename);
-    outcome.line = line;
-    return outcome;
-  };
+QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo) {
   QTextDocument document;
-  const QString logo_path = QFileInfo(QStringLiteral("orvasta.png")).absoluteFilePath();
-  const bool with_logo = QFileInfo::exists(logo_path);
-  if (with_logo) {
-    const QImage logo = read_image(logo_path);
-    if (logo.isNull()) return fail(failure("ler a imagem", logo_path));
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-logo")), logo);
+  if (!logo.isNull()) {
+    // Embedded at its printed size at 300 dpi: a larger picture only makes the file larger.
+    const QSize printed(qRound(4 / 2.54 * 300), qRound(2 / 2.54 * 300));
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-logo")),
+                         logo.size() == printed ? logo
+                                                : logo.scaled(printed, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation));
   }
-  const bool with_chart = QFileInfo::exists(chart_filename);
-  if (with_chart) {
-    // The file is checked as a readable PNG of the size written; its pixels are the ones just
-    // encoded, so they are taken from memory rather than decoded again (a third of the report's
-    // own cost).
-    QImageReader reader(chart_filename);
-    const QImage image =
-        reader.canRead() && reader.size() == saved.image.size() ? saved.image : QImage();
-    if (image.isNull()) return fail(failure("ler a imagem", chart_filename));
+  if (!chart.isNull()) {
     document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")),
-                         image);
+                         chart);
   }
 
-  // The new report replaces the old one only once it is completely written.
-  QSaveFile file(outcome.pdf_path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(failure("gravar o arquivo", outcome.pdf_path));
+  QByteArray pdf;
+  QBuffer out(&pdf);
+  out.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&out);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
     writer.setCreator(QString());
     // Laid out on the writer itself, with no margin of its own: the page's 2 cm are the only
     // margin, and a paginated document gets no page numbers.
     document.setDocumentMargin(0);
-    if (has_long_unbroken_run(snapshot)) {
+    if (has_long_unbroken_run(values)) {
       // Breaking a line at word boundaries takes time quadratic in the length of a run without
       // one (tens of seconds for the longest texts an entry holds); such runs are broken
       // anywhere instead, as they would be anyway.
@@ -335,31 +289,12 @@ ReportOutcome write_report_files(const ReportSnapshot& snapshot, Chart& chart,
     document.setUndoRedoEnabled(false);
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    build_story(document, snapshot, now, with_logo, with_chart);
+    build_story(document, values, !logo.isNull(), !chart.isNull());
     edit.endEditBlock();
     print_pages(document, writer);
     document.documentLayout()->setPaintDevice(nullptr);
   }
-  if (!file.commit()) return fail(failure("gravar o arquivo", outcome.pdf_path));
-
-  // A chart image that cannot be deleted does not undo the report.
-  QFile::remove(chart_filename);
-  outcome.written = true;
-  outcome.line = QStringLiteral("PDF gerado com sucesso em: ") + outcome.pdf_path;
-  return outcome;
-}
-
-}  // namespace
-
-ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now) {
-  ReportOutcome outcome = write_report_files(snapshot, chart, now);
-#if defined(__GLIBC__)
-  // The image buffers of a report (some 17 MB each) are freed by now, but glibc keeps such
-  // blocks in its heap once it has freed one of that size; give the pages back to the system
-  // so a program that printed once does not stay that much larger.
-  malloc_trim(0);
-#endif
-  return outcome;
+  return pdf;
 }
 
 }  // namespace orvasta

@@ -1,33 +1,28 @@
 #pragma once
-// The PDF report: a pure function of what the simulation tab shows, the chart and the clock.
+// The PDF report as a pure function of values: what the simulation tab shows, the time of
+// printing, the chart image and the optional logo. No file, environment or widget is touched.
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 #include "model/fields.h"
+#include "model/scenario.h"
 
 namespace orvasta {
 
-struct Chart;
-
 // What the report shows, gathered from the tab when "Imprimir" is pressed.
-struct ReportSnapshot {
-  // The eleven entry texts as typed.
-  PerField<QString> field_texts;
-  QString mode;  // "Acúmulo" or "Dispersão"
+struct ReportValues {
+  PerField<QString> field_texts;  // the eleven entry texts as typed
+  SimulationMode mode = SimulationMode::acumulo;
   bool ac_on = false;
   QString results_text;  // the results box's current text
+  QDateTime printed_at;
 };
 
-struct ReportOutcome {
-  bool written = false;
-  QString pdf_path;  // native separators
-  QString line;      // what the results box gets after a line break: success or the failure
-};
-
-// Writes "OrvASTA.pdf" into output_dir(), with the chart image "orvasta_chart.png" written
-// there first and deleted afterwards, and the optional logo "orvasta.png" of the working
-// directory. An earlier report is replaced only by a complete new one.
-ReportOutcome write_report(const ReportSnapshot& snapshot, Chart& chart, const QDateTime& now);
+// The report's PDF file content. A null `chart` or `logo` leaves that picture out; the logo is
+// scaled to its printed 4 × 2 cm at 300 dpi before it is embedded.
+QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo);
 
 }  // namespace orvasta

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -12,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "output/image_file.h"
 #include "ui/about_tab.h"
 #include "ui/busy_cursor.h"
 #include "ui/help_tab.h"
@@ -19,10 +19,12 @@
 namespace orvasta {
 namespace {
 
-// Each call reads the file anew: the icon and the header logo are two separate images.
+// Each call reads the file anew: the icon and the header logo are two separate images. Only a
+// regular file is read (a FIFO of that name would block the start), and a picture larger than
+// a header logo could be counts as unreadable: the built-in logo is shown instead.
 QPixmap load_logo() {
-  QImageReader reader(QStringLiteral("logo2.png"));
-  QImage image = reader.read();
+  constexpr int largest_logo_side_px = 1024;
+  QImage image = read_image_file(QStringLiteral("logo2.png"), largest_logo_side_px);
   if (image.isNull()) image = QImage(QStringLiteral(":/orvasta/logo2.png"));
   return QPixmap::fromImage(image);
 }

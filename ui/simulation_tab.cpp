@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,8 +18,9 @@
 #include "model/number_text.h"
 #include "model/scenario.h"
 #include "output/chart.h"
+#include "output/home_folder.h"
 #include "output/qt_text.h"
-#include "output/report.h"
+#include "output/report_writer.h"
 #include "ui/placement.h"
 
 namespace orvasta {
@@ -188,13 +191,41 @@ void simulate(SimulationTab& tab, Chart& chart) {
 }
 
 void print_to_pdf(SimulationTab& tab, Chart& chart) {
-  ReportSnapshot snapshot;
-  for (const Field field : all_fields) snapshot.field_texts[field] = tab.entries[field]->text();
-  snapshot.mode = simulation_mode_text(tab);
-  snapshot.ac_on = tab.ac_check->isChecked();
-  snapshot.results_text = tab.results_label->text();
-  const ReportOutcome outcome = write_report(snapshot, chart, QDateTime::currentDateTime());
-  tab.results_label->setText(snapshot.results_text + QLatin1Char('\n') + outcome.line);
+  ReportValues values;
+  for (const Field field : all_fields) values.field_texts[field] = tab.entries[field]->text();
+  values.mode = checked_mode(tab);
+  values.ac_on = tab.ac_check->isChecked();
+  values.results_text = tab.results_label->text();
+  values.printed_at = QDateTime::currentDateTime();
+  // Both folders are taken as they are at this moment: HOME or the working directory may have
+  // changed since the last report.
+  const ReportPlace place{output_dir(), QDir::currentPath()};
+  const auto written = write_report(values, render_chart_image(chart, 3), place);
+
+  QString line;
+  if (const auto* pdf_path = std::get_if<QString>(&written)) {
+    line = QStringLiteral("PDF gerado com sucesso em: ") + *pdf_path;
+  } else {
+    const ReportError& error = std::get<ReportError>(written);
+    const char* step = "";
+    switch (error.step) {
+      case ReportError::Step::create_folder:
+        step = "criar a pasta";
+        break;
+      case ReportError::Step::write_chart_image:
+        step = "gravar a imagem do gráfico";
+        break;
+      case ReportError::Step::read_image:
+        step = "ler a imagem";
+        break;
+      case ReportError::Step::write_report:
+        step = "gravar o arquivo";
+        break;
+    }
+    line = QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2.")
+               .arg(QString::fromUtf8(step), error.path);
+  }
+  tab.results_label->setText(values.results_text + QLatin1Char('\n') + line);
 }
 
 void show_results_end(const SimulationTab& tab) {

@@ -1,8 +1,7 @@
-// The chart: empty until drawn, one curve and one reference line per run, and its image file.
+// The chart: empty until drawn, one curve and one reference line per run.
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -27,17 +26,6 @@ Series ramp(std::size_t points, double from, double step) {
   Series v(points);
   for (std::size_t i = 0; i < points; ++i) v[i] = from + step * static_cast<double>(i);
   return v;
-}
-
-int count_red_pixels(const QImage& image) {
-  int red = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
-    }
-  }
-  return red;
 }
 
 }  // namespace
@@ -119,61 +107,6 @@ class TestChart : public QObject {
     draw_chart(f.chart, Series(11, 400.0), 400, QString::fromUtf8("Acúmulo"));
     QVERIFY(f.chart.y_axis->min() < 400 && f.chart.y_axis->max() > 400);
     QCOMPARE(f.chart.fig->legend()->markers().size(), 2);
-  }
-
-  void save_figure_writes_a_300_dpi_png() {
-    Fixture f;
-    QVERIFY(!QDir(home_->filePath(QStringLiteral("Documents"))).exists());
-    draw_chart(f.chart, ramp(61, 600, 13), 400, QString::fromUtf8("Acúmulo"));
-    f.frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
-    const QSizeF screen_size = f.chart.fig->size();
-    QCOMPARE(screen_size.toSize(), f.chart.canvas->viewport()->size());
-    const SaveFigureResult saved = save_figure(f.chart);
-    QCOMPARE(saved.status, SaveFigureResult::saved);
-    const QString expected = home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"));
-    QCOMPARE(saved.path, QDir::toNativeSeparators(expected));
-    QImageReader reader(expected);
-    QCOMPARE(reader.format(), QByteArray("png"));
-    const QImage image = reader.read();
-    QCOMPARE(image.size(), QSize(2400, 1800));
-    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 300);
-    QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), 300);
-    QVERIFY(count_red_pixels(image) > 500);  // the dashed outdoor line
-    // The on-screen chart is back at its own size afterwards.
-    QCOMPARE(f.chart.fig->size(), screen_size);
-  }
-
-  void save_figure_replaces_an_earlier_image() {
-    Fixture f;
-    const QString folder = home_->filePath(QStringLiteral("Documents/Orvasta"));
-    QVERIFY(QDir().mkpath(folder));
-    QFile old(folder + QStringLiteral("/orvasta_chart.png"));
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("not an image");
-    old.close();
-    // Before any run the image shows the empty axes: no red line.
-    const SaveFigureResult saved = save_figure(f.chart);
-    QCOMPARE(saved.status, SaveFigureResult::saved);
-    const QImage image(folder + QStringLiteral("/orvasta_chart.png"));
-    QCOMPARE(image.size(), QSize(2400, 1800));
-    QCOMPARE(count_red_pixels(image), 0);
-  }
-
-  void save_figure_reports_what_it_could_not_do() {
-    Fixture f;
-    QFile blocker(home_->filePath(QStringLiteral("Documents")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    SaveFigureResult saved = save_figure(f.chart);
-    QCOMPARE(saved.status, SaveFigureResult::folder_not_created);
-    QCOMPARE(saved.path,
-             QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta"))));
-    QVERIFY(QFile::remove(blocker.fileName()));
-
-    QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"))));
-    saved = save_figure(f.chart);
-    QCOMPARE(saved.status, SaveFigureResult::image_not_written);
   }
 
  private:

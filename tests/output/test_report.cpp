@@ -1,15 +1,9 @@
-// The report, written from a snapshot and read back: its content, its layout and its failures.
-#include <QGridLayout>
+// The report document, built from values alone and read back: its content and its layout.
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
 
-#include "output/chart.h"
 #include "output/report.h"
 #include "tests/support/report_reader.h"
 
@@ -19,10 +13,10 @@ namespace {
 
 const QDateTime fixed_now(QDate(2026, 3, 7), QTime(9, 5, 4));
 
-ReportSnapshot default_snapshot() {
-  ReportSnapshot s;
+ReportValues default_values() {
+  ReportValues s;
   s.field_texts = {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"};
-  s.mode = QString::fromUtf8("Acúmulo");
+  s.printed_at = fixed_now;
   s.results_text = QString::fromUtf8(
       "\n    - Concentração inicial de CO₂: 600.00 ppm\n"
       "    - Concentração final de CO₂: 1374.49 ppm\n"
@@ -31,9 +25,14 @@ ReportSnapshot default_snapshot() {
   return s;
 }
 
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// A chart image as the writer passes it: 2400 × 1800 with a red line across.
+QImage chart_image() {
+  QImage image(2400, 1800, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::red, 12));
+  painter.drawLine(100, 900, 2300, 900);
+  return image;
 }
 
 bool has_red(const QImage& image) {
@@ -62,35 +61,16 @@ class TestReport : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    home_.emplace();
-    work_.emplace();
-    qputenv("HOME", home_->path().toUtf8());
-    QDir::setCurrent(work_->path());
-    frame_.emplace();
-    new QGridLayout(&*frame_);
-    chart_ = create_chart(&*frame_);
-  }
-  void cleanup() { QDir::setCurrent(QDir::tempPath()); }
+  void init() { out_.emplace(); }
 
   void writes_every_element() {
-    draw_chart(chart_, Series{600, 700, 800}, 400, QString::fromUtf8("Acúmulo"));
-    ReportSnapshot snapshot = default_snapshot();
+    ReportValues snapshot = default_values();
     snapshot.field_texts[Field::door_area] = QStringLiteral("1,9");        // refused by the model
     snapshot.field_texts[Field::co2_rate] = QString();                     // empty field
     snapshot.field_texts[Field::volume] = QStringLiteral("<b>x</b> & y");  // markup stays text
     snapshot.field_texts[Field::ach] = QStringLiteral("0.\t3\x01");  // control characters left out
     snapshot.ac_on = true;
-    const ReportOutcome outcome = write_report(snapshot, chart_, fixed_now);
-
-    const QString pdf_path = pdf_path_in(*home_);
-    QVERIFY(outcome.written);
-    QCOMPARE(outcome.pdf_path, pdf_path);
-    QCOMPARE(outcome.line, QStringLiteral("PDF gerado com sucesso em: ") + pdf_path);
-    QVERIFY(!QFile::exists(home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"))));
-    QCOMPARE(QDir(home_->filePath(QStringLiteral("Documents/Orvasta")))
-                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
+    const QString pdf_path = saved(build_report(snapshot, chart_image(), QImage()));
 
     QPdfDocument pdf;
     QCOMPARE(pdf.load(pdf_path), QPdfDocument::Error::None);
@@ -138,21 +118,20 @@ class TestReport : public QObject {
     QVERIFY(red);
   }
 
-  // Without orvasta.png the report begins with the title below the top margin; with it, the
+  // Without a logo the report begins with the title below the top margin; with it, the
   // 2 cm logo and a 12 pt space come first.
   void logo_only_when_the_file_exists() {
-    write_report(default_snapshot(), chart_, fixed_now);
     QPdfDocument pdf;
-    QCOMPARE(pdf.load(pdf_path_in(*home_)), QPdfDocument::Error::None);
+    QCOMPARE(pdf.load(saved(build_report(default_values(), chart_image(), QImage()))),
+             QPdfDocument::Error::None);
     const double without_logo = text_top(pdf, 0, QStringLiteral("OrvASTA - Simulador"));
     QVERIFY2(without_logo > 56 && without_logo < 64, qPrintable(QString::number(without_logo)));
     pdf.close();
 
     QImage logo(400, 200, QImage::Format_RGB32);
     logo.fill(Qt::green);
-    QVERIFY(logo.save(QStringLiteral("orvasta.png")));
-    QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
-    QCOMPARE(pdf.load(pdf_path_in(*home_)), QPdfDocument::Error::None);
+    QCOMPARE(pdf.load(saved(build_report(default_values(), chart_image(), logo))),
+             QPdfDocument::Error::None);
     const double with_logo = text_top(pdf, 0, QStringLiteral("OrvASTA - Simulador"));
     const double logo_and_space_pt = 2 / 2.54 * 72 + 12;
     QVERIFY2(std::abs(with_logo - without_logo - logo_and_space_pt) < 3,
@@ -163,11 +142,11 @@ class TestReport : public QObject {
   }
 
   void a_long_results_text_flows_onto_further_pages() {
-    ReportSnapshot snapshot = default_snapshot();
+    ReportValues snapshot = default_values();
     for (int i = 1; i <= 60; ++i) snapshot.results_text += QStringLiteral("\nlinha %1").arg(i);
     snapshot.results_text += QStringLiteral("\n");
-    QVERIFY(write_report(snapshot, chart_, fixed_now).written);
-    const QStringList pages = visible_report_pages(pdf_path_in(*home_));
+    const QStringList pages =
+        visible_report_pages(saved(build_report(snapshot, chart_image(), QImage())));
     QVERIFY(pages.size() >= 2);
     // Every line is on exactly one page, in order: none is lost at a page's edge.
     const QString all = pages.join(QStringLiteral("\n"));
@@ -183,125 +162,50 @@ class TestReport : public QObject {
     QVERIFY(pages.last().contains(QStringLiteral("linha 60")));
   }
 
-  void home_with_spaces_and_accents() {
-    const QString home = work_->filePath(QString::fromUtf8("usuário teste"));
-    QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", home.toUtf8());
-    const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now);
-    QVERIFY(outcome.written);
-    QCOMPARE(outcome.pdf_path,
-             QDir::toNativeSeparators(home + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
-    QVERIFY(report_pages(outcome.pdf_path).join(QString()).contains(QStringLiteral("Parâmetro")));
+  // The mode is named by its own text, whichever was chosen.
+  void names_the_mode_data() {
+    QTest::addColumn<SimulationMode>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Acúmulo") << SimulationMode::acumulo << QString::fromUtf8("Modo Acúmulo");
+    QTest::newRow("Dispersão") << SimulationMode::dispersao << QString::fromUtf8("Modo Dispersão");
+  }
+  void names_the_mode() {
+    QFETCH(SimulationMode, mode);
+    QFETCH(QString, shown);
+    ReportValues values = default_values();
+    values.mode = mode;
+    const QString text =
+        report_pages(saved(build_report(values, chart_image(), QImage()))).join("\n");
+    QVERIFY2(text.contains(shown), qPrintable(text));
   }
 
-  // A folder the user may not write into. Permissions do not bite for root, so as root this case
-  // runs again in a child process as the unprivileged user "nobody".
-  void read_only_output_folder() {
-#if defined(Q_OS_UNIX)
-    if (::geteuid() == 0) {
-      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-      if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
-      QProcess child;
-      child.setProcessChannelMode(QProcess::MergedChannels);
-      child.setWorkingDirectory(QDir::tempPath());
-      child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                            QCoreApplication::applicationFilePath(), "read_only_output_folder"});
-      QVERIFY(child.waitForFinished(120000));
-      const QByteArray output = child.readAll();
-      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-               output.constData());
-      QVERIFY2(output.contains("PASS   : TestReport::read_only_output_folder()"),
-               output.constData());
-      return;
-    }
-    QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
-    const QString folder = home_->filePath(QStringLiteral("Documents/Orvasta"));
-    const QByteArray earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now.addDays(1));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!outcome.written);
-    QCOMPARE(
-        outcome.line,
-        QString::fromUtf8("Erro ao gerar o PDF: não foi possível gravar a imagem do gráfico ") +
-            QDir::toNativeSeparators(folder + QStringLiteral("/orvasta_chart.png.")));
-    QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
-#else
-    QSKIP("permissions are tested on Unix systems");
-#endif
-  }
-
-  void failures_keep_what_was_there_data() {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("file where Documents should be") << "documents-file"
-                                                    << "criar a pasta %home/Documents/Orvasta";
-    QTest::newRow("file where Orvasta should be") << "orvasta-file"
-                                                  << "criar a pasta %home/Documents/Orvasta";
-    QTest::newRow("folder where the chart image goes")
-        << "chart-folder"
-        << "gravar a imagem do gráfico %home/Documents/Orvasta/orvasta_chart.png";
-    QTest::newRow("unreadable logo") << "bad-logo"
-                                     << "ler a imagem %work/orvasta.png";
-    QTest::newRow("report is a folder") << "pdf-folder"
-                                        << "gravar o arquivo %home/Documents/Orvasta/OrvASTA.pdf";
-  }
-
-  void failures_keep_what_was_there() {
-    QFETCH(QString, fault);
-    QFETCH(QString, line);
-    const QString folder = home_->filePath(QStringLiteral("Documents/Orvasta"));
-    QByteArray earlier;
-    if (fault == "documents-file") {
-      QVERIFY(touch(home_->filePath(QStringLiteral("Documents"))));
-    } else if (fault == "orvasta-file") {
-      QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral("Documents"))));
-      QVERIFY(touch(folder));
-    } else if (fault == "pdf-folder") {
-      QVERIFY(QDir().mkpath(folder + QStringLiteral("/OrvASTA.pdf")));
-    } else {
-      // An earlier report that must survive byte for byte.
-      QVERIFY(write_report(default_snapshot(), chart_, fixed_now).written);
-      earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
-      QVERIFY(earlier.startsWith("%PDF"));
-      if (fault == "chart-folder")
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/orvasta_chart.png")));
-      if (fault == "bad-logo") QVERIFY(touch(QStringLiteral("orvasta.png"), "not a png"));
-    }
-
-    const ReportOutcome outcome = write_report(default_snapshot(), chart_, fixed_now.addDays(1));
-    QVERIFY(!outcome.written);
-    line.replace(QStringLiteral("%home"), home_->path())
-        .replace(QStringLiteral("%work"), work_->path());
-    const QString path = line.mid(line.indexOf(QLatin1Char('/')));
-    QCOMPARE(outcome.line, QString::fromUtf8("Erro ao gerar o PDF: não foi possível ") +
-                               line.left(line.indexOf(QLatin1Char('/'))) +
-                               QDir::toNativeSeparators(path) + QLatin1Char('.'));
-    if (!earlier.isEmpty()) QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
-    // No chart image and no half-written file is left behind.
-    if (QFileInfo(folder).isDir()) {
-      for (const QFileInfo& entry :
-           QDir(folder).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
-        QVERIFY2(entry.fileName() == QStringLiteral("OrvASTA.pdf") ||
-                     (entry.fileName() == QStringLiteral("orvasta_chart.png") && entry.isDir()),
-                 qPrintable(entry.fileName()));
-      }
-    }
+  // A huge logo is embedded at its printed size, not at its own: the report is no larger than
+  // with the same picture given at 4 × 2 cm at 300 dpi (a 5600 px logo made a 720 KB report).
+  void a_large_logo_is_scaled_before_it_is_embedded() {
+    QImage logo(5600, 5600, QImage::Format_RGB32);
+    QPainter painter(&logo);
+    painter.fillRect(logo.rect(), QLinearGradient(0, 0, 5600, 5600));
+    painter.fillRect(0, 0, 2800, 5600, Qt::darkGreen);
+    painter.end();
+    const QByteArray large = build_report(default_values(), QImage(), logo);
+    const QByteArray printed =
+        build_report(default_values(), QImage(),
+                     logo.scaled(472, 236, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QVERIFY2(std::abs(large.size() - printed.size()) < 1024,
+             qPrintable(QStringLiteral("%1 vs %2").arg(large.size()).arg(printed.size())));
   }
 
  private:
-  static QString pdf_path_in(const QTemporaryDir& home) {
-    return QDir::toNativeSeparators(home.filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
-  }
-  static bool touch(const QString& path, const QByteArray& content = QByteArray()) {
+  // The document written to a file of the test's own, for reading back.
+  QString saved(const QByteArray& pdf) {
+    const QString path = out_->filePath(QStringLiteral("report-%1.pdf").arg(++count_));
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) return {};
+    return path;
   }
 
-  std::optional<QTemporaryDir> home_;
-  std::optional<QTemporaryDir> work_;
-  std::optional<QWidget> frame_;
-  Chart chart_;
+  std::optional<QTemporaryDir> out_;
+  int count_ = 0;
 };
 
 QTEST_MAIN(TestReport)

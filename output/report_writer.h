@@ -1,0 +1,51 @@
+#pragma once
+// The report's file work: the output folder, the chart image written and checked there, the
+// optional logo of the working directory, the PDF written in place of the earlier one, and the
+// chart image deleted. Every step either completes or leaves the earlier report as it was.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <variant>
+
+#include "output/report.h"
+
+namespace orvasta {
+
+// Where a report goes and where its logo comes from, resolved by the caller when printing.
+struct ReportPlace {
+  QString output_dir;   // must be absolute; see home_folder.h
+  QString working_dir;  // where "orvasta.png" is looked up
+  // How long to wait for another program's report into the same folder, in milliseconds.
+  int lock_wait_ms = 10000;
+};
+
+struct ReportError {
+  enum class Step { create_folder, write_chart_image, read_image, write_report };
+  Step step;
+  QString path;   // native separators: the folder or the file of the failed step
+  QString cause;  // what the system said, for tests and debugging
+};
+
+// The chart image as written: what the report later checks the file against.
+struct WrittenImage {
+  QString path;  // native separators
+  QByteArray png;
+  quint64 device = 0;
+  quint64 inode = 0;
+};
+
+// Writes `image` as the 300 dpi PNG `filename` in the existing folder `folder`: into a new file
+// of its own, then renamed over that name, so a link or special file there is replaced and
+// never written through.
+std::variant<WrittenImage, ReportError> save_figure(
+    const QString& folder, const QImage& image,
+    const QString& filename = QStringLiteral("orvasta_chart.png"));
+
+// Writes "OrvASTA.pdf" with `chart_image` into place.output_dir and gives its path (native
+// separators), or the step that failed. The image is taken by value so that it is freed before
+// the report's memory is given back to the system.
+std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
+                                                const ReportPlace& place);
+
+}  // namespace orvasta

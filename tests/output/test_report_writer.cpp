@@ -1,0 +1,522 @@
+// The report's file work under a hostile file system: every failure names its step and leaves
+// the earlier report byte for byte, links and special files are never written through, reads
+// never block, a full disk is never taken for success, and two programs never mix reports.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <QChart>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "output/chart.h"
+#include "output/home_folder.h"
+#include "output/png_file.h"
+#include "output/report_writer.h"
+#include "tests/support/report_reader.h"
+
+using namespace orvasta;
+
+namespace {
+
+using Step = ReportError::Step;
+
+ReportValues default_values() {
+  ReportValues s;
+  s.field_texts = {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"};
+  s.results_text = QStringLiteral("Os resultados aparecerão aqui após a simulação.");
+  s.printed_at = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));
+  return s;
+}
+
+QImage chart_image() {
+  QImage image(2400, 1800, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::red, 12));
+  painter.drawLine(100, 900, 2300, 900);
+  return image;
+}
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool put(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+// A complete report with its one picture, the chart (no logo is used in these tests).
+bool is_complete_report(const QByteArray& pdf) {
+  return pdf.startsWith("%PDF") && pdf.trimmed().endsWith("%%EOF") &&
+         pdf.count("/Subtype /Image") == 1;
+}
+
+// A watchdog for the cases that used to block for ever: the test process ends instead.
+struct Watchdog {
+  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+  ~Watchdog() { ::alarm(0); }
+};
+
+// Prints `count` reports into `folder`, checking after each that the report there is complete.
+int print_child(const QString& folder, int count) {
+  const QImage chart = chart_image();
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto written = write_report(default_values(), chart, {folder, folder, 20000});
+    if (!std::holds_alternative<QString>(written) ||
+        !is_complete_report(read_all(folder + QStringLiteral("/OrvASTA.pdf")))) {
+      ++failures;
+    }
+  }
+  return failures;
+}
+
+}  // namespace
+
+class TestReportWriter : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    root_.emplace();
+    folder_ = root_->filePath(QStringLiteral("Documents/Orvasta"));
+    work_ = root_->filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work_));
+  }
+  void cleanup() {
+    if (!mount_.isEmpty()) QProcess::execute(QStringLiteral("umount"), {mount_});
+    mount_.clear();
+  }
+
+  // The encoder's file reads back pixel for pixel, with its 300 dpi.
+  void encoded_png_reads_back_identical_data() {
+    QTest::addColumn<QImage>("image");
+    QImage noise(301, 7, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+      for (int x = 0; x < noise.width(); ++x) {
+        noise.setPixel(x, y, 0xff000000u | QRandomGenerator::global()->generate());
+      }
+    }
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(QColor(1, 2, 3));
+    QTest::newRow("one pixel") << one;
+    QTest::newRow("noise, odd width") << noise;
+    QTest::newRow("24-bit input") << noise.convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("chart size") << chart_image();
+  }
+  void encoded_png_reads_back_identical() {
+    QFETCH(QImage, image);
+    QByteArray png = encode_png(image, 300);
+    QBuffer buffer(&png);
+    QImageReader reader(&buffer, "png");
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), image.size());
+    QCOMPARE(qRound(back.dotsPerMeterX() * 0.0254), 300);
+    QCOMPARE(qRound(back.dotsPerMeterY() * 0.0254), 300);
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32),
+             image.convertToFormat(QImage::Format_RGB32));
+  }
+
+  // The chart as it is saved: 2400 × 1800 at 300 dpi, replacing an earlier file.
+  void save_figure_writes_the_chart_as_a_300_dpi_png() {
+    QWidget frame;
+    new QGridLayout(&frame);
+    Chart chart = create_chart(&frame);
+    Series co2(61);
+    for (std::size_t i = 0; i < co2.size(); ++i) co2[i] = 600 + 13.0 * static_cast<double>(i);
+    draw_chart(chart, co2, 400, QString::fromUtf8("Acúmulo"));
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QSizeF screen_size = chart.fig->size();
+    QVERIFY(QDir().mkpath(folder_));
+    QVERIFY(put(folder_ + QStringLiteral("/orvasta_chart.png"), "not an image"));
+
+    const QImage image = render_chart_image(chart, 3);
+    const auto saved = save_figure(folder_, image);
+    QVERIFY(std::holds_alternative<WrittenImage>(saved));
+    QCOMPARE(std::get<WrittenImage>(saved).path,
+             QDir::toNativeSeparators(folder_ + QStringLiteral("/orvasta_chart.png")));
+    QImageReader reader(folder_ + QStringLiteral("/orvasta_chart.png"));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), QSize(2400, 1800));
+    QCOMPARE(qRound(back.dotsPerMeterX() * 0.0254), 300);
+    QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
+    // The dashed outdoor line is in it.
+    int red = 0;
+    for (int y = 0; y < back.height(); ++y) {
+      for (int x = 0; x < back.width(); ++x) {
+        const QColor c = back.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+      }
+    }
+    QVERIFY(red > 500);
+    // The on-screen chart is back at its own size afterwards.
+    QCOMPARE(chart.fig->size(), screen_size);
+  }
+
+  void writes_the_report_and_removes_the_chart_image() {
+    const QString home = root_->filePath(QString::fromUtf8("usuário teste/Documents/Orvasta"));
+    const auto written = write_report(default_values(), chart_image(), {home, work_});
+    QVERIFY(std::holds_alternative<QString>(written));
+    QCOMPARE(std::get<QString>(written),
+             QDir::toNativeSeparators(home + QStringLiteral("/OrvASTA.pdf")));
+    QCOMPARE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
+    QVERIFY(is_complete_report(read_all(home + QStringLiteral("/OrvASTA.pdf"))));
+    QVERIFY(
+        report_pages(home + QStringLiteral("/OrvASTA.pdf")).join(QString()).contains("Parâmetro"));
+  }
+
+  void failures_keep_what_was_there_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("path");
+    const QString chart = QStringLiteral("%f/orvasta_chart.png");
+    const QString pdf = QStringLiteral("%f/OrvASTA.pdf");
+    const QString logo = QStringLiteral("%w/orvasta.png");
+    QTest::newRow("file where Documents should be")
+        << "documents-file" << Step::create_folder << "%f";
+    QTest::newRow("file where Orvasta should be") << "orvasta-file" << Step::create_folder << "%f";
+    QTest::newRow("folder at the chart image")
+        << "chart-folder" << Step::write_chart_image << chart;
+    QTest::newRow("unreadable logo") << "bad-logo" << Step::read_image << logo;
+    QTest::newRow("logo is a FIFO") << "fifo-logo" << Step::read_image << logo;
+    QTest::newRow("logo too large") << "huge-logo" << Step::read_image << logo;
+    QTest::newRow("report is a folder") << "pdf-folder" << Step::write_report << pdf;
+    QTest::newRow("report is a FIFO") << "pdf-fifo" << Step::write_report << pdf;
+    QTest::newRow("report links to a device") << "pdf-device" << Step::write_report << pdf;
+    QTest::newRow("report links to a folder") << "pdf-folder-link" << Step::write_report << pdf;
+    QTest::newRow("report links nowhere") << "pdf-dangling" << Step::write_report << pdf;
+  }
+  void failures_keep_what_was_there() {
+    QFETCH(QString, fault);
+    QFETCH(Step, step);
+    QFETCH(QString, path);
+    const Watchdog watchdog(20);
+    const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    const QString elsewhere = root_->filePath(QStringLiteral("elsewhere"));
+    QByteArray earlier;
+    if (fault == "documents-file") {
+      QVERIFY(put(root_->filePath(QStringLiteral("Documents")), {}));
+    } else if (fault == "orvasta-file") {
+      QVERIFY(QDir().mkpath(root_->filePath(QStringLiteral("Documents"))));
+      QVERIFY(put(folder_, {}));
+    } else if (fault.startsWith("pdf-")) {
+      QVERIFY(QDir().mkpath(folder_));
+      if (fault == "pdf-folder") QVERIFY(QDir().mkpath(pdf));
+      if (fault == "pdf-fifo") QCOMPARE(::mkfifo(QFile::encodeName(pdf), 0600), 0);
+      if (fault == "pdf-folder-link") {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, pdf));
+      }
+      if (fault == "pdf-dangling") QVERIFY(QFile::link(elsewhere + QStringLiteral("/x.pdf"), pdf));
+      if (fault == "pdf-device") {
+        // A node of the test's own with the null device's numbers.
+        const QString node = root_->filePath(QStringLiteral("null"));
+        if (::mknod(QFile::encodeName(node), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+          QSKIP("creating a device node is not allowed here");
+        }
+        QVERIFY(QFile::link(node, pdf));
+      }
+    } else {
+      // An earlier report that must survive byte for byte.
+      QVERIFY(std::holds_alternative<QString>(
+          write_report(default_values(), chart_image(), {folder_, work_})));
+      earlier = read_all(pdf);
+      QVERIFY(is_complete_report(earlier));
+      const QString logo = work_ + QStringLiteral("/orvasta.png");
+      if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder_ + "/orvasta_chart.png"));
+      if (fault == "bad-logo") QVERIFY(put(logo, "not a png"));
+      if (fault == "fifo-logo") QCOMPARE(::mkfifo(QFile::encodeName(logo), 0600), 0);
+      if (fault == "huge-logo") QVERIFY(QImage(8193, 1, QImage::Format_RGB32).save(logo));
+    }
+    const auto before = QFileInfo(pdf);
+    const bool was_special = before.exists() && !before.isFile();
+
+    const auto written = write_report(default_values(), chart_image(), {folder_, work_});
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    const ReportError& error = std::get<ReportError>(written);
+    QCOMPARE(error.step, step);
+    path.replace(QStringLiteral("%f"), folder_).replace(QStringLiteral("%w"), work_);
+    QCOMPARE(error.path, QDir::toNativeSeparators(path));
+    QVERIFY(!error.cause.isEmpty());
+
+    if (!earlier.isEmpty()) QCOMPARE(read_all(pdf), earlier);
+    if (was_special) QVERIFY(!QFileInfo(pdf).isFile() || QFileInfo(pdf).isSymLink());
+    if (fault == "pdf-device") {
+      struct stat st {};
+      QCOMPARE(::stat(QFile::encodeName(pdf), &st), 0);
+      QVERIFY(S_ISCHR(st.st_mode));
+    }
+    QVERIFY(!QFileInfo::exists(elsewhere + QStringLiteral("/x.pdf")));
+    // No chart image and no half-written file is left behind.
+    if (QFileInfo(folder_).isDir()) {
+      for (const QFileInfo& entry :
+           QDir(folder_).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        QVERIFY2(entry.fileName() == QStringLiteral("OrvASTA.pdf") ||
+                     (entry.fileName() == QStringLiteral("orvasta_chart.png") && entry.isDir()),
+                 qPrintable(entry.fileName()));
+      }
+    }
+  }
+
+  // Whatever has the chart image's name is replaced, never written through or left behind.
+  void the_chart_image_name_is_replaced_not_followed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file of the user's") << "link";
+    QTest::newRow("link into another folder, dangling") << "dangling";
+    QTest::newRow("FIFO") << "fifo";
+  }
+  void the_chart_image_name_is_replaced_not_followed() {
+    QFETCH(QString, kind);
+    const Watchdog watchdog(20);
+    QVERIFY(QDir().mkpath(folder_));
+    const QString name = folder_ + QStringLiteral("/orvasta_chart.png");
+    const QString users = root_->filePath(QStringLiteral("precious.txt"));
+    if (kind == "link") {
+      QVERIFY(put(users, "the user's own text"));
+      QVERIFY(QFile::link(users, name));
+    }
+    if (kind == "dangling") QVERIFY(QFile::link(users, name));
+    if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(name), 0600), 0);
+
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    QCOMPARE(read_all(users), kind == "link" ? QByteArray("the user's own text") : QByteArray());
+    QCOMPARE(QFileInfo::exists(users), kind == "link");
+    QVERIFY(!QFileInfo(name).exists() && !QFileInfo(name).isSymLink());
+    QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
+  }
+
+  // A link to a regular file is written through, as editors do: the link stays.
+  void a_report_link_to_a_regular_file_is_written_through() {
+    QVERIFY(QDir().mkpath(folder_));
+    const QString target = root_->filePath(QStringLiteral("kept.pdf"));
+    QVERIFY(put(target, "old"));
+    QVERIFY(QFile::link(target, folder_ + QStringLiteral("/OrvASTA.pdf")));
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    QVERIFY(QFileInfo(folder_ + QStringLiteral("/OrvASTA.pdf")).isSymLink());
+    QVERIFY(is_complete_report(read_all(target)));
+  }
+
+  // A folder the user may not write into. Permissions do not bite for root, so as root this case
+  // runs again in a child process as the unprivileged user "nobody".
+  void read_only_output_folder() {
+    if (::geteuid() == 0) {
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
+      QProcess child;
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setWorkingDirectory(QDir::tempPath());
+      child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                            QCoreApplication::applicationFilePath(), "read_only_output_folder"});
+      QVERIFY(child.waitForFinished(120000));
+      const QByteArray output = child.readAll();
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+               output.constData());
+      QVERIFY2(output.contains("PASS   : TestReportWriter::read_only_output_folder()"),
+               output.constData());
+      return;
+    }
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    const QByteArray earlier = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
+    QVERIFY(QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner));
+    const auto written = write_report(default_values(), chart_image(), {folder_, work_});
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, Step::write_chart_image);
+    QCOMPARE(std::get<ReportError>(written).path,
+             QDir::toNativeSeparators(folder_ + QStringLiteral("/orvasta_chart.png")));
+    QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+  }
+
+  // A disk that fills while the image or the report is written: never a success, and the earlier
+  // report stays as it was. On a small tmpfs of the test's own.
+  void a_full_disk_is_never_success_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<double>("image_share");   // free space, in chart images...
+    QTest::addColumn<double>("report_share");  // ...plus reports
+    QTest::newRow("half the image fits") << Step::write_chart_image << 0.5 << 0.0;
+    QTest::newRow("image, half the report") << Step::write_report << 1.0 << 0.5;
+    QTest::newRow("image, all but the report's end") << Step::write_report << 1.0 << 0.97;
+  }
+  void a_full_disk_is_never_success() {
+    QFETCH(Step, step);
+    QFETCH(double, image_share);
+    QFETCH(double, report_share);
+    const QString disk = root_->filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (::geteuid() != 0 ||
+        QProcess::execute(QStringLiteral("mount"),
+                          {"-t", "tmpfs", "-o", "size=2m", "tmpfs", disk}) != 0) {
+      QSKIP("mounting a small tmpfs is not allowed here");
+    }
+    mount_ = disk;
+    const QString folder = disk + QStringLiteral("/Documents/Orvasta");
+    const QImage chart = chart_image();
+    QVERIFY(
+        std::holds_alternative<QString>(write_report(default_values(), chart, {folder, work_})));
+    const QByteArray earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
+    const qint64 png_size = encode_png(chart, 300).size();
+
+    struct statvfs fs {};
+    QCOMPARE(::statvfs(QFile::encodeName(disk), &fs), 0);
+    const qint64 free_bytes = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+    const auto wanted = static_cast<qint64>(image_share * png_size + report_share * earlier.size());
+    QVERIFY(free_bytes > wanted + 8192);
+    QVERIFY(put(disk + QStringLiteral("/filler"), QByteArray(free_bytes - wanted, 'x')));
+
+    ReportValues values = default_values();
+    values.results_text = QStringLiteral("a later report");
+    const auto written = write_report(values, chart, {folder, work_});
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, step);
+    QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
+  }
+
+  // Two programs printing into one folder: each report is complete, with its chart, every time.
+  void two_programs_printing_into_one_folder() {
+    QVERIFY(QDir().mkpath(folder_));
+    QProcess children[2];
+    for (QProcess& child : children) {
+      child.setProcessChannelMode(QProcess::ForwardedChannels);
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--print-child"), folder_, QStringLiteral("50")});
+    }
+    for (QProcess& child : children) {
+      QVERIFY(child.waitForFinished(120000));
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);  // the number of reports that failed or were incomplete
+    }
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(folder_ + QStringLiteral("/OrvASTA.pdf")), QPdfDocument::Error::None);
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
+  }
+
+  // While another program holds the folder, a report waits a bounded time, then gives up.
+  void a_folder_held_too_long_is_refused() {
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    const QByteArray earlier = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
+    const int held = ::open(QFile::encodeName(folder_), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const auto written = write_report(default_values(), chart_image(), {folder_, work_, 300});
+    ::close(held);
+    QVERIFY(timer.elapsed() >= 300 && timer.elapsed() < 5000);
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+    QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+  }
+
+  // A killed report leaves its temporary files; the next report removes them, and only them.
+  void leftovers_of_a_killed_report_are_removed() {
+    QVERIFY(QDir().mkpath(folder_));
+    for (const char* name :
+         {"OrvASTA.pdf.AbC123", "orvasta_chart.png.x9Y8z7", "OrvASTA.pdf.bak", "notas.txt"}) {
+      QVERIFY(put(folder_ + QLatin1Char('/') + QLatin1String(name), "x"));
+    }
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+             QStringList({"OrvASTA.pdf", "OrvASTA.pdf.bak", "notas.txt"}));
+  }
+
+  // Without a usable HOME the user database's home folder is taken; nothing is written into the
+  // file system's root or under the working directory.
+  void home_folder_from_the_user_database_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::newRow("unset") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("root") << QByteArray("/");
+    QTest::newRow("relative") << QByteArray("casa");
+  }
+  void home_folder_from_the_user_database() {
+    QFETCH(QByteArray, home);
+    const QByteArray kept = qgetenv("HOME");
+    if (home.isNull()) {
+      qunsetenv("HOME");
+    } else {
+      qputenv("HOME", home);
+    }
+    const std::optional<QString> found = home_folder();
+    const QString dir = output_dir();
+    qputenv("HOME", kept);
+    const passwd* entry = ::getpwuid(::getuid());
+    if (!entry || QByteArray(entry->pw_dir) == "/")
+      QSKIP("this user has no home folder of its own");
+    QVERIFY(found.has_value());
+    QCOMPARE(*found, QFile::decodeName(entry->pw_dir));
+    QCOMPARE(dir, QDir::toNativeSeparators(*found + QStringLiteral("/Documents/Orvasta")));
+  }
+
+  // A user without an entry in the user database and without HOME: the report is refused.
+  void no_home_folder_refuses_the_report() {
+    const QString tilde = QDir::toNativeSeparators(QStringLiteral("~/Documents/Orvasta"));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(work_);
+    const auto written = write_report(default_values(), chart_image(), {tilde, work_});
+    QDir::setCurrent(cwd);
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, Step::create_folder);
+    QCOMPARE(std::get<ReportError>(written).path, tilde);
+    QVERIFY(QDir(work_).isEmpty());
+
+    // Run as a user id that has no entry, with no HOME, output_dir() says "~/Documents/Orvasta".
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty()) QSKIP("needs root and setpriv to change user");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("HOME"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(QDir::tempPath());
+    child.start(setpriv, {"--reuid=54321", "--regid=54321", "--clear-groups", "--",
+                          QCoreApplication::applicationFilePath(), "--output-dir"});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), tilde);
+  }
+
+ private:
+  std::optional<QTemporaryDir> root_;
+  QString folder_;
+  QString work_;
+  QString mount_;
+};
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() == 4 && arguments[1] == QStringLiteral("--print-child")) {
+    return print_child(arguments[2], arguments[3].toInt());
+  }
+  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--output-dir")) {
+    std::printf("%s\n", qPrintable(output_dir()));
+    return 0;
+  }
+  TestReportWriter test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_report_writer.moc"

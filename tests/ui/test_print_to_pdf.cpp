@@ -1,0 +1,108 @@
+// "Imprimir" through the real window: the results box's line for each outcome of the writer,
+// the folders taken at the moment of printing, and logos that must not block or bloat.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/main_window.h"
+
+using namespace orvasta;
+
+namespace {
+
+const QString failure_start = QString::fromUtf8("Erro ao gerar o PDF: não foi possível ");
+
+QString last_line(const MainWindow& window) {
+  return window.simulation.results_label->text().section(QLatin1Char('\n'), -1);
+}
+
+}  // namespace
+
+class TestPrintToPdf : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    root_.emplace();
+    qputenv("HOME", root_->path().toUtf8());
+    cwd_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root_->path()));
+  }
+  void cleanup() { QDir::setCurrent(cwd_); }
+
+  void each_outcome_has_its_line_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("success") << ""
+                             << "PDF gerado com sucesso em: %h/Documents/Orvasta/OrvASTA.pdf";
+    QTest::newRow("folder") << "documents-file"
+                            << "criar a pasta %h/Documents/Orvasta.";
+    QTest::newRow("chart image") << "chart-folder"
+                                 << "gravar a imagem do gráfico %h/Documents/Orvasta/"
+                                    "orvasta_chart.png.";
+    QTest::newRow("logo") << "logo-fifo"
+                          << "ler a imagem %h/orvasta.png.";
+    QTest::newRow("report") << "pdf-folder"
+                            << "gravar o arquivo %h/Documents/Orvasta/OrvASTA.pdf.";
+  }
+  void each_outcome_has_its_line() {
+    QFETCH(QString, fault);
+    QFETCH(QString, line);
+    const QString folder = root_->filePath(QStringLiteral("Documents/Orvasta"));
+    if (fault == "documents-file") {
+      QFile f(root_->filePath(QStringLiteral("Documents")));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder + "/orvasta_chart.png"));
+    if (fault == "pdf-folder") QVERIFY(QDir().mkpath(folder + "/OrvASTA.pdf"));
+    if (fault == "logo-fifo") QCOMPARE(::mkfifo("orvasta.png", 0600), 0);
+    const auto window = build_main_window();
+    window->simulation.print_button->click();
+    line.replace(QStringLiteral("%h"), root_->path());
+    const QString path = line.mid(line.indexOf(QLatin1Char('/')));
+    const QString expected =
+        line.left(line.indexOf(QLatin1Char('/'))) + QDir::toNativeSeparators(path);
+    QCOMPARE(last_line(*window), fault.isEmpty() ? expected : failure_start + expected);
+  }
+
+  // HOME is read at each press: a report follows a HOME changed since the window was built.
+  void the_home_folder_is_taken_when_printing() {
+    const auto window = build_main_window();
+    const QString later = root_->filePath(QStringLiteral("later"));
+    QVERIFY(QDir().mkpath(later));
+    qputenv("HOME", later.toUtf8());
+    window->simulation.print_button->click();
+    QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
+  }
+
+  // A FIFO or a huge picture as logo2.png: the window opens at once with the built-in logo.
+  void header_logo_that_cannot_be_used_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("5600 × 5600") << "huge";
+  }
+  void header_logo_that_cannot_be_used() {
+    QFETCH(QString, kind);
+    if (kind == "fifo") QCOMPARE(::mkfifo("logo2.png", 0600), 0);
+    if (kind == "huge") {
+      QImage huge(5600, 5600, QImage::Format_Mono);
+      huge.fill(0);
+      QVERIFY(huge.save(QStringLiteral("logo2.png")));
+    }
+    ::alarm(20);  // a read that blocks ends the test instead of hanging it
+    const auto window = build_main_window();
+    ::alarm(0);
+    const QImage builtin(QStringLiteral(":/orvasta/logo2.png"));
+    QCOMPARE(window->logo_label->pixmap().size(), builtin.size());
+  }
+
+ private:
+  std::optional<QTemporaryDir> root_;
+  QString cwd_;
+};
+
+QTEST_MAIN(TestPrintToPdf)
+#include "test_print_to_pdf.moc"
