@@ -45,7 +45,7 @@ BENCH_DIR ?= build-bench
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVASTA_BENCH=ON \
 	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target orvasta_bench cold_start_window cold_start_bare footprint
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target orvasta_bench cold_start_window cold_start_bare footprint cli_bench
 	@sh bench/run.sh $(BENCH_DIR)
 
 clean:

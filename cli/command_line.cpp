@@ -73,7 +73,15 @@ int usage_error(Streams streams, std::string_view message) {
   return exit_usage;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string(text) + "\"".
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
 
 std::string open_failure(std::string_view path) {
   std::string message = "não foi possível abrir " + quoted(path);

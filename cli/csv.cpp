@@ -136,7 +136,10 @@ bool CsvReader::next(CsvRecord& record) {
 }
 
 void append_csv_field(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A field that starts with the byte order mark is quoted too, so that at the start of a file
+  // the mark is not taken for one.
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos &&
+      !field.starts_with("\xEF\xBB\xBF")) {
     out += field;
     return;
   }

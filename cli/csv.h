@@ -53,7 +53,8 @@ class CsvReader {
   bool failed_ = false;
 };
 
-// Appends one field, quoted when it holds a comma, a quote or a line break.
+// Appends one field, quoted when it holds a comma, a quote or a line break, or starts with a
+// byte order mark.
 void append_csv_field(std::string& out, std::string_view field);
 
 // Appends a whole record and its LF. A record of one empty field is written as "" so that it

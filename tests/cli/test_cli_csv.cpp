@@ -110,7 +110,9 @@ class TestCliCsv : public QObject {
   }
 
   void writes_what_reads_back() {
+    // First: at the start of a file a leading mark must not read as the byte order mark.
     const std::vector<std::vector<std::string>> records = {
+        {"\xEF\xBB\xBFmark", "x"},
         {"plain", "", "1,9", "a\"b", "\"", "x\ny", "p\r\nq", "cr\r", " space "},
         {""},
         {"", ""},
