@@ -24,20 +24,24 @@ void WorkerPool::run(std::size_t count, std::size_t grain,
                      const std::function<void(std::size_t)>& task) {
   if (count == 0) return;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // A worker that woke late for the previous job may still be looking at it.
+    job_done_.wait(lock, [this] { return active_ == 0; });
     task_ = &task;
     count_ = count;
     grain_ = std::max<std::size_t>(grain, 1);
-    next_ = 0;
-    finished_ = 0;
+    next_.store(0, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
     error_ = nullptr;
     ++generation_;
   }
   job_ready_.notify_all();
   take_turns();
   std::unique_lock lock(mutex_);
-  job_done_.wait(lock, [this] { return finished_ == count_; });
+  job_done_.wait(
+      lock, [this] { return finished_.load(std::memory_order_acquire) == count_ && active_ == 0; });
   task_ = nullptr;
+  count_ = 0;
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
@@ -49,38 +53,35 @@ void WorkerPool::work_loop() {
       job_ready_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
+      ++active_;
     }
     take_turns();
+    {
+      std::lock_guard lock(mutex_);
+      --active_;
+    }
+    job_done_.notify_all();
   }
 }
 
 void WorkerPool::take_turns() {
+  if (task_ == nullptr) return;
   for (;;) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    const std::function<void(std::size_t)>* task = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      if (task_ == nullptr || next_ >= count_) return;
-      first = next_;
-      last = std::min(count_, first + grain_);
-      next_ = last;
-      task = task_;
-    }
-    std::exception_ptr error;
+    const std::size_t first = next_.fetch_add(grain_, std::memory_order_relaxed);
+    if (first >= count_) return;
+    const std::size_t last = std::min(count_, first + grain_);
     try {
-      for (std::size_t i = first; i < last; ++i) (*task)(i);
+      for (std::size_t i = first; i < last; ++i) (*task_)(i);
     } catch (...) {
-      error = std::current_exception();
-    }
-    bool all_done = false;
-    {
       std::lock_guard lock(mutex_);
-      if (error && !error_) error_ = error;
-      finished_ += last - first;
-      all_done = finished_ == count_;
+      if (!error_) error_ = std::current_exception();
     }
-    if (all_done) job_done_.notify_all();
+    // The last grain wakes the caller; the lock keeps the wake-up from slipping in between
+    // its test and its wait.
+    if (finished_.fetch_add(last - first, std::memory_order_acq_rel) + (last - first) == count_) {
+      { std::lock_guard lock(mutex_); }
+      job_done_.notify_all();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of std::thread workers that run one indexed task at a time, spread over them.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -33,13 +34,16 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable job_ready_;
   std::condition_variable job_done_;
-  // The current job; guarded by mutex_.
+  // The current job. task_, count_ and grain_ change only under mutex_ while no worker is
+  // active, so an active worker reads them without the lock; indices are handed out and
+  // counted back through the two atomics, so no lock is taken per grain.
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::size_t grain_ = 1;
-  std::size_t next_ = 0;
-  std::size_t finished_ = 0;  // indices whose call has returned
-  std::size_t generation_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> finished_{0};  // indices whose call has returned
+  std::size_t generation_ = 0;            // guarded by mutex_, as are the three below
+  unsigned active_ = 0;                   // workers inside take_turns()
   std::exception_ptr error_;
   bool stopping_ = false;
 };

@@ -159,6 +159,7 @@ class TestCli : public QObject {
                        "50",    "--co2-inicial", "1000",        "--duracao", "10"};
     QTest::newRow("form's grammar") << QStringList{"--volume",   " 2.2e2 ", "--ocupantes",  "0030",
                                                    "--taxa-co2", "1_0",     "--area-porta", "+1.9"};
+    QTest::newRow("door alone") << QStringList{"--area-porta", "10", "--abertura-porta", "50"};
     QTest::newRow("opening over 100 %") << QStringList{"--abertura-janela", "150"};
     QTest::newRow("negative value as the next argument") << QStringList{"--ach", "-0.1"};
     QTest::newRow("non-finite") << QStringList{"--co2-externo", "inf", "--duracao", "5"};
