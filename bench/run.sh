@@ -97,6 +97,26 @@ row "peak memory of a 1,000,000-minute run above idle / its two series (16 MB)" 
   "16.0 MB" \
   "$(awk -v r="$run_kib" -v i="$idle_kib" -v s="$series_bytes" 'BEGIN { print (r - i) * 1024 / s }')" 1.5
 
+# orvasta-cli's batch: 10,000 scenarios of 10,000 minutes on one thread against as many bare
+# run_model calls, and on N threads (the logical cores, at most 8) against one thread's time
+# divided by 0.6 × N, the slowest that still counts as scaling.
+echo
+"$bin/cli_bench" >"$work/cli.txt" || { echo "cli_bench failed" >&2; exit 1; }
+cat "$work/cli.txt"
+cli_figure() { sed -n "s/^$1 //p" "$work/cli.txt"; }
+cli_bare=$(cli_figure bare_run_model_s)
+cli_one=$(cli_figure batch_one_thread_s)
+cli_n=$(cli_figure threads)
+cli_many=$(cli_figure batch_threads_s)
+row "orvasta-cli batch of 10,000 × 10,000 min, one thread / as many bare run_model calls" \
+  "$(awk -v s="$cli_one" 'BEGIN { printf "%.0f ms", s * 1000 }')" \
+  "$(awk -v s="$cli_bare" 'BEGIN { printf "%.0f ms", s * 1000 }')" \
+  "$(awk -v a="$cli_one" -v b="$cli_bare" 'BEGIN { print a / b }')" 1.5
+row "orvasta-cli batch on $cli_n threads / one thread's time ÷ (0.6 × $cli_n)" \
+  "$(awk -v s="$cli_many" 'BEGIN { printf "%.0f ms", s * 1000 }')" \
+  "$(awk -v s="$cli_one" -v n="$cli_n" 'BEGIN { printf "%.0f ms", s * 1000 / (0.6 * n) }')" \
+  "$(awk -v m="$cli_many" -v s="$cli_one" -v n="$cli_n" 'BEGIN { print m * 0.6 * n / s }')" 1
+
 echo
 echo "| ratio | numerator | denominator | ratio | limit | met |"
 echo "|---|---|---|---|---|---|"

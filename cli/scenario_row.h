@@ -1,0 +1,127 @@
+#pragma once
+// One scenario of the command line as texts, its run, the figures derived from the run, and
+// the row that reports it, as CSV or as a JSON object. The option of each field and the batch
+// column of each field have the same name.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/fields.h"
+#include "model/scenario.h"
+
+namespace orvasta::cli {
+
+// Named after the form's labels, without accents; `--volume` on the command line.
+inline constexpr PerField<std::string_view> field_names = {{{
+    "volume",
+    "ach",
+    "area-porta",
+    "abertura-porta",
+    "area-janela",
+    "abertura-janela",
+    "co2-externo",
+    "co2-inicial",
+    "ocupantes",
+    "taxa-co2",
+    "duracao",
+}}};
+
+// The texts the form starts with.
+inline constexpr PerField<std::string_view> default_texts = {{{
+    "220",
+    "0.3",
+    "1.9",
+    "0",
+    "6.5",
+    "0",
+    "400",
+    "600",
+    "30",
+    "7",
+    "60",
+}}};
+
+inline constexpr std::string_view mode_name = "modo";
+inline constexpr std::string_view ac_name = "ar-condicionado";
+
+// The input columns: the eleven fields in form order, then the mode and the air-conditioning.
+inline constexpr std::size_t input_column_count = field_count + 2;
+inline constexpr std::size_t mode_column = field_count;
+inline constexpr std::size_t ac_column = field_count + 1;
+std::string_view input_column_name(std::size_t column);
+
+// The columns after the inputs, in order.
+inline constexpr std::array<std::string_view, 6> result_column_names = {
+    "co2_final_ppm",      "co2_max_ppm",           "co2_estacionario_ppm",
+    "minutos_ate_limite", "ar_externo_l_s_pessoa", "erro"};
+
+inline constexpr double default_limit_ppm = 1000;
+
+inline constexpr std::string_view mode_error_message =
+    "Erro: O modo deve ser acumulo ou dispersao.";
+inline constexpr std::string_view ac_error_message = "Erro: O ar-condicionado deve ser sim ou nao.";
+
+// "acumulo" or "dispersao", also with their accents and in any case ("Acúmulo", "DISPERSÃO");
+// white space at either end is ignored.
+std::optional<SimulationMode> read_mode(std::string_view text);
+std::string_view mode_word(SimulationMode mode);  // "acumulo" or "dispersao"
+
+// "sim" or "nao" ("não"), in any case, or "1" or "0".
+std::optional<bool> read_ac(std::string_view text);
+inline std::string_view ac_word(bool ac_on) { return ac_on ? "sim" : "nao"; }
+
+// The texts of one scenario. Empty mode and air-conditioning texts take the form's choice
+// (accumulation, no air-conditioning); the field texts are read as they stand.
+struct ScenarioTexts {
+  FieldTexts fields;
+  std::string mode;
+  std::string ac;
+};
+
+ScenarioTexts default_scenario_texts();
+
+// What comparable tools put first, from one run.
+struct Figures {
+  double co2_final = 0;  // ppm
+  double co2_max = 0;    // ppm, over every minute; NaN when any minute is
+  // The level the run tends to, co2_external + co2_generation_rate / ach_adjusted, in ppm;
+  // only for 0 < ach_adjusted < 120: above 120 the one-minute step diverges.
+  std::optional<double> co2_steady;
+  // The first minute at or above the limit.
+  std::optional<std::int64_t> minutes_to_limit;
+  // volume × ach_adjusted × 1000 / 3600 / occupants, in litres per second per person; none
+  // without occupants.
+  std::optional<double> outdoor_air_per_person;
+};
+
+Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& result,
+                       double limit_ppm);
+
+// One scenario read and run: the run and its figures, or the message that refuses it.
+struct Evaluation {
+  std::string_view error;  // empty when the scenario ran
+  ScenarioInputs inputs;
+  SimulationResult result;
+  Figures figures;
+};
+
+Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm);
+
+// A row of the batch's output, also the keys and values of the single scenario's JSON.
+struct ReportRow {
+  std::array<std::string, input_column_count> inputs;  // as read, the mode and flag as words
+  std::optional<Figures> figures;                      // none for a refused scenario
+  std::string error;
+};
+
+ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation);
+
+void append_header_csv(std::string& out);
+void append_row_csv(std::string& out, const ReportRow& row);
+// One line: the object and its LF. Figures that are not finite, and absent ones, are null.
+void append_row_json(std::string& out, const ReportRow& row);
+
+}  // namespace orvasta::cli

@@ -1,0 +1,88 @@
+#include "cli/worker_pool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvasta::cli {
+
+WorkerPool::WorkerPool(unsigned threads) {
+  const unsigned extra = threads > 1 ? threads - 1 : 0;
+  workers_.reserve(extra);
+  for (unsigned i = 0; i < extra; ++i) workers_.emplace_back([this] { work_loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  job_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::run(std::size_t count, std::size_t grain,
+                     const std::function<void(std::size_t)>& task) {
+  if (count == 0) return;
+  {
+    std::unique_lock lock(mutex_);
+    // A worker that woke late for the previous job may still be looking at it.
+    job_done_.wait(lock, [this] { return active_ == 0; });
+    task_ = &task;
+    count_ = count;
+    grain_ = std::max<std::size_t>(grain, 1);
+    next_.store(0, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    error_ = nullptr;
+    ++generation_;
+  }
+  job_ready_.notify_all();
+  take_turns();
+  std::unique_lock lock(mutex_);
+  job_done_.wait(
+      lock, [this] { return finished_.load(std::memory_order_acquire) == count_ && active_ == 0; });
+  task_ = nullptr;
+  count_ = 0;
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void WorkerPool::work_loop() {
+  std::size_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      job_ready_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      ++active_;
+    }
+    take_turns();
+    {
+      std::lock_guard lock(mutex_);
+      --active_;
+    }
+    job_done_.notify_all();
+  }
+}
+
+void WorkerPool::take_turns() {
+  if (task_ == nullptr) return;
+  for (;;) {
+    const std::size_t first = next_.fetch_add(grain_, std::memory_order_relaxed);
+    if (first >= count_) return;
+    const std::size_t last = std::min(count_, first + grain_);
+    try {
+      for (std::size_t i = first; i < last; ++i) (*task_)(i);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+    }
+    // The last grain wakes the caller; the lock keeps the wake-up from slipping in between
+    // its test and its wait.
+    if (finished_.fetch_add(last - first, std::memory_order_acq_rel) + (last - first) == count_) {
+      { std::lock_guard lock(mutex_); }
+      job_done_.notify_all();
+    }
+  }
+}
+
+}  // namespace orvasta::cli

@@ -1,0 +1,635 @@
+// orvasta-cli against the model: the results text and the series for the same texts, the
+// derived figures against hand-computed values, the batch's rows, and the usage errors.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <bit>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <fstream>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/command_line.h"
+#include "cli/csv.h"
+#include "cli/scenario_row.h"
+#include "model/scenario.h"
+
+using namespace orvasta;
+using namespace orvasta::cli;
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Run run_args(const QStringList& args, const std::string& input = {}) {
+  std::vector<std::string> owned;
+  for (const QString& arg : args) owned.push_back(arg.toStdString());
+  const std::vector<std::string_view> views(owned.begin(), owned.end());
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  Run run;
+  run.status = run_cli(views, {in, out, err});
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// The options, written out here rather than taken from the program's table.
+const std::pair<const char*, Field> option_fields[] = {
+    {"--volume", Field::volume},
+    {"--ach", Field::ach},
+    {"--area-porta", Field::door_area},
+    {"--abertura-porta", Field::door_open},
+    {"--area-janela", Field::window_area},
+    {"--abertura-janela", Field::window_open},
+    {"--co2-externo", Field::co2_external},
+    {"--co2-inicial", Field::co2_initial},
+    {"--ocupantes", Field::occupants},
+    {"--taxa-co2", Field::co2_rate},
+    {"--duracao", Field::duration},
+};
+
+struct ModelCall {
+  FieldTexts texts{{"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"}};
+  SimulationMode mode = SimulationMode::acumulo;
+  bool ac_on = false;
+};
+
+// What the model itself makes of the options: the parsed texts, or the refusal.
+ModelCall model_call(const QStringList& args) {
+  ModelCall call;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == u"--ar-condicionado") {
+      call.ac_on = true;
+    } else if (args[i] == u"--modo") {
+      call.mode = args[++i] == u"dispersao" ? SimulationMode::dispersao : SimulationMode::acumulo;
+    } else {
+      for (const auto& [option, field] : option_fields) {
+        if (args[i] == QLatin1String(option)) call.texts[field] = args[i + 1].toStdString();
+      }
+      ++i;
+    }
+  }
+  return call;
+}
+
+std::vector<double> read_series(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  if (line != "minuto,co2_ppm") qFatal("series header: %s", line.c_str());
+  std::vector<double> values;
+  for (std::size_t minute = 0; std::getline(in, line); ++minute) {
+    const std::size_t comma = line.find(',');
+    if (line.substr(0, comma) != std::to_string(minute))
+      qFatal("minute %zu: %s", minute, line.c_str());
+    double value = 0;
+    const char* first = line.data() + comma + 1;
+    const char* last = line.data() + line.size();
+    if (std::string_view(first, last) == "nan") {
+      value = std::nan("");
+    } else if (std::from_chars(first, last, value).ptr != last) {
+      qFatal("not a number: %s", line.c_str());
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+bool same_bits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+#define COMPARE_EXACT(actual, expected) \
+  QVERIFY2(same_bits(actual, expected), \
+           qPrintable(QString("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)))
+
+std::vector<std::vector<std::string>> read_csv(const std::string& text) {
+  std::istringstream in(text);
+  CsvReader reader(in);
+  std::vector<std::vector<std::string>> rows;
+  CsvRecord record;
+  while (reader.next(record)) {
+    if (record.problem != CsvRecord::Problem::none) qFatal("output is not clean CSV");
+    rows.push_back(record.fields);
+  }
+  return rows;
+}
+
+constexpr std::size_t erro_column = input_column_count + 5;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<std::int64_t>)
+
+class TestCli : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void same_as_the_model_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("defaults") << QStringList{};
+    QTest::newRow("air-conditioning") << QStringList{"--ar-condicionado"};
+    QTest::newRow("dispersion") << QStringList{"--modo", "dispersao"};
+    QTest::newRow("door and window open")
+        << QStringList{"--abertura-porta", "100", "--abertura-janela", "100"};
+    QTest::newRow("no occupants") << QStringList{"--ocupantes", "0"};
+    const QStringList help_example = {
+        "--ach",         "0.3", "--area-porta",      "2.0", "--abertura-porta", "50",
+        "--area-janela", "6.0", "--abertura-janela", "50",  "--ocupantes",      "5",
+        "--volume",      "50"};
+    QTest::newRow("help example, 1 minute") << help_example + QStringList{"--duracao", "1"};
+    QTest::newRow("help example, 60 minutes") << help_example;
+    QTest::newRow("strong ventilation")
+        << QStringList{"--ach", "3.0",           "--ocupantes", "1",         "--volume",
+                       "50",    "--co2-inicial", "1000",        "--duracao", "10"};
+    QTest::newRow("form's grammar") << QStringList{"--volume",   " 2.2e2 ", "--ocupantes",  "0030",
+                                                   "--taxa-co2", "1_0",     "--area-porta", "+1.9"};
+    QTest::newRow("door alone") << QStringList{"--area-porta", "10", "--abertura-porta", "50"};
+    QTest::newRow("opening over 100 %") << QStringList{"--abertura-janela", "150"};
+    QTest::newRow("negative value as the next argument") << QStringList{"--ach", "-0.1"};
+    QTest::newRow("non-finite") << QStringList{"--co2-externo", "inf", "--duracao", "5"};
+    QTest::newRow("nan") << QStringList{"--taxa-co2", "nan", "--duracao", "5"};
+    QTest::newRow("decimal comma") << QStringList{"--area-porta", "1,9"};
+    QTest::newRow("empty text") << QStringList{"--volume", ""};
+    QTest::newRow("whole field with a point") << QStringList{"--ocupantes", "30.0"};
+    QTest::newRow("duration 0") << QStringList{"--duracao", "0"};
+    QTest::newRow("duration past the longest") << QStringList{"--duracao", "1000001"};
+    QTest::newRow("zero volume") << QStringList{"--volume", "-0"};
+  }
+
+  // The results text is format_result_text's, the refusal is the form's message with status 1,
+  // and the series reads back to run_model's bits.
+  void same_as_the_model() {
+    QFETCH(QStringList, args);
+    const ModelCall call = model_call(args);
+    auto parsed = parse_inputs(call.texts, call.mode, call.ac_on);
+    std::optional<ScenarioError> refusal;
+    if (auto* error = std::get_if<ScenarioError>(&parsed)) {
+      refusal = *error;
+    } else {
+      refusal = check_runnable(std::get<ScenarioInputs>(parsed));
+    }
+
+    const Run text = run_args(args);
+    const Run series = run_args(args + QStringList{"--serie", "-"});
+    if (refusal) {
+      QCOMPARE(text.status, exit_refused);
+      QCOMPARE(text.out, std::string());
+      QCOMPARE(text.err, std::string(refusal->message) + "\n");
+      QCOMPARE(series.status, exit_refused);
+      QCOMPARE(series.out, std::string());
+      return;
+    }
+    const ScenarioInputs& inputs = std::get<ScenarioInputs>(parsed);
+    const SimulationResult result = run_model(inputs);
+    QCOMPARE(text.status, exit_ok);
+    QCOMPARE(text.err, std::string());
+    QCOMPARE(text.out, format_result_text(inputs, result) + "\n");
+
+    QCOMPARE(series.status, exit_ok);
+    const std::vector<double> values = read_series(series.out);
+    QCOMPARE(values.size(), result.co2.size());
+    for (std::size_t i = 0; i < values.size(); ++i) COMPARE_EXACT(values[i], result.co2[i]);
+  }
+
+  // A one-million-minute series through a file: the file holds every minute and the results
+  // text still goes to the standard output.
+  void series_file() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("serie.csv")).toStdString();
+    const Run run = run_args({"--duracao", "1000000", "--serie", QString::fromStdString(path)});
+    QCOMPARE(run.status, exit_ok);
+    QVERIFY(run.out.find("Concentração final") != std::string::npos);
+    std::ifstream file(path, std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const SimulationResult result = run_model(std::get<ScenarioInputs>(parse_inputs(
+        FieldTexts{{"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "1000000"}},
+        SimulationMode::acumulo, false)));
+    const std::vector<double> values = read_series(csv);
+    QCOMPARE(values.size(), std::size_t{1'000'001});
+    for (std::size_t i = 0; i < values.size(); ++i) COMPARE_EXACT(values[i], result.co2[i]);
+
+    // A refused scenario creates no file.
+    const std::string refused = dir.filePath(QStringLiteral("recusado.csv")).toStdString();
+    QCOMPARE(run_args({"--volume", "0", "--serie", QString::fromStdString(refused)}).status,
+             exit_refused);
+    QVERIFY(!QFile::exists(QString::fromStdString(refused)));
+    QCOMPARE(run_args({"--serie", dir.filePath(QStringLiteral("falta/serie.csv"))}).status,
+             exit_usage);
+  }
+
+  void derived_figures_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<double>("final");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<std::optional<double>>("steady");
+    QTest::addColumn<std::optional<std::int64_t>>("minutes");
+    QTest::addColumn<std::optional<double>>("air");
+    using D = std::optional<double>;
+    using M = std::optional<std::int64_t>;
+    // 400 + 954.5454545454545 / 0.3; 220 × 0.3 × 1000 / 3600 / 30.
+    QTest::newRow("defaults") << QStringList{} << 1000.0 << 1374.4945988680083 << 1374.4945988680083
+                              << D(3581.818181818182) << M(29) << D(0.611111111111111);
+    QTest::newRow("defaults, limit 700")
+        << QStringList{} << 700.0 << 1374.4945988680083 << 1374.4945988680083
+        << D(3581.818181818182) << M(7) << D(0.611111111111111);
+    // Falls from 600 toward 400: the highest is minute 0 and 1000 is never reached.
+    QTest::newRow("no occupants never reaches the limit")
+        << QStringList{"--ocupantes", "0"} << 1000.0 << 548.0521915393407 << 600.0 << D(400.0)
+        << M() << D();
+    // No exchange: a straight rise of 954.54.../60 ppm a minute, no level to tend to, no air.
+    QTest::newRow("ach_adjusted 0") << QStringList{"--ach", "0"} << 1000.0 << 1554.5454545454566
+                                    << 1554.5454545454566 << D() << M(26) << D(0.0);
+    // At the limit from minute 0; 400 + 140 / 3; 50 × 3 × 1000 / 3600.
+    QTest::newRow("strong ventilation")
+        << QStringList{"--ach", "3.0",           "--ocupantes", "1",         "--volume",
+                       "50",    "--co2-inicial", "1000",        "--duracao", "10"}
+        << 1000.0 << 777.9677730452364 << 1000.0 << D(446.6666666666667) << M(0)
+        << D(41.666666666666664);
+    // Past 120 changes an hour the step overshoots: no steady level, and the swing reaches
+    // the limit at minute 4.
+    QTest::newRow("ach 150 diverges")
+        << QStringList{"--ach", "150", "--duracao", "5"} << 1000.0 << -1064.0624999999998
+        << 1386.6477272727273 << D() << M(4) << D(305.55555555555554);
+    QTest::newRow("ach 120 is the edge")
+        << QStringList{"--ach", "120", "--duracao", "1"} << 1000.0 << 215.90909090909093 << 600.0
+        << D() << M() << D(244.44444444444443);
+    QTest::newRow("nan in the series")
+        << QStringList{"--co2-inicial", "nan", "--duracao", "2"} << 1000.0 << qQNaN() << qQNaN()
+        << D(3581.818181818182) << M() << D(0.611111111111111);
+  }
+
+  void derived_figures() {
+    QFETCH(QStringList, args);
+    QFETCH(double, limit);
+    QFETCH(double, final);
+    QFETCH(double, highest);
+    QFETCH(std::optional<double>, steady);
+    QFETCH(std::optional<std::int64_t>, minutes);
+    QFETCH(std::optional<double>, air);
+    ScenarioTexts texts = default_scenario_texts();
+    const ModelCall call = model_call(args);
+    texts.fields = call.texts;
+    const Evaluation evaluation = evaluate(texts, limit);
+    QCOMPARE(evaluation.error, std::string_view());
+    const Figures& f = evaluation.figures;
+    COMPARE_EXACT(f.co2_final, final);
+    COMPARE_EXACT(f.co2_max, highest);
+    QCOMPARE(f.co2_steady.has_value(), steady.has_value());
+    if (steady) COMPARE_EXACT(*f.co2_steady, *steady);
+    QCOMPARE(f.minutes_to_limit, minutes);
+    QCOMPARE(f.outdoor_air_per_person.has_value(), air.has_value());
+    if (air) COMPARE_EXACT(*f.outdoor_air_per_person, *air);
+  }
+
+  // One object whose keys are the batch's columns in order; figures that are missing or not
+  // finite are null, and so is erro after a run.
+  void json_summary() {
+    const Run ok = run_args({"--json", "--ocupantes", "0", "--limite", "500"});
+    QCOMPARE(ok.status, exit_ok);
+    QCOMPARE(ok.out.back(), '\n');
+    QJsonParseError error;
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(ok.out), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    std::string header;
+    append_header_csv(header);
+    QCOMPARE(object.keys().size(), QString::fromStdString(header).trimmed().split(u',').size());
+    QCOMPARE(object[u"ocupantes"].toString(), QStringLiteral("0"));
+    QCOMPARE(object[u"modo"].toString(), QStringLiteral("acumulo"));
+    QCOMPARE(object[u"ar-condicionado"].toString(), QStringLiteral("nao"));
+    COMPARE_EXACT(object[u"co2_final_ppm"].toDouble(), 548.0521915393407);
+    QCOMPARE(object[u"minutos_ate_limite"].toInt(), 0);
+    QVERIFY(object[u"ar_externo_l_s_pessoa"].isNull());
+    QVERIFY(object[u"erro"].isNull());
+    // The keys in the batch's column order, as written.
+    std::size_t at = 0;
+    for (const QString& name : QString::fromStdString(header).trimmed().split(u',')) {
+      const std::size_t found = ok.out.find('"' + name.toStdString() + "\":", at);
+      QVERIFY2(found != std::string::npos, qPrintable(name));
+      at = found;
+    }
+
+    const Run infinite = run_args({"--json", "--co2-externo", "inf", "--duracao", "3"});
+    const QJsonObject inf_object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(infinite.out)).object();
+    QVERIFY(inf_object[u"co2_final_ppm"].isNull());
+    QVERIFY(inf_object[u"co2_estacionario_ppm"].isNull());
+
+    // A refusal: status 1, the message in erro, every figure null, the texts as given, even
+    // bytes that are not UTF-8.
+    const Run refused = run_args({"--json", "--volume", "2\xff\"0"});
+    QCOMPARE(refused.status, exit_refused);
+    const QJsonObject bad =
+        QJsonDocument::fromJson(QByteArray::fromStdString(refused.out), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(bad[u"erro"].toString(),
+             QString::fromUtf8(parse_error_message.data(), qsizetype(parse_error_message.size())));
+    QCOMPARE(bad[u"volume"].toString(), QStringLiteral("2\uFFFD\"0"));
+    QVERIFY(bad[u"co2_final_ppm"].isNull());
+  }
+
+  void mode_and_flag_words_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");  // the word written back; empty: the row is refused
+    QTest::newRow("acumulo") << "modo"
+                             << "acumulo"
+                             << "acumulo";
+    QTest::newRow("Acúmulo") << "modo"
+                             << "Acúmulo"
+                             << "acumulo";
+    QTest::newRow("ACÚMULO") << "modo"
+                             << "ACÚMULO"
+                             << "acumulo";
+    QTest::newRow("Dispersão") << "modo"
+                               << "Dispersão"
+                               << "dispersao";
+    QTest::newRow("DISPERSÃO spaced") << "modo"
+                                      << " DISPERSÃO "
+                                      << "dispersao";
+    QTest::newRow("empty mode") << "modo"
+                                << ""
+                                << "acumulo";
+    QTest::newRow("other mode") << "modo"
+                                << "acumulação"
+                                << "";
+    QTest::newRow("sim") << "ar-condicionado"
+                         << "SIM"
+                         << "sim";
+    QTest::newRow("1") << "ar-condicionado"
+                       << "1"
+                       << "sim";
+    QTest::newRow("não") << "ar-condicionado"
+                         << "Não"
+                         << "nao";
+    QTest::newRow("0") << "ar-condicionado"
+                       << "0"
+                       << "nao";
+    QTest::newRow("empty flag") << "ar-condicionado"
+                                << ""
+                                << "nao";
+    QTest::newRow("other flag") << "ar-condicionado"
+                                << "2"
+                                << "";
+  }
+
+  void mode_and_flag_words() {
+    QFETCH(QString, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    const Run run =
+        run_args({"lote", "-"},
+                 (column + QStringLiteral("\n\"") + cell + QStringLiteral("\"\n")).toStdString());
+    const auto rows = read_csv(run.out);
+    QCOMPARE(rows.size(), std::size_t{2});
+    const std::size_t at = column == u"modo" ? mode_column : ac_column;
+    if (shown.isEmpty()) {
+      QCOMPARE(run.status, exit_refused);
+      QCOMPARE(rows[1][at], cell.toStdString());
+      QCOMPARE(rows[1][erro_column],
+               std::string(at == mode_column ? mode_error_message : ac_error_message));
+    } else {
+      QCOMPARE(run.status, exit_ok);
+      QCOMPARE(rows[1][at], shown.toStdString());
+      QCOMPARE(rows[1][erro_column], std::string());
+    }
+    // The flag changes the run; the mode never does.
+    if (column == u"ar-condicionado" && shown == u"sim") {
+      QCOMPARE(rows[1][input_column_count], std::string("1322.761762160157"));
+    }
+  }
+
+  // Every input row gives one output row, in order, whatever is wrong with it; the status
+  // says that some row failed.
+  void bad_rows_keep_every_row() {
+    const std::string input =
+        "ocupantes,duracao,volume\r\n"
+        "30,60,220\r\n"                 // 2: fine
+        "30,abc,220\r\n"                // 3: not a number
+        "30,60\r\n"                     // 4: a field short
+        "\"30\"x,60,220\r\n"            // 5: bad quotes
+        "30,0,220\r\n"                  // 6: duration 0
+        ",,0\r\n"                       // 7: zero volume
+        "\r\n"                          // an empty line is no row
+        "\"1\",\"60\",\"2\r\n20\"\r\n"  // 9: a line break inside a number
+        "5,1000001,1\r\n"               // 11: past the longest duration
+        ",,\r\n";                       // 12: every default
+    const Run run = run_args({"lote", "-"}, input);
+    QCOMPARE(run.status, exit_refused);
+    QCOMPARE(run.err, std::string());
+    const auto rows = read_csv(run.out);
+    QCOMPARE(rows.size(), std::size_t{10});
+    std::string header;
+    append_header_csv(header);
+    QCOMPARE(rows[0], read_csv(header)[0]);
+    const std::vector<std::string> errors = {
+        "",
+        std::string(parse_error_message),
+        "Erro: A linha 4 tem 2 campos; o cabeçalho tem 3.",
+        "Erro: A linha 5 tem aspas malformadas.",
+        std::string(duration_error_message),
+        std::string(volume_error_message),
+        std::string(parse_error_message),
+        std::string(duration_error_message),
+        "",
+    };
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+      const auto& row = rows[i + 1];
+      QCOMPARE(row.size(), input_column_count + 6);
+      QCOMPARE(row[erro_column], errors[i]);
+      // A refused row has no figure at all.
+      if (!errors[i].empty()) {
+        for (std::size_t c = input_column_count; c < erro_column; ++c)
+          QCOMPARE(row[c], std::string());
+      }
+    }
+    QCOMPARE(rows[3][0], std::string());  // an unreadable record echoes nothing
+    QCOMPARE(rows[2][10], std::string("abc"));
+    QCOMPARE(rows[7][0], std::string("2\r\n20"));
+    QCOMPARE(rows[9], rows[1]);  // defaults fill missing columns and empty cells alike
+    QCOMPARE(rows[1][input_column_count], std::string("1374.4945988680083"));
+  }
+
+  // Any number of threads and any chunk size give the same bytes as one thread.
+  void threads_keep_the_order() {
+    std::string input = "ocupantes,duracao,ach,modo\n";
+    for (int i = 0; i < 300; ++i) {
+      input += std::to_string(i % 50) + ',' + std::to_string(1 + (i * 37) % 900) + ',' +
+               (i % 17 == 0 ? std::string("x") : std::to_string(i % 7) + ".5") + ',' +
+               (i % 2 ? "Dispersão" : "") + '\n';
+    }
+    const auto batch = [&](unsigned threads, std::size_t chunk_rows) {
+      std::istringstream in(input);
+      std::ostringstream out;
+      BatchOptions options;
+      options.threads = threads;
+      options.chunk_rows = chunk_rows;
+      const BatchOutcome outcome = run_batch(in, out, options);
+      if (outcome.status != BatchOutcome::Status::done || outcome.rows != 300) qFatal("batch");
+      return std::pair(out.str(), outcome.failed_rows);
+    };
+    const auto reference = batch(1, 4096);
+    QCOMPARE(reference.second, std::uint64_t{18});
+    for (const auto& [threads, chunk] :
+         {std::pair(8u, std::size_t{4096}), std::pair(3u, std::size_t{7}),
+          std::pair(16u, std::size_t{1})}) {
+      const auto other = batch(threads, chunk);
+      QCOMPARE(other.second, reference.second);
+      QVERIFY2(other.first == reference.first, qPrintable(QString("threads %1").arg(threads)));
+    }
+    // And each row is the single scenario's figures.
+    const auto rows = read_csv(reference.first);
+    const Run single = run_args(
+        {"--json", "--ocupantes", "3", "--duracao", "112", "--ach", "3.5", "--modo", "dispersao"});
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(single.out)).object();
+    std::string final_text;
+    append_double(final_text, object[u"co2_final_ppm"].toDouble());
+    QCOMPARE(rows[4][input_column_count], final_text);
+  }
+
+  // A record past the size limit costs its own row only.
+  void overlong_row() {
+    const std::string input = "volume\n" + std::string(2000, '1') + "\n100\n";
+    std::istringstream in(input);
+    std::ostringstream out;
+    BatchOptions options;
+    options.record_limit = 1000;
+    const BatchOutcome outcome = run_batch(in, out, options);
+    QCOMPARE(outcome.rows, std::uint64_t{2});
+    QCOMPARE(outcome.failed_rows, std::uint64_t{1});
+    const auto rows = read_csv(out.str());
+    QCOMPARE(rows[1][erro_column],
+             std::string("Erro: A linha 2 passa do limite de tamanho de uma linha."));
+    QCOMPARE(rows[2][0], std::string("100"));
+    QCOMPARE(rows[2][erro_column], std::string());
+  }
+
+  void usage_errors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"--volumen", "1"} << ""
+                                    << "opção desconhecida: --volumen";
+    QTest::newRow("no value") << QStringList{"--volume"} << ""
+                              << "falta o valor de --volume";
+    QTest::newRow("repeated") << QStringList{"--ach", "1", "--ach=2"} << ""
+                              << "opção repetida: --ach";
+    QTest::newRow("bad mode") << QStringList{"--modo", "rapido"} << ""
+                              << "modo inválido";
+    QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << ""
+                               << "limite inválido";
+    QTest::newRow("flag with a value") << QStringList{"--ar-condicionado=sim"} << ""
+                                       << "não leva valor";
+    QTest::newRow("stray argument") << QStringList{"220"} << ""
+                                    << "argumento inesperado";
+    QTest::newRow("json and series on stdout") << QStringList{"--json", "--serie", "-"} << ""
+                                               << "não cabem juntos";
+    QTest::newRow("threads for one scenario") << QStringList{"--threads", "2"} << ""
+                                              << "só para o lote";
+    QTest::newRow("batch without a file") << QStringList{"lote"} << ""
+                                          << "falta o arquivo do lote";
+    QTest::newRow("batch with two files") << QStringList{"lote", "-", "b.csv"} << ""
+                                          << "argumento inesperado";
+    QTest::newRow("field option in a batch") << QStringList{"lote", "--volume", "1", "-"} << ""
+                                             << "use a coluna volume";
+    QTest::newRow("series in a batch") << QStringList{"lote", "--serie", "s.csv", "-"} << ""
+                                       << "só para um cenário";
+    QTest::newRow("zero threads") << QStringList{"lote", "--threads", "0", "-"} << ""
+                                  << "threads inválido";
+    QTest::newRow("missing file") << QStringList{"lote", "/nonexistent/lote.csv"} << ""
+                                  << "arquivo não encontrado";
+    QTest::newRow("empty input") << QStringList{"lote", "-"} << ""
+                                 << "falta o cabeçalho";
+    QTest::newRow("unknown column") << QStringList{"lote", "-"} << "volume,ocupante\n1,2\n"
+                                    << "Coluna desconhecida no cabeçalho: \"ocupante\"";
+    QTest::newRow("repeated column") << QStringList{"lote", "-"} << "ach,volume,ach\n"
+                                     << "Coluna repetida no cabeçalho: \"ach\"";
+    QTest::newRow("bad header quotes") << QStringList{"lote", "-"} << "\"volume\"x\n"
+                                       << "aspas malformadas";
+  }
+
+  // Status 2, nothing on the standard output, the message and then the one-line hint.
+  void usage_errors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    const Run run = run_args(args, input.toStdString());
+    QCOMPARE(run.status, exit_usage);
+    QCOMPARE(run.out, std::string());
+    const QString err = QString::fromStdString(run.err);
+    QVERIFY2(err.startsWith(u"orvasta-cli: ") && err.contains(message), qPrintable(err));
+    QVERIFY2(err.endsWith(u"\nUse --help para ver as opções.\n"), qPrintable(err));
+    QCOMPARE(err.count(u'\n'), 2);
+  }
+
+  void help_and_version() {
+    for (const QStringList& args :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"lote", "--help"}}) {
+      const Run help = run_args(args);
+      QCOMPARE(help.status, exit_ok);
+      QVERIFY(help.out.find("vírgula como separador e ponto como separador decimal") !=
+              std::string::npos);
+      for (const auto& [option, field] : option_fields) {
+        QVERIFY2(help.out.find(std::string(option) + ' ') != std::string::npos, option);
+      }
+    }
+    const Run version = run_args({"--version"});
+    QCOMPARE(version.status, exit_ok);
+    QCOMPARE(version.out, std::string("orvasta-cli " ORVASTA_VERSION "\n"));
+  }
+
+  // Under a decimal-comma locale, numbers are still read and written with a point.
+  void locale_does_not_matter() {
+    const std::string input = "ach,volume\n0.5,1_000\n";
+    const Run plain = run_args({"lote", "-"}, input);
+    const Run plain_json = run_args({"--json", "--ach", "0.5"});
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) QSKIP("the pt_BR.UTF-8 locale is not installed");
+    const std::locale previous = std::locale::global(std::locale("pt_BR.UTF-8"));
+    const Run local = run_args({"lote", "-"}, input);
+    const Run local_json = run_args({"--json", "--ach", "0.5"});
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+    QCOMPARE(plain.status, exit_ok);
+    QCOMPARE(local.out, plain.out);
+    QCOMPARE(local_json.out, plain_json.out);
+  }
+
+  // The program itself: arguments, standard input and the exit status.
+  void as_a_process() {
+    QProcess process;
+    process.start(QStringLiteral(ORVASTA_CLI_PATH), {"lote", "--threads", "4", "-"});
+    process.write("ocupantes\n10\n1.5\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), exit_refused);
+    const auto rows = read_csv(process.readAllStandardOutput().toStdString());
+    QCOMPARE(rows.size(), std::size_t{3});
+    QCOMPARE(rows[2][erro_column], std::string(parse_error_message));
+
+    process.start(QStringLiteral(ORVASTA_CLI_PATH), {"--bogus"});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), exit_usage);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
