@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/text.h"
 #include "cli/worker_pool.h"
 
 namespace orvasta::cli {
@@ -11,16 +12,6 @@ namespace {
 
 // Where each input column stands in the header; none for a column the header leaves out.
 using ColumnMap = std::array<std::optional<std::size_t>, input_column_count>;
-
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string(text) + "\"".
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
-}
 
 std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
   if (header.problem == CsvRecord::Problem::too_long) {

@@ -9,6 +9,7 @@
 #include "cli/batch.h"
 #include "cli/csv.h"
 #include "cli/scenario_row.h"
+#include "cli/text.h"
 #include "model/number_text.h"
 
 #ifndef ORVASTA_VERSION
@@ -71,16 +72,6 @@ constexpr std::string_view hint = "Use --help para ver as opções.";
 int usage_error(Streams streams, std::string_view message) {
   streams.err << "orvasta-cli: " << message << '\n' << hint << '\n';
   return exit_usage;
-}
-
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string(text) + "\"".
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
 }
 
 std::string open_failure(std::string_view path) {

@@ -6,6 +6,7 @@
 
 #include "output/report.h"
 #include "tests/support/report_reader.h"
+#include "tests/support/report_values.h"
 
 using namespace orvasta;
 
@@ -14,26 +15,17 @@ namespace {
 const QDateTime fixed_now(QDate(2026, 3, 7), QTime(9, 5, 4));
 
 ReportValues default_values() {
-  ReportValues s;
-  s.field_texts = {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"};
-  s.printed_at = fixed_now;
-  s.results_text = QString::fromUtf8(
-      "\n    - Concentração inicial de CO₂: 600.00 ppm\n"
-      "    - Concentração final de CO₂: 1374.49 ppm\n"
-      "    - Total de CO₂ gerado pela respiração: 954.55 ppm\n"
-      "    - Taxa de aumento de CO₂: 15.91 ppm/min\n    ");
-  return s;
+  ReportValues values = testing::default_report_values(
+      QString::fromUtf8("\n    - Concentração inicial de CO₂: 600.00 ppm\n"
+                        "    - Concentração final de CO₂: 1374.49 ppm\n"
+                        "    - Total de CO₂ gerado pela respiração: 954.55 ppm\n"
+                        "    - Taxa de aumento de CO₂: 15.91 ppm/min\n    "));
+  values.printed_at = fixed_now;
+  return values;
 }
 
-// A chart image as the writer passes it: 2400 × 1800 with a red line across.
-QImage chart_image() {
-  QImage image(2400, 1800, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setPen(QPen(Qt::red, 12));
-  painter.drawLine(100, 900, 2300, 900);
-  return image;
-}
+// A chart image as the writer passes it.
+QImage chart_image() { return testing::red_line_chart_image(); }
 
 bool has_red(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {

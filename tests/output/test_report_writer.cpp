@@ -24,6 +24,7 @@
 #include "output/png_file.h"
 #include "output/report_writer.h"
 #include "tests/support/report_reader.h"
+#include "tests/support/report_values.h"
 
 using namespace orvasta;
 
@@ -32,21 +33,11 @@ namespace {
 using Step = ReportError::Step;
 
 ReportValues default_values() {
-  ReportValues s;
-  s.field_texts = {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"};
-  s.results_text = QStringLiteral("Os resultados aparecerão aqui após a simulação.");
-  s.printed_at = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));
-  return s;
+  return testing::default_report_values(
+      QStringLiteral("Os resultados aparecerão aqui após a simulação."));
 }
 
-QImage chart_image() {
-  QImage image(2400, 1800, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setPen(QPen(Qt::red, 12));
-  painter.drawLine(100, 900, 2300, 900);
-  return image;
-}
+QImage chart_image() { return testing::red_line_chart_image(); }
 
 QByteArray read_all(const QString& path) {
   QFile f(path);
