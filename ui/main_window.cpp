@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include <QChartView>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
@@ -77,6 +79,9 @@ std::unique_ptr<MainWindow> build_main_window() {
 
   window->simulation = create_simulation_tab(window->simulation_tab);
   window->chart = create_chart(window->simulation.right_frame);
+  // The chart keeps its fixed size at the column's top left.
+  static_cast<QGridLayout*>(window->simulation.right_frame->layout())
+      ->addWidget(window->chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 

@@ -13,6 +13,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "model/scenario.h"
 #include "output/chart.h"
 #include "output/qt_text.h"
@@ -152,10 +156,19 @@ void simulate(SimulationTab& tab, Chart& chart) {
     tab.results_label->setText(to_qstring(refusal->message));
     return;
   }
-  SimulationResult result = run_model(inputs);
-  tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
-  // The results text is in place before the chart is redrawn.
-  draw_chart(chart, std::move(result.co2), inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+  {
+    const SimulationResult result = run_model(inputs);
+    tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
+    // The results text is in place before the chart is redrawn. The chart reads the series once
+    // and keeps only its reduction, so no run's series outlives this press.
+    draw_chart(chart, result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+  }
+#if defined(__GLIBC__)
+  // glibc keeps a freed series of a long run (up to 8 MB) in its heap, where the small blocks
+  // of the next press split it, so that each long run could leave another behind: give its
+  // pages back to the system.
+  malloc_trim(0);
+#endif
 }
 
 void print_to_pdf(SimulationTab& tab, Chart& chart) {

@@ -8,6 +8,7 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include "model/series.h"
 #include "output/chart.h"
 
 using namespace orvasta;
@@ -18,8 +19,9 @@ struct Fixture {
   QWidget frame;
   Chart chart;
   Fixture() {
-    new QGridLayout(&frame);
+    auto* grid = new QGridLayout(&frame);
     chart = create_chart(&frame);
+    grid->addWidget(chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
   }
 };
 
@@ -63,7 +65,7 @@ class TestChart : public QObject {
     QCOMPARE(f.chart.y_axis->min(), 0.0);
     QCOMPARE(f.chart.y_axis->max(), 1.0);
     QCOMPARE(f.chart.x_axis->titleText(), QString());
-    QCOMPARE(f.chart.canvas->size(), QSize(460, 345));
+    QCOMPARE(f.chart.chart_view->size(), QSize(460, 345));
   }
 
   void a_run_draws_curve_reference_titles_and_legend() {
@@ -128,7 +130,7 @@ class TestChart : public QObject {
     f.frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
     const QSizeF screen_size = f.chart.fig->size();
-    QCOMPARE(screen_size.toSize(), f.chart.canvas->viewport()->size());
+    QCOMPARE(screen_size.toSize(), f.chart.chart_view->viewport()->size());
     const SaveFigureResult saved = save_figure(f.chart);
     QCOMPARE(saved.status, SaveFigureResult::saved);
     const QString expected = home_->filePath(QStringLiteral("Documents/Orvasta/orvasta_chart.png"));

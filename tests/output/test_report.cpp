@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "model/series.h"
 #include "output/chart.h"
 #include "output/report.h"
 #include "tests/support/report_reader.h"

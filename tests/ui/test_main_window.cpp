@@ -248,7 +248,7 @@ class TestMainWindow : public QObject {
     win.entry("duration_entry")->setText(QStringLiteral("1000000"));
     win.press("simulate_button");
     QVERIFY(win.results()->text().startsWith(QString::fromUtf8("\n    - Concentração inicial")));
-    QCOMPARE(win.w->chart.co2.size(), std::size_t(1'000'001));
+    QCOMPARE(win.curve().last().x(), 1'000'000.0);
   }
 
   // The inner frame keeps its natural size and the scroll range follows it at once.
@@ -350,7 +350,7 @@ class TestMainWindow : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(win.w->root.get()));
     win.press("simulate_button");
     QCoreApplication::processEvents();
-    QWidget* canvas = win.w->chart.canvas;
+    QWidget* canvas = win.w->chart.chart_view;
     const QRect in_viewport(canvas->mapTo(win.w->simulation.page.area->viewport(), QPoint(0, 0)),
                             canvas->size());
     QVERIFY2(win.w->simulation.page.area->viewport()->rect().contains(in_viewport),
