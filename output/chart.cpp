@@ -66,27 +66,37 @@ AxisTicks axis_ticks(double low, double high) {
   // Divided before subtracting, so that the raw step is finite for any finite ends.
   const double raw_step = high / max_intervals - low / max_intervals;
   const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
-  for (const double mantissa : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
-    const double step = mantissa * power;
-    if (step < raw_step * (1 - 1e-9)) continue;
-    // A data end within rounding of a tick counts as on it.
-    const double first = std::floor(low / step + 1e-9);
-    const double last = std::ceil(high / step - 1e-9);
-    if (last - first > max_intervals) continue;
-    AxisTicks ticks;
-    ticks.min = first * step + 0.0;  // + 0.0: never a label "-0"
-    ticks.max = last * step + 0.0;
-    if (!std::isfinite(ticks.min) || !std::isfinite(ticks.max) ||
-        !std::isfinite(ticks.max - ticks.min)) {
-      break;
+  for (const double scale : {1.0, 10.0, 100.0}) {
+    for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = mantissa * power * scale;
+      if (!std::isfinite(step)) break;
+      if (step < raw_step * (1 - 1e-9)) continue;
+      // A data end within rounding of a tick counts as on it.
+      const double first = std::floor(low / step + 1e-9);
+      const double last = std::ceil(high / step - 1e-9);
+      const double intervals = last - first;
+      if (intervals > max_intervals) continue;
+      AxisTicks ticks;
+      ticks.min = first * step + 0.0;  // + 0.0: never a label "-0"
+      ticks.max = last * step + 0.0;
+      // The axis labels tick i as min + i × (max − min) / intervals, so that product must be
+      // finite too; a larger step has fewer intervals.
+      if (!std::isfinite(ticks.min) || !std::isfinite(ticks.max) ||
+          !std::isfinite(intervals * (ticks.max - ticks.min))) {
+        continue;
+      }
+      ticks.count = static_cast<int>(intervals) + 1;
+      ticks.label_format = label_format(std::max(std::abs(ticks.min), std::abs(ticks.max)), step);
+      return ticks;
     }
-    ticks.count = static_cast<int>(last - first) + 1;
-    ticks.label_format = label_format(std::max(std::abs(ticks.min), std::abs(ticks.max)), step);
-    return ticks;
   }
-  // No round ticks fit below the largest double: the ends themselves, evenly divided.
-  AxisTicks ticks{low, high, max_intervals + 1, {}};
-  ticks.label_format = label_format(std::max(std::abs(low), std::abs(high)), raw_step / 10);
+  // No round ticks fit below the largest double: the ends themselves, as many ticks between
+  // them as the labels' arithmetic allows.
+  int intervals = max_intervals;
+  while (intervals > 1 && !std::isfinite(intervals * (high - low))) --intervals;
+  AxisTicks ticks{low, high, intervals + 1, {}};
+  ticks.label_format = label_format(std::max(std::abs(low), std::abs(high)),
+                                    (high / intervals - low / intervals) / 10);
   return ticks;
 }
 
