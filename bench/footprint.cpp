@@ -1,8 +1,13 @@
-// "footprint run" shows the main window, runs one simulation of the longest duration, lets the
-// chart paint and exits; "footprint idle" does the same without the run. The difference of
-// their peak resident sizes is what one longest run and its chart cost.
+// "footprint idle" shows the main window, lets it paint and exits; "footprint runs N" does the
+// same after N presses of "Simular" with the longest duration, each through the window's own
+// button and followed by a paint. Peak resident sizes of these processes give what one longest
+// run costs (runs 1 against idle) and what later runs add to it (runs 5 against runs 1).
 #include <QApplication>
+#include <QChart>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/main_window.h"
@@ -13,16 +18,22 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
-  const bool run = argc > 1 && std::strcmp(argv[1], "run") == 0;
+  int runs = 0;
+  if (argc > 2 && std::strcmp(argv[1], "runs") == 0) {
+    runs = std::atoi(argv[2]);
+  } else if (argc < 2 || std::strcmp(argv[1], "idle") != 0) {
+    return 2;
+  }
   const auto window = orvasta::build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  if (run) {
-    window->simulation.entries[orvasta::Field::duration]->setText(QStringLiteral("1000000"));
-    orvasta::simulate(window->simulation, window->chart);
+  window->simulation.entries[orvasta::Field::duration]->setText(QStringLiteral("1000000"));
+  for (int run = 0; run < runs; ++run) {
+    window->simulation.simulate_button->click();
     QCoreApplication::processEvents();
     // A refused form would measure nothing.
-    if (window->chart.co2.size() != 1'000'001) return 1;
+    const auto* curve = window->chart.fig->findChild<QLineSeries*>(QStringLiteral("curve"));
+    if (!curve || curve->count() == 0 || curve->points().last().x() != 1'000'000.0) return 1;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,8 +92,9 @@ struct ChartOnScreen {
   QWidget frame;
   Chart chart;
   ChartOnScreen() {
-    new QGridLayout(&frame);
+    auto* grid = new QGridLayout(&frame);
     chart = create_chart(&frame);
+    grid->addWidget(chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     frame.show();
     QCoreApplication::processEvents();
   }
@@ -101,12 +104,7 @@ void chart_draw(benchmark::State& state) {
   const Series co2 = run_model(default_inputs(state.range(0))).co2;
   ChartOnScreen screen;
   draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));  // the series exist from here
-  for (auto _ : state) {
-    state.PauseTiming();
-    Series copy = co2;
-    state.ResumeTiming();
-    draw_chart(screen.chart, std::move(copy), 400, QStringLiteral("Acúmulo"));
-  }
+  for (auto _ : state) draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));
 }
 
 // The chart image as a report writes it: rendered, encoded and written into the output folder.
@@ -154,7 +152,7 @@ void simulate_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
   simulate(window->simulation, window->chart);
   QCoreApplication::processEvents();
-  if (window->chart.co2.size() != static_cast<std::size_t>(state.range(0)) + 1) {
+  if (window->chart.x_axis->max() < static_cast<double>(state.range(0))) {
     state.SkipWithError("the form was refused");
   }
   for (auto _ : state) {
@@ -236,7 +234,7 @@ bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
       {"run_model per step at 10,000 / bare loop", "model_run/" + m, "bare_loop/" + m, 1, 1, 1.5},
       {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1,
        10},
-      {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 5},
+      {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 1.5},
       {"Imprimir press at 1,000,000 / at 60", "print_press/" + l, "print_press/" + s, 1, 1, 1.2},
       {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1,
        2},

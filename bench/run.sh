@@ -77,25 +77,33 @@ QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 kill "$xvfb" 2>/dev/null || true
 
-# Peak memory: the window with one longest run against the same window without it, the
-# median of five runs each. The two series of that run hold 2 × 1,000,001 doubles.
+# Peak memory, the median of five processes each: the window after one longest run against the
+# idle window (the run's one series holds 1,000,001 doubles, 8 MB), and the window after five
+# longest runs against the one after one, which must stay within 2 MB: no run may leave memory
+# behind.
 peak_kib() {
   : >"$work/rss_all"
   for i in 1 2 3 4 5; do
-    /usr/bin/time -f '%M' -o "$work/rss" "$bin/footprint" "$1" >/dev/null 2>&1 || return 1
+    /usr/bin/time -f '%M' -o "$work/rss" "$bin/footprint" "$@" >/dev/null 2>&1 || return 1
     cat "$work/rss" >>"$work/rss_all"
   done
   sort -n "$work/rss_all" | sed -n 3p
 }
 idle_kib=$(peak_kib idle) || { echo "footprint idle failed" >&2; exit 1; }
-run_kib=$(peak_kib run) || { echo "footprint run failed" >&2; exit 1; }
-series_bytes=16000016
+one_kib=$(peak_kib runs 1) || { echo "footprint runs 1 failed" >&2; exit 1; }
+five_kib=$(peak_kib runs 5) || { echo "footprint runs 5 failed" >&2; exit 1; }
+series_bytes=8000008
+mb() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f MB", (a - b) * 1024 / 1e6 }'; }
 echo
-echo "Peak RSS: idle window ${idle_kib} KiB, with one 1,000,000-minute run ${run_kib} KiB"
-row "peak memory of a 1,000,000-minute run above idle / its two series (16 MB)" \
-  "$(awk -v r="$run_kib" -v i="$idle_kib" 'BEGIN { printf "%.1f MB", (r - i) * 1024 / 1e6 }')" \
-  "16.0 MB" \
-  "$(awk -v r="$run_kib" -v i="$idle_kib" -v s="$series_bytes" 'BEGIN { print (r - i) * 1024 / s }')" 1.5
+echo "Peak RSS: idle window ${idle_kib} KiB, after one 1,000,000-minute run ${one_kib} KiB," \
+  "after five ${five_kib} KiB"
+row "peak memory of a 1,000,000-minute run above idle / its series (8 MB)" \
+  "$(mb "$one_kib" "$idle_kib")" "8.0 MB" \
+  "$(awk -v r="$one_kib" -v i="$idle_kib" -v s="$series_bytes" 'BEGIN { print (r - i) * 1024 / s }')" 1.5
+# A row of its own: the growth against the 2 MB it may reach, as a ratio of that allowance.
+row "peak memory after five 1,000,000-minute runs above the peak after one / 2 MB allowed" \
+  "$(mb "$five_kib" "$one_kib")" "2.0 MB" \
+  "$(awk -v f="$five_kib" -v o="$one_kib" 'BEGIN { print (f - o) * 1024 / 2e6 }')" 1
 
 # orvasta-cli's batch: 10,000 scenarios of 10,000 minutes on one thread against as many bare
 # run_model calls, and on N threads (the logical cores, at most 8) against one thread's time

@@ -4,63 +4,117 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QGraphicsLayout>
-#include <QGridLayout>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "output/decimation.h"
 
 namespace orvasta {
 namespace {
 
-// A few points per pixel column of the plot: min–max decimation keeps four per column.
-void set_curve_points(Chart& chart, int plot_width_px) {
-  if (!chart.curve) return;
-  const auto columns = static_cast<std::size_t>(std::max(plot_width_px, 1));
-  const std::vector<std::size_t> kept = decimation_indices(chart.co2, columns);
+constexpr double largest = std::numeric_limits<double>::max();
+// At most this many intervals between ticks: seven labels of "1000000" still fit side by side
+// under the plot on screen.
+constexpr int max_intervals = 6;
+
+struct AxisTicks {
+  double min = 0, max = 1;
+  int count = 2;  // ticks, both ends included
+  QString label_format;
+};
+
+// The printf format that tells ticks `step` apart on an axis reaching `magnitude`: fixed decimals
+// in the ordinary range, otherwise scientific notation with as many digits as the step needs.
+QString label_format(double magnitude, double step) {
+  const int step_exponent = static_cast<int>(std::floor(std::log10(step)));
+  // A step of 2.5 × 10^e needs one digit more than its power of ten.
+  const double mantissa = step / std::pow(10.0, step_exponent);
+  const int extra = std::abs(mantissa - std::round(mantissa)) > 1e-6 ? 1 : 0;
+  if (magnitude < 1e7 && step >= 1e-4) {
+    return QStringLiteral("%.%1f").arg(std::max(0, extra - step_exponent));
+  }
+  const int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+  return QStringLiteral("%.%1e").arg(std::clamp(exponent - step_exponent + extra, 1, 15));
+}
+
+// Round ticks at 1, 2, 2.5 or 5 times a power of ten covering [low, high], from these two values
+// alone. Ranges without distinct ticks are widened, ranges wider than a double can span are cut,
+// so every tick and the span between the ends are finite.
+AxisTicks axis_ticks(double low, double high) {
+  const double magnitude = std::max(std::abs(low), std::abs(high));
+  // Flat, or so narrow that its ticks would round together or be subnormal: some room around.
+  if (!(high - low >= std::max(magnitude * 1e-9, 1e-300))) {
+    const double centre = low / 2 + high / 2;
+    const double pad = std::max(std::abs(centre) * 0.05, 1.0);
+    low = centre - pad;
+    high = centre + pad;
+    // Near the ends of the double range the room goes where there is space for it.
+    if (!std::isfinite(high)) high = centre, low = centre - 2 * pad;
+    if (!std::isfinite(low)) low = centre, high = centre + 2 * pad;
+  }
+  if (!std::isfinite(high - low)) {
+    low = std::max(low, -largest / 4);
+    high = std::min(high, largest / 4);
+  }
+  // Divided before subtracting, so that the raw step is finite for any finite ends.
+  const double raw_step = high / max_intervals - low / max_intervals;
+  const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
+  for (const double scale : {1.0, 10.0, 100.0}) {
+    for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = mantissa * power * scale;
+      if (!std::isfinite(step)) break;
+      if (step < raw_step * (1 - 1e-9)) continue;
+      // A data end within rounding of a tick counts as on it.
+      const double first = std::floor(low / step + 1e-9);
+      const double last = std::ceil(high / step - 1e-9);
+      const double intervals = last - first;
+      if (intervals > max_intervals) continue;
+      AxisTicks ticks;
+      ticks.min = first * step + 0.0;  // + 0.0: never a label "-0"
+      ticks.max = last * step + 0.0;
+      // The axis labels tick i as min + i × (max − min) / intervals, so that product must be
+      // finite too; a larger step has fewer intervals.
+      if (!std::isfinite(ticks.min) || !std::isfinite(ticks.max) ||
+          !std::isfinite(intervals * (ticks.max - ticks.min))) {
+        continue;
+      }
+      ticks.count = static_cast<int>(intervals) + 1;
+      ticks.label_format = label_format(std::max(std::abs(ticks.min), std::abs(ticks.max)), step);
+      return ticks;
+    }
+  }
+  // No round ticks fit below the largest double: the ends themselves, as many ticks between
+  // them as the labels' arithmetic allows.
+  int intervals = max_intervals;
+  while (intervals > 1 && !std::isfinite(intervals * (high - low))) --intervals;
+  AxisTicks ticks{low, high, intervals + 1, {}};
+  ticks.label_format = label_format(std::max(std::abs(low), std::abs(high)),
+                                    (high / intervals - low / intervals) / 10);
+  return ticks;
+}
+
+QList<QPointF> points_of(std::span<const double> co2, const std::vector<std::size_t>& kept) {
   QList<QPointF> points;
   points.reserve(static_cast<qsizetype>(kept.size()));
-  for (std::size_t i : kept) points.append(QPointF(static_cast<double>(i), chart.co2[i]));
-  chart.curve->replace(points);
+  for (const std::size_t i : kept) points.append(QPointF(static_cast<double>(i), co2[i]));
+  return points;
 }
 
-int screen_plot_width(const Chart& chart) {
-  const int plot = static_cast<int>(std::ceil(chart.fig->plotArea().width()));
-  return plot > 0 ? plot : screen_chart_width_px;
-}
-
-// Sets an axis to [low, high] with round ticks, when the range is usable.
-void set_range(QValueAxis* axis, double low, double high) {
-  if (!std::isfinite(low) || !std::isfinite(high)) return;
-  if (low == high) {
-    // A flat curve gets some room around it; near the ends of the double range the room goes
-    // where there is space for it.
-    const double pad = std::max(std::abs(low) * 0.05, 1.0);
-    if (std::isfinite(high + pad)) high += pad;
-    if (std::isfinite(low - pad)) low -= pad;
-  }
-  axis->setRange(low, high);
-  // Round ticks, unless the range is too wide for them (the nice range could pass the largest
-  // double).
-  if (std::isfinite(high - low)) {
-    axis->applyNiceNumbers();
-    if (!std::isfinite(axis->min()) || !std::isfinite(axis->max())) axis->setRange(low, high);
-  }
-  // As many decimals as the tick step needs: 0, 200, 400 rather than 0.0, 200.0, 400.0.
-  const double step = (axis->max() - axis->min()) / std::max(axis->tickCount() - 1, 1);
-  const int decimals = std::isfinite(step) && step > 0
-                           ? std::clamp(-static_cast<int>(std::floor(std::log10(step))), 0, 6)
-                           : 0;
-  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+void set_axis(QValueAxis* axis, double low, double high) {
+  const AxisTicks ticks = axis_ticks(low, high);
+  axis->setRange(ticks.min, ticks.max);
+  axis->setTickCount(ticks.count);
+  axis->setLabelFormat(ticks.label_format);
 }
 
 }  // namespace
 
-Chart create_chart(QWidget* right_frame) {
+Chart create_chart(QWidget* parent) {
   Chart chart;
   chart.fig = new QChart;
   chart.fig->setObjectName(QStringLiteral("fig"));
@@ -75,23 +129,20 @@ Chart create_chart(QWidget* right_frame) {
   title_font.setPointSizeF(8);
   chart.x_axis->setTitleFont(title_font);
   chart.y_axis->setTitleFont(title_font);
-  chart.x_axis->setRange(0, 1);
-  chart.y_axis->setRange(0, 1);
+  set_axis(chart.x_axis, 0, 1);
+  set_axis(chart.y_axis, 0, 1);
   chart.fig->addAxis(chart.x_axis, Qt::AlignBottom);
   chart.fig->addAxis(chart.y_axis, Qt::AlignLeft);
 
-  chart.canvas = new QChartView(chart.fig, right_frame);
-  chart.canvas->setObjectName(QStringLiteral("canvas"));
-  chart.canvas->setRenderHint(QPainter::Antialiasing);
-  chart.canvas->setFixedSize(screen_chart_width_px, screen_chart_height_px);
-  if (auto* grid = qobject_cast<QGridLayout*>(right_frame->layout())) {
-    grid->addWidget(chart.canvas, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-  }
+  chart.chart_view = new QChartView(chart.fig, parent);
+  chart.chart_view->setObjectName(QStringLiteral("canvas"));
+  chart.chart_view->setRenderHint(QPainter::Antialiasing);
+  chart.chart_view->setFixedSize(screen_chart_width_px, screen_chart_height_px);
   return chart;
 }
 
-void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mode) {
-  chart.co2 = std::move(co2);
+void draw_chart(Chart& chart, std::span<const double> co2, double co2_external,
+                const QString& mode) {
   if (!chart.curve) {
     // Created once; later runs replace their points, so there is only ever one of each. The
     // curve is added first so the legend lists it first.
@@ -112,18 +163,28 @@ void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mo
     }
   }
 
-  const double last_minute = chart.co2.empty() ? 0.0 : static_cast<double>(chart.co2.size() - 1);
-  double low = std::isfinite(co2_external) ? co2_external : INFINITY;
-  double high = std::isfinite(co2_external) ? co2_external : -INFINITY;
-  for (double v : chart.co2) {
-    if (!std::isfinite(v)) continue;
-    low = std::min(low, v);
-    high = std::max(high, v);
+  // One pass gives the image's points and the vertical range; the screen's fewer points are
+  // merged from those, without another pass over the series.
+  const SeriesReduction reduction = reduce_series(co2, chart_columns);
+  const std::vector<std::size_t> screen = coarsen(co2, reduction.indices, screen_columns);
+  // A series without a finite value shows the empty chart's axes.
+  double last_minute = 1, low = 0, high = 1;
+  if (reduction.has_finite()) {
+    last_minute = static_cast<double>(co2.size() - 1);
+    low = reduction.low;
+    high = reduction.high;
+    // The outdoor level is taken in unless the range would then pass the largest double.
+    if (std::isfinite(co2_external) &&
+        std::isfinite(std::max(high, co2_external) - std::min(low, co2_external))) {
+      low = std::min(low, co2_external);
+      high = std::max(high, co2_external);
+    }
   }
-  set_range(chart.x_axis, 0.0, last_minute);
-  if (low <= high) set_range(chart.y_axis, low, high);
+  set_axis(chart.x_axis, 0, last_minute);
+  set_axis(chart.y_axis, low, high);
 
-  set_curve_points(chart, screen_plot_width(chart));
+  chart.image_curve = points_of(co2, reduction.indices);
+  chart.curve->replace(points_of(co2, screen));
   // The reference line spans the final horizontal range, the whole plot width.
   if (std::isfinite(co2_external)) {
     chart.reference->replace(
@@ -139,15 +200,18 @@ void draw_chart(Chart& chart, Series co2, double co2_external, const QString& mo
   // Redrawn now, before the handler returns: the chart's layout (titles, legend, tick labels)
   // would otherwise wait for the event loop. Only the chart's own layout requests are sent.
   QCoreApplication::sendPostedEvents(chart.fig, QEvent::LayoutRequest);
-  chart.canvas->viewport()->repaint();
+  chart.chart_view->viewport()->repaint();
 }
 
 QImage render_chart_image(Chart& chart, int scale) {
   const QSizeF screen_size = chart.fig->size();
   chart.fig->resize(figure_width_px, figure_height_px);
-  // Lay the chart out at the figure size, then reduce the curve for the image's width.
   chart.fig->layout()->activate();
-  set_curve_points(chart, static_cast<int>(std::ceil(chart.fig->plotArea().width())) * scale);
+  QList<QPointF> screen_curve;
+  if (chart.curve) {
+    screen_curve = chart.curve->points();
+    chart.curve->replace(chart.image_curve);
+  }
 
   QImage image(figure_width_px * scale, figure_height_px * scale, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -158,9 +222,9 @@ QImage render_chart_image(Chart& chart, int scale) {
     chart.fig->scene()->render(&painter, QRectF(0, 0, image.width(), image.height()),
                                QRectF(chart.fig->pos(), QSizeF(figure_width_px, figure_height_px)));
   }
+  if (chart.curve) chart.curve->replace(screen_curve);
   chart.fig->resize(screen_size);
   chart.fig->layout()->activate();
-  set_curve_points(chart, screen_plot_width(chart));
   return image;
 }
 

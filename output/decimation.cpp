@@ -1,44 +1,149 @@
 #include "output/decimation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvasta {
+namespace {
 
-std::vector<std::size_t> decimation_indices(std::span<const double> values, std::size_t columns) {
-  std::vector<std::size_t> kept;
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double largest = std::numeric_limits<double>::max();
+
+// What one column keeps: its lowest and highest finite values with their earliest indices, and
+// its first and last finite index. first = inf when the column has no finite value.
+struct ColumnExtremes {
+  double low = inf, high = -inf;
+  double low_at = inf, high_at = inf;
+  double first = inf, last = -1;
+};
+
+bool is_finite(double v) { return std::fabs(v) <= largest; }  // false for NaN and ±inf
+
+ColumnExtremes scan_column(const double* values, std::size_t begin, std::size_t end) {
+  // Eight independent accumulators, one per lane, so no comparison waits for the one before.
+  // The lanes hold the start of the block where they last improved (a double, exact up to
+  // 2^53): one type throughout, so the loop compiles to packed compares and blends, and the
+  // conditions are combined with & so that it has no branches.
+  constexpr std::size_t lanes = 8;
+  double low[lanes], high[lanes], low_at[lanes], high_at[lanes];
+  for (std::size_t j = 0; j < lanes; ++j) {
+    low[j] = inf;
+    high[j] = -inf;
+    low_at[j] = high_at[j] = inf;
+  }
+  std::size_t i = begin;
+  double block = static_cast<double>(begin);
+  for (; i + lanes <= end; i += lanes, block += lanes) {
+    for (std::size_t j = 0; j < lanes; ++j) {
+      const double v = values[i + j];
+      const bool finite = is_finite(v);
+      // Strict comparisons: within a lane the earliest of equal values stays.
+      const bool lower = finite & (v < low[j]);
+      const bool higher = finite & (v > high[j]);
+      low_at[j] = lower ? block : low_at[j];
+      low[j] = lower ? v : low[j];
+      high_at[j] = higher ? block : high_at[j];
+      high[j] = higher ? v : high[j];
+    }
+  }
+  ColumnExtremes column;
+  for (std::size_t j = 0; j < lanes; ++j) {
+    const double lowest_at = low_at[j] + static_cast<double>(j);
+    const double highest_at = high_at[j] + static_cast<double>(j);
+    // Across lanes equal values go to the smaller index.
+    if (low[j] < column.low || (low[j] == column.low && lowest_at < column.low_at)) {
+      column.low = low[j];
+      column.low_at = lowest_at;
+    }
+    if (high[j] > column.high || (high[j] == column.high && highest_at < column.high_at)) {
+      column.high = high[j];
+      column.high_at = highest_at;
+    }
+  }
+  // The tail comes after every lane's points, so it only wins on a strict comparison.
+  for (; i < end; ++i) {
+    const double v = values[i];
+    if (!is_finite(v)) continue;
+    if (v < column.low) column.low = v, column.low_at = static_cast<double>(i);
+    if (v > column.high) column.high = v, column.high_at = static_cast<double>(i);
+  }
+  if (column.low_at == inf) return column;
+  // The first and last finite points lie at the column's ends unless values are missing there.
+  std::size_t first = begin, last = end - 1;
+  while (!is_finite(values[first])) ++first;
+  while (!is_finite(values[last])) --last;
+  column.first = static_cast<double>(first);
+  column.last = static_cast<double>(last);
+  return column;
+}
+
+}  // namespace
+
+SeriesReduction reduce_series(std::span<const double> values, std::size_t columns) {
+  SeriesReduction reduction;
   const std::size_t n = values.size();
   if (columns == 0) columns = 1;
   if (n <= 4 * columns) {
-    kept.reserve(n);
+    reduction.indices.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-      if (std::isfinite(values[i])) kept.push_back(i);
-    }
-    return kept;
-  }
-  kept.reserve(4 * columns);
-  std::size_t begin = 0;
-  for (std::size_t column = 0; column < columns; ++column) {
-    // Runs differ in length by one point at most; together they cover the series exactly.
-    const std::size_t end = (column + 1) * n / columns;
-    std::size_t first = end, last = end, lowest = end, highest = end;
-    for (std::size_t i = begin; i < end; ++i) {
       const double v = values[i];
       if (!std::isfinite(v)) continue;
-      if (first == end) first = lowest = highest = i;
-      if (v < values[lowest]) lowest = i;
-      if (v > values[highest]) highest = i;
-      last = i;
+      reduction.indices.push_back(i);
+      reduction.low = std::min(reduction.low, v);
+      reduction.high = std::max(reduction.high, v);
     }
+    return reduction;
+  }
+  reduction.indices.reserve(4 * columns);
+  std::size_t begin = 0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    // Runs differ in length by one point at most; together they cover the series exactly.
+    const std::size_t end = (c + 1) * n / columns;
+    const ColumnExtremes column = scan_column(values.data(), begin, end);
     begin = end;
-    if (first == end) continue;
+    if (column.first == inf) continue;
+    reduction.low = std::min(reduction.low, column.low);
+    reduction.high = std::max(reduction.high, column.high);
     // The four in time order, each once.
-    std::size_t picks[4] = {first, lowest < highest ? lowest : highest,
-                            lowest < highest ? highest : lowest, last};
-    for (std::size_t pick : picks) {
-      if (kept.empty() || kept.back() < pick) kept.push_back(pick);
+    const double picks[4] = {column.first, std::min(column.low_at, column.high_at),
+                             std::max(column.low_at, column.high_at), column.last};
+    for (const double pick : picks) {
+      const auto at = static_cast<std::size_t>(pick);
+      if (reduction.indices.empty() || reduction.indices.back() < at) {
+        reduction.indices.push_back(at);
+      }
     }
   }
-  return kept;
+  return reduction;
+}
+
+std::vector<std::size_t> coarsen(std::span<const double> values, std::span<const std::size_t> kept,
+                                 std::size_t columns) {
+  const std::size_t n = values.size();
+  if (columns == 0) columns = 1;
+  if (n <= 4 * columns) return {kept.begin(), kept.end()};
+  std::vector<std::size_t> coarse;
+  coarse.reserve(4 * columns);
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < columns && k < kept.size(); ++c) {
+    const std::size_t end = (c + 1) * n / columns;
+    if (kept[k] >= end) continue;
+    // Every finer column kept its first, lowest, highest and last point, so this column's four
+    // are among the points kept in it; the earliest of equal values is the earliest kept.
+    const std::size_t first = kept[k];
+    std::size_t lowest = first, highest = first, last = first;
+    for (; k < kept.size() && kept[k] < end; ++k) {
+      const std::size_t i = kept[k];
+      if (values[i] < values[lowest]) lowest = i;
+      if (values[i] > values[highest]) highest = i;
+      last = i;
+    }
+    for (const std::size_t pick :
+         {first, std::min(lowest, highest), std::max(lowest, highest), last}) {
+      if (coarse.empty() || coarse.back() < pick) coarse.push_back(pick);
+    }
+  }
+  return coarse;
 }
 
 }  // namespace orvasta

@@ -1,16 +1,41 @@
 #pragma once
-// Reducing a long series to what a plot of a given width can show.
+// Reducing a long series to what a plot can show, in one pass that also finds its range.
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace orvasta {
 
-// Min–max decimation over `columns` equal runs of the series (one run per pixel column): each
-// run keeps its first, lowest, highest and last finite point, in time order, so every extreme
-// and every step survives. Non-finite values are skipped. A series of at most 4 × `columns`
-// points is kept whole (its finite points). Returns the indices kept, ascending.
-std::vector<std::size_t> decimation_indices(std::span<const double> values, std::size_t columns);
+// The chart's curve is reduced to this many columns once per run, whatever the plot's width on
+// screen: the 2400 pixel columns of the 300 dpi image, and more than the screen has.
+inline constexpr std::size_t chart_columns = 2400;
+
+// On screen the plot is narrower than this (the view is 460 pixels wide), so every pixel column
+// still gets a reduced column of its own. chart_columns is a whole multiple of it, so each
+// screen column is exactly five image columns.
+inline constexpr std::size_t screen_columns = 480;
+static_assert(chart_columns % screen_columns == 0);
+
+struct SeriesReduction {
+  std::vector<std::size_t> indices;  // the points kept, ascending
+  // The range of the finite values of the whole series; low > high when there is none.
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  bool has_finite() const { return low <= high; }
+};
+
+// Min–max decimation over `columns` equal runs of the series: each run keeps its first, lowest,
+// highest and last finite point, in time order, so every extreme and every step survives; of
+// equal values the earliest counts. Non-finite values are left out, of the points and of the
+// range. A series of at most 4 × `columns` points keeps all its finite points.
+SeriesReduction reduce_series(std::span<const double> values, std::size_t columns);
+
+// The same reduction to fewer columns, from the points `kept` by a reduction of `values` to a
+// whole multiple of `columns`: reduce_series(values, columns).indices, found among those
+// points alone.
+std::vector<std::size_t> coarsen(std::span<const double> values, std::span<const std::size_t> kept,
+                                 std::size_t columns);
 
 }  // namespace orvasta

@@ -15,10 +15,8 @@
 #include <QSaveFile>
 #include <QThread>
 #include <cerrno>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
+#include "output/heap.h"
 #include "output/image_file.h"
 #include "output/png_file.h"
 
@@ -313,13 +311,9 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
 std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
                                                 const ReportPlace& place) {
   auto outcome = write_report_files(values, chart_image, place);
+  // The chart image, its PNG and the document are freed by now.
   chart_image = QImage();
-#if defined(__GLIBC__)
-  // A report's buffers (the 17 MB chart image, its PNG and the document) are freed by now, but
-  // glibc keeps blocks of that size in its heap once it has freed one: measured over 200 reports
-  // the program grew from 35 to 54 MB without this, and stays flat with it.
-  malloc_trim(0);
-#endif
+  return_freed_memory();
   return outcome;
 }
 

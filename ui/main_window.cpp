@@ -2,6 +2,7 @@
 
 #include <QChartView>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -83,8 +84,11 @@ std::unique_ptr<MainWindow> build_main_window() {
 
   window->simulation = create_simulation_tab(window->simulation_tab);
   window->chart = create_chart(window->simulation.right_frame);
+  // The chart keeps its fixed size at the column's top left.
+  window->simulation.right_grid->addWidget(window->chart.chart_view, 0, 0,
+                                           Qt::AlignLeft | Qt::AlignTop);
   // The chart is a picture to the keyboard too: no tab stop of its own.
-  window->chart.canvas->setFocusPolicy(Qt::NoFocus);
+  window->chart.chart_view->setFocusPolicy(Qt::NoFocus);
   name_chart_view(window->chart);
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);

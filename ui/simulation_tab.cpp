@@ -18,6 +18,7 @@
 #include "model/number_text.h"
 #include "model/scenario.h"
 #include "output/chart.h"
+#include "output/heap.h"
 #include "output/home_folder.h"
 #include "output/qt_text.h"
 #include "output/report_writer.h"
@@ -56,9 +57,10 @@ const char* const chart_after_run = "Concentração final: %1 ppm; CO₂ externo
 
 // The figures of the last run, written as the results text writes them.
 void describe_chart_view(Chart& chart, double co2_final, double co2_external) {
-  chart.canvas->setAccessibleDescription(QString::fromUtf8(chart_after_run)
-                                             .arg(to_qstring(format_two_decimals(co2_final)),
-                                                  to_qstring(format_two_decimals(co2_external))));
+  chart.chart_view->setAccessibleDescription(
+      QString::fromUtf8(chart_after_run)
+          .arg(to_qstring(format_two_decimals(co2_final)),
+               to_qstring(format_two_decimals(co2_external))));
 }
 
 void add_mode_button(SimulationTab& tab, QRadioButton* button, SimulationMode mode,
@@ -130,7 +132,10 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
 
   const auto [left_frame, form] = make_frame<QGridLayout>(tab.page.inner_frame, "left_frame", 10);
   tab.left_frame = left_frame;
-  tab.right_frame = make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10).widget;
+  const auto [right_frame, right_grid] =
+      make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10);
+  tab.right_frame = right_frame;
+  tab.right_grid = right_grid;
   grid_place(page_grid, tab.left_frame, 0, 0, 1, 1, Qt::AlignLeft, {});
   grid_place(page_grid, tab.right_frame, 0, 1, 1, 1, {}, {});
   page_grid->setColumnStretch(1, 1);
@@ -166,8 +171,8 @@ QString simulation_mode_text(const SimulationTab& tab) {
 }
 
 void name_chart_view(Chart& chart) {
-  chart.canvas->setAccessibleName(QString::fromUtf8(chart_name));
-  chart.canvas->setAccessibleDescription(QString::fromUtf8(chart_without_run));
+  chart.chart_view->setAccessibleName(QString::fromUtf8(chart_name));
+  chart.chart_view->setAccessibleDescription(QString::fromUtf8(chart_without_run));
 }
 
 void simulate(SimulationTab& tab, Chart& chart) {
@@ -183,11 +188,15 @@ void simulate(SimulationTab& tab, Chart& chart) {
     tab.results_label->setText(to_qstring(refusal->message));
     return;
   }
-  SimulationResult result = run_model(inputs);
-  tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
-  // The results text is in place before the chart is redrawn.
-  draw_chart(chart, std::move(result.co2), inputs.co2_external, to_qstring(mode_text(inputs.mode)));
-  describe_chart_view(chart, result.co2_final, inputs.co2_external);
+  {
+    const SimulationResult result = run_model(inputs);
+    tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
+    // The results text is in place before the chart is redrawn. The chart reads the series once
+    // and keeps only its reduction, so no run's series outlives this press.
+    draw_chart(chart, result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+    describe_chart_view(chart, result.co2_final, inputs.co2_external);
+  }
+  return_freed_memory();
 }
 
 void print_to_pdf(SimulationTab& tab, Chart& chart) {

@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ struct SimulationTab {
   ScrollablePage page;
   QFrame* left_frame = nullptr;             // the form column
   QFrame* right_frame = nullptr;            // the chart column
+  QGridLayout* right_grid = nullptr;        // its layout, where the chart view goes
   PerField<QLineEdit*> entries{};           // in form order
   QButtonGroup* simulation_mode = nullptr;  // each button's id is its SimulationMode
   QRadioButton* acumulo_button = nullptr;

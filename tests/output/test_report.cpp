@@ -4,6 +4,8 @@
 #include <QPdfSelection>
 #include <QtTest>
 
+#include "model/series.h"
+#include "output/chart.h"
 #include "output/report.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/report_values.h"

@@ -254,7 +254,7 @@ class TestMainWindow : public QObject {
     win.entry("duration_entry")->setText(QStringLiteral("1000000"));
     win.press("simulate_button");
     QVERIFY(win.results()->text().startsWith(QString::fromUtf8("\n    - Concentração inicial")));
-    QCOMPARE(win.w->chart.co2.size(), std::size_t(1'000'001));
+    QCOMPARE(win.curve().last().x(), 1'000'000.0);
   }
 
   // The inner frame keeps its natural size and the scroll range follows it at once.
@@ -356,7 +356,7 @@ class TestMainWindow : public QObject {
     win.press("simulate_button");
     QCoreApplication::processEvents();
     win.w->simulation.page.scrollbar->setValue(0);
-    QWidget* canvas = win.w->chart.canvas;
+    QWidget* canvas = win.w->chart.chart_view;
     const QRect in_viewport(
         canvas->mapTo(win.w->simulation.page.scroll_area->viewport(), QPoint(0, 0)),
         canvas->size());
@@ -459,7 +459,7 @@ class TestMainWindow : public QObject {
     for (int i = 0; i < 11; ++i)
       QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
     QCOMPARE(accessible(win.w->logo_label, QAccessible::Name), QStringLiteral("OrvASTA"));
-    QWidget* chart = win.w->chart.canvas;
+    QWidget* chart = win.w->chart.chart_view;
     QCOMPARE(accessible(chart, QAccessible::Name),
              QString::fromUtf8("Gráfico de concentração de CO₂"));
     QCOMPARE(accessible(chart, QAccessible::Description),
