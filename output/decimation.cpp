@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvasta {
 namespace {
@@ -77,6 +80,83 @@ ColumnExtremes scan_column(const double* values, std::size_t begin, std::size_t 
   return column;
 }
 
+#if defined(__SSE2__)
+// The column's lowest and highest value, ignoring NaN: minpd and maxpd give their second
+// operand when either is NaN, so a NaN never enters an accumulator. An infinity does; the
+// caller then takes the column's careful pass. Eight values an iteration into four pairs of
+// independent accumulators, and no branch.
+void min_max(const double* values, std::size_t begin, std::size_t end, double& low, double& high) {
+  __m128d low0 = _mm_set1_pd(inf), low1 = low0, low2 = low0, low3 = low0;
+  __m128d high0 = _mm_set1_pd(-inf), high1 = high0, high2 = high0, high3 = high0;
+  std::size_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    const __m128d a = _mm_loadu_pd(values + i), b = _mm_loadu_pd(values + i + 2);
+    const __m128d c = _mm_loadu_pd(values + i + 4), d = _mm_loadu_pd(values + i + 6);
+    low0 = _mm_min_pd(a, low0), low1 = _mm_min_pd(b, low1);
+    low2 = _mm_min_pd(c, low2), low3 = _mm_min_pd(d, low3);
+    high0 = _mm_max_pd(a, high0), high1 = _mm_max_pd(b, high1);
+    high2 = _mm_max_pd(c, high2), high3 = _mm_max_pd(d, high3);
+  }
+  double lows[2], highs[2];
+  _mm_storeu_pd(lows, _mm_min_pd(_mm_min_pd(low0, low1), _mm_min_pd(low2, low3)));
+  _mm_storeu_pd(highs, _mm_max_pd(_mm_max_pd(high0, high1), _mm_max_pd(high2, high3)));
+  low = std::min(lows[0], lows[1]);
+  high = std::max(highs[0], highs[1]);
+  for (; i < end; ++i) {
+    const double v = values[i];
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+}
+
+// The first index in [begin, end) whose value equals `x`, which one of them does.
+std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
+  const __m128d wanted = _mm_set1_pd(x);
+  std::size_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    const __m128d a = _mm_cmpeq_pd(_mm_loadu_pd(values + i), wanted);
+    const __m128d b = _mm_cmpeq_pd(_mm_loadu_pd(values + i + 2), wanted);
+    const __m128d c = _mm_cmpeq_pd(_mm_loadu_pd(values + i + 4), wanted);
+    const __m128d d = _mm_cmpeq_pd(_mm_loadu_pd(values + i + 6), wanted);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(a, b), _mm_or_pd(c, d))) != 0) break;
+  }
+  while (values[i] != x) ++i;
+  return i;
+}
+
+// The same as scan_column for a column without infinities, in two quick passes: the extremes,
+// then where each first stands (the earliest of equal values, as in scan_column).
+bool scan_column_quickly(const double* values, std::size_t begin, std::size_t end,
+                         ColumnExtremes& column) {
+  double low, high;
+  min_max(values, begin, end, low, high);
+  if (low == -inf || high == inf) return false;
+  if (low == inf) return true;  // nothing finite: every value is NaN
+  const std::size_t low_at = first_equal(values, begin, end, low);
+  const std::size_t high_at = first_equal(values, begin, end, high);
+  // Of 0 and -0 the one that comes first counts, as it does for the careful pass.
+  column.low = values[low_at];
+  column.high = values[high_at];
+  column.low_at = static_cast<double>(low_at);
+  column.high_at = static_cast<double>(high_at);
+  std::size_t first = begin, last = end - 1;
+  while (std::isnan(values[first])) ++first;
+  while (std::isnan(values[last])) --last;
+  column.first = static_cast<double>(first);
+  column.last = static_cast<double>(last);
+  return true;
+}
+#endif
+
+// The column's extremes and ends, by the quickest pass that gives them exactly.
+ColumnExtremes extremes_of(const double* values, std::size_t begin, std::size_t end) {
+#if defined(__SSE2__)
+  ColumnExtremes column;
+  if (scan_column_quickly(values, begin, end, column)) return column;
+#endif
+  return scan_column(values, begin, end);
+}
+
 }  // namespace
 
 SeriesReduction reduce_series(std::span<const double> values, std::size_t columns) {
@@ -99,7 +179,7 @@ SeriesReduction reduce_series(std::span<const double> values, std::size_t column
   for (std::size_t c = 0; c < columns; ++c) {
     // Runs differ in length by one point at most; together they cover the series exactly.
     const std::size_t end = (c + 1) * n / columns;
-    const ColumnExtremes column = scan_column(values.data(), begin, end);
+    const ColumnExtremes column = extremes_of(values.data(), begin, end);
     begin = end;
     if (column.first == inf) continue;
     reduction.low = std::min(reduction.low, column.low);
