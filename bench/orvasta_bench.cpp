@@ -232,6 +232,7 @@ bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
                     l = std::to_string(long_run);
   const Ratio ratios[] = {
       {"run_model per step at 10,000 / bare loop", "model_run/" + m, "bare_loop/" + m, 1, 1, 1.5},
+      {"run_model at 1,000,000 / bare loop", "model_run/" + l, "bare_loop/" + l, 1, 1, 1.5},
       {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1,
        10},
       {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 1.5},
