@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORVASTA_HAS_AVX2_PATH 1
+#endif
 
 namespace orvasta {
 namespace {
@@ -81,9 +85,9 @@ ColumnExtremes scan_column(const double* values, std::size_t begin, std::size_t 
 }
 
 #if defined(__SSE2__)
-// The column's lowest and highest value, ignoring NaN: minpd and maxpd give their second
-// operand when either is NaN, so a NaN never enters an accumulator. An infinity does; the
-// caller then takes the column's careful pass. Eight values an iteration into four pairs of
+// The lowest and highest value of values[begin, end), ignoring NaN: minpd and maxpd give their
+// second operand when either is NaN, so a NaN never enters an accumulator. An infinity does;
+// the caller then takes the column's careful pass. Eight values an iteration into four pairs of
 // independent accumulators, and no branch.
 void min_max(const double* values, std::size_t begin, std::size_t end, double& low, double& high) {
   __m128d low0 = _mm_set1_pd(inf), low1 = low0, low2 = low0, low3 = low0;
@@ -109,6 +113,40 @@ void min_max(const double* values, std::size_t begin, std::size_t end, double& l
   }
 }
 
+#if defined(ORVASTA_HAS_AVX2_PATH)
+// The same with four values a register, on processors that have AVX2 (chosen at run time).
+__attribute__((target("avx2"))) void min_max_avx2(const double* values, std::size_t begin,
+                                                  std::size_t end, double& low, double& high) {
+  __m256d low0 = _mm256_set1_pd(inf), low1 = low0;
+  __m256d high0 = _mm256_set1_pd(-inf), high1 = high0;
+  std::size_t i = begin;
+  for (; i + 8 <= end; i += 8) {
+    const __m256d a = _mm256_loadu_pd(values + i), b = _mm256_loadu_pd(values + i + 4);
+    low0 = _mm256_min_pd(a, low0), low1 = _mm256_min_pd(b, low1);
+    high0 = _mm256_max_pd(a, high0), high1 = _mm256_max_pd(b, high1);
+  }
+  double lows[4], highs[4];
+  _mm256_storeu_pd(lows, _mm256_min_pd(low0, low1));
+  _mm256_storeu_pd(highs, _mm256_max_pd(high0, high1));
+  low = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+  high = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+  for (; i < end; ++i) {
+    const double v = values[i];
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+}
+#endif
+
+using MinMax = void (*)(const double*, std::size_t, std::size_t, double&, double&);
+
+MinMax fastest_min_max() {
+#if defined(ORVASTA_HAS_AVX2_PATH)
+  if (__builtin_cpu_supports("avx2")) return min_max_avx2;
+#endif
+  return min_max;
+}
+
 // The first index in [begin, end) whose value equals `x`, which one of them does.
 std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
   const __m128d wanted = _mm_set1_pd(x);
@@ -124,16 +162,37 @@ std::size_t first_equal(const double* values, std::size_t begin, std::size_t end
   return i;
 }
 
-// The same as scan_column for a column without infinities, in two quick passes: the extremes,
-// then where each first stands (the earliest of equal values, as in scan_column).
-bool scan_column_quickly(const double* values, std::size_t begin, std::size_t end,
+// A column is scanned in blocks of this many points, whose extremes are kept, so that finding
+// where the column's extremes stand takes one block's search rather than the column's.
+constexpr std::size_t block_points = 128;
+constexpr std::size_t most_blocks = 64;  // columns longer than 64 × 128 points take bigger blocks
+
+// The same as scan_column for a column without infinities, in two quick steps: the extremes of
+// each block, then where the column's extremes first stand (the earliest of equal values, as in
+// scan_column), searched in the first block that holds each.
+bool scan_column_quickly(MinMax min_max, const double* values, std::size_t begin, std::size_t end,
                          ColumnExtremes& column) {
-  double low, high;
-  min_max(values, begin, end, low, high);
+  const std::size_t points = end - begin;
+  const std::size_t block = std::max(block_points, (points + most_blocks - 1) / most_blocks);
+  double block_low[most_blocks], block_high[most_blocks];
+  std::size_t blocks = 0;
+  double low = inf, high = -inf;
+  for (std::size_t at = begin; at < end; at += block, ++blocks) {
+    min_max(values, at, std::min(at + block, end), block_low[blocks], block_high[blocks]);
+    low = std::min(low, block_low[blocks]);
+    high = std::max(high, block_high[blocks]);
+  }
   if (low == -inf || high == inf) return false;
   if (low == inf) return true;  // nothing finite: every value is NaN
-  const std::size_t low_at = first_equal(values, begin, end, low);
-  const std::size_t high_at = first_equal(values, begin, end, high);
+  // The first block that holds the extreme holds its earliest point.
+  const auto earliest = [&](const double* extremes, double x) {
+    std::size_t b = 0;
+    while (extremes[b] != x) ++b;
+    const std::size_t from = begin + b * block;
+    return first_equal(values, from, std::min(from + block, end), x);
+  };
+  const std::size_t low_at = earliest(block_low, low);
+  const std::size_t high_at = earliest(block_high, high);
   // Of 0 and -0 the one that comes first counts, as it does for the careful pass.
   column.low = values[low_at];
   column.high = values[high_at];
@@ -149,13 +208,20 @@ bool scan_column_quickly(const double* values, std::size_t begin, std::size_t en
 #endif
 
 // The column's extremes and ends, by the quickest pass that gives them exactly.
-ColumnExtremes extremes_of(const double* values, std::size_t begin, std::size_t end) {
 #if defined(__SSE2__)
+ColumnExtremes extremes_of(MinMax min_max, const double* values, std::size_t begin,
+                           std::size_t end) {
   ColumnExtremes column;
-  if (scan_column_quickly(values, begin, end, column)) return column;
-#endif
+  if (scan_column_quickly(min_max, values, begin, end, column)) return column;
   return scan_column(values, begin, end);
 }
+#else
+using MinMax = int;
+MinMax fastest_min_max() { return 0; }
+ColumnExtremes extremes_of(MinMax, const double* values, std::size_t begin, std::size_t end) {
+  return scan_column(values, begin, end);
+}
+#endif
 
 }  // namespace
 
@@ -175,11 +241,12 @@ SeriesReduction reduce_series(std::span<const double> values, std::size_t column
     return reduction;
   }
   reduction.indices.reserve(4 * columns);
+  const MinMax min_max = fastest_min_max();
   std::size_t begin = 0;
   for (std::size_t c = 0; c < columns; ++c) {
     // Runs differ in length by one point at most; together they cover the series exactly.
     const std::size_t end = (c + 1) * n / columns;
-    const ColumnExtremes column = extremes_of(values.data(), begin, end);
+    const ColumnExtremes column = extremes_of(min_max, values.data(), begin, end);
     begin = end;
     if (column.first == inf) continue;
     reduction.low = std::min(reduction.low, column.low);

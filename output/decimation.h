@@ -12,10 +12,12 @@ namespace orvasta {
 // screen: the 2400 pixel columns of the 300 dpi image, and more than the screen has.
 inline constexpr std::size_t chart_columns = 2400;
 
-// On screen the plot is narrower than this (the view is 460 pixels wide), so every pixel column
-// still gets a reduced column of its own. chart_columns is a whole multiple of it, so each
-// screen column is exactly five image columns.
-inline constexpr std::size_t screen_columns = 480;
+// On screen the plot is about 370 pixels wide (the view is 460), so a reduced column spans two
+// or three pixel columns: its first, lowest, highest and last point still draw every extreme
+// and every step, and the picture stays that of the full curve, while Qt Charts, whose cost
+// grows with the points it lays out and strokes, draws at most 640 of them. chart_columns is a
+// whole multiple of it, so each screen column is exactly fifteen image columns.
+inline constexpr std::size_t screen_columns = 160;
 static_assert(chart_columns % screen_columns == 0);
 
 struct SeriesReduction {
