@@ -69,6 +69,19 @@ constexpr std::string_view help_text =
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
 
+// --help and --version are answered wherever they stand, and end the program.
+bool answers_help_or_version(std::string_view name, Streams streams) {
+  if (name == "--help" || name == "-h") {
+    streams.out << help_text;
+    return true;
+  }
+  if (name == "--version") {
+    streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
+    return true;
+  }
+  return false;
+}
+
 int usage_error(Streams streams, std::string_view message) {
   streams.err << "orvasta-cli: " << message << '\n' << hint << '\n';
   return exit_usage;
@@ -164,14 +177,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
       if (!value) usage_error(streams, "falta o valor de " + name);
       return value;
     };
-    if (option.name == "--help" || option.name == "-h") {
-      streams.out << help_text;
-      return exit_ok;
-    }
-    if (option.name == "--version") {
-      streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
-      return exit_ok;
-    }
+    if (answers_help_or_version(option.name, streams)) return exit_ok;
     if (const auto field = field_of_option(option.name)) {
       if (given[*field]) return usage_error(streams, "opção repetida: " + name);
       const auto value = take_value();
@@ -264,14 +270,7 @@ int run_lote(const std::vector<std::string_view>& args, Streams streams) {
   while (!walker.done()) {
     const Option option = walker.next();
     const std::string name(option.name);
-    if (option.name == "--help" || option.name == "-h") {
-      streams.out << help_text;
-      return exit_ok;
-    }
-    if (option.name == "--version") {
-      streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
-      return exit_ok;
-    }
+    if (answers_help_or_version(option.name, streams)) return exit_ok;
     if (option.name == "--limite" || option.name == "--threads") {
       bool& given = option.name == "--limite" ? limit_given : threads_given;
       if (given) return usage_error(streams, "opção repetida: " + name);

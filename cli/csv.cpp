@@ -56,25 +56,21 @@ bool CsvReader::next(CsvRecord& record) {
   State state = State::field_start;
   std::size_t bytes = 0;
   std::string* field = &record.fields.emplace_back();
+  // Counts one byte of the record; past the limit the record is dropped and nothing more kept.
+  const auto room_for_a_byte = [&] {
+    if (record.problem == CsvRecord::Problem::too_long) return false;
+    if (++bytes <= record_limit_) return true;
+    record.problem = CsvRecord::Problem::too_long;
+    record.fields.clear();
+    record.fields.shrink_to_fit();
+    return false;
+  };
   const auto append = [&](int byte) {
-    if (record.problem == CsvRecord::Problem::too_long) return;
-    if (++bytes > record_limit_) {
-      record.problem = CsvRecord::Problem::too_long;
-      record.fields.clear();
-      record.fields.shrink_to_fit();
-      return;
-    }
-    field->push_back(static_cast<char>(byte));
+    if (room_for_a_byte()) field->push_back(static_cast<char>(byte));
   };
   const auto new_field = [&] {
-    if (record.problem == CsvRecord::Problem::too_long) return;
     // Each separator counts as a byte, so a record of many empty fields is bounded too.
-    if (++bytes > record_limit_) {
-      record.problem = CsvRecord::Problem::too_long;
-      record.fields.clear();
-      record.fields.shrink_to_fit();
-      return;
-    }
+    if (!room_for_a_byte()) return;
     field = &record.fields.emplace_back();
   };
   const auto bad_quotes = [&] {
