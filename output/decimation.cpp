@@ -24,6 +24,9 @@ struct ColumnExtremes {
   double first = inf, last = -1;
 };
 
+// A block's extremes by packed comparisons, or none: the careful pass for every column.
+using MinMax = void (*)(const double*, std::size_t, std::size_t, double&, double&);
+
 bool is_finite(double v) { return std::fabs(v) <= largest; }  // false for NaN and ±inf
 
 ColumnExtremes scan_column(const double* values, std::size_t begin, std::size_t end) {
@@ -138,15 +141,6 @@ __attribute__((target("avx2"))) void min_max_avx2(const double* values, std::siz
 }
 #endif
 
-using MinMax = void (*)(const double*, std::size_t, std::size_t, double&, double&);
-
-MinMax fastest_min_max() {
-#if defined(ORVASTA_HAS_AVX2_PATH)
-  if (__builtin_cpu_supports("avx2")) return min_max_avx2;
-#endif
-  return min_max;
-}
-
 // The first index in [begin, end) whose value equals `x`, which one of them does.
 std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
   const __m128d wanted = _mm_set1_pd(x);
@@ -207,25 +201,32 @@ bool scan_column_quickly(MinMax min_max, const double* values, std::size_t begin
 }
 #endif
 
-// The column's extremes and ends, by the quickest pass that gives them exactly.
+MinMax packed_min_max(ReductionKernel kernel) {
+  if (kernel == ReductionKernel::careful) return nullptr;
+#if defined(ORVASTA_HAS_AVX2_PATH)
+  if (kernel == ReductionKernel::fastest && __builtin_cpu_supports("avx2")) return min_max_avx2;
+#endif
 #if defined(__SSE2__)
+  return min_max;
+#else
+  return nullptr;
+#endif
+}
+
+// The column's extremes and ends, by the quickest pass that gives them exactly.
 ColumnExtremes extremes_of(MinMax min_max, const double* values, std::size_t begin,
                            std::size_t end) {
+#if defined(__SSE2__)
   ColumnExtremes column;
-  if (scan_column_quickly(min_max, values, begin, end, column)) return column;
-  return scan_column(values, begin, end);
-}
-#else
-using MinMax = int;
-MinMax fastest_min_max() { return 0; }
-ColumnExtremes extremes_of(MinMax, const double* values, std::size_t begin, std::size_t end) {
-  return scan_column(values, begin, end);
-}
+  if (min_max && scan_column_quickly(min_max, values, begin, end, column)) return column;
 #endif
+  return scan_column(values, begin, end);
+}
 
 }  // namespace
 
-SeriesReduction reduce_series(std::span<const double> values, std::size_t columns) {
+SeriesReduction reduce_series(std::span<const double> values, std::size_t columns,
+                              ReductionKernel kernel) {
   SeriesReduction reduction;
   const std::size_t n = values.size();
   if (columns == 0) columns = 1;
@@ -241,7 +242,7 @@ SeriesReduction reduce_series(std::span<const double> values, std::size_t column
     return reduction;
   }
   reduction.indices.reserve(4 * columns);
-  const MinMax min_max = fastest_min_max();
+  const MinMax min_max = packed_min_max(kernel);
   std::size_t begin = 0;
   for (std::size_t c = 0; c < columns; ++c) {
     // Runs differ in length by one point at most; together they cover the series exactly.

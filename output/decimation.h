@@ -32,7 +32,16 @@ struct SeriesReduction {
 // highest and last finite point, in time order, so every extreme and every step survives; of
 // equal values the earliest counts. Non-finite values are left out, of the points and of the
 // range. A series of at most 4 × `columns` points keeps all its finite points.
-SeriesReduction reduce_series(std::span<const double> values, std::size_t columns);
+//
+// The columns' extremes are found by packed comparisons where the processor has them; each
+// kernel gives the same reduction, and the tests run every one.
+enum class ReductionKernel {
+  fastest,  // AVX2 where the processor has it, otherwise SSE2, otherwise the careful pass
+  sse2,     // SSE2 where the processor has it, otherwise the careful pass
+  careful,  // eight branch-free accumulators, one point at a time
+};
+SeriesReduction reduce_series(std::span<const double> values, std::size_t columns,
+                              ReductionKernel kernel = ReductionKernel::fastest);
 
 // The same reduction to fewer columns, from the points `kept` by a reduction of `values` to a
 // whole multiple of `columns`: reduce_series(values, columns).indices, found among those

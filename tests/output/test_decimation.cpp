@@ -162,10 +162,14 @@ class TestDecimation : public QObject {
     QFETCH(int, points);
     QFETCH(int, columns);
     const Series v = make_series(shape, static_cast<std::size_t>(points));
-    const SeriesReduction got = reduce_series(v, static_cast<std::size_t>(columns));
     const SeriesReduction want = reference_reduction(v, static_cast<std::size_t>(columns));
-    QCOMPARE(got.indices, want.indices);
-    QVERIFY(got.low == want.low && got.high == want.high);
+    for (const ReductionKernel kernel :
+         {ReductionKernel::careful, ReductionKernel::sse2, ReductionKernel::fastest}) {
+      const SeriesReduction other = reduce_series(v, static_cast<std::size_t>(columns), kernel);
+      QCOMPARE(other.indices, want.indices);
+      QVERIFY(other.low == want.low && other.high == want.high);
+    }
+    const SeriesReduction got = reduce_series(v, static_cast<std::size_t>(columns));
     QCOMPARE(got.has_finite(), want.has_finite());
     // The screen's columns merged from these points are those of a pass of their own.
     const auto coarse = static_cast<std::size_t>(std::max(columns / 5, 1));
