@@ -62,8 +62,12 @@ int main() {
   for (int row = 0; row < scenario_count; ++row) {
     const Texts t = texts_of(row);
     csv += t.occupants + ',' + t.ach + ',' + t.door_open + ',' + std::to_string(minutes) + '\n';
-    FieldTexts fields{{"220", t.ach, "1.9", t.door_open, "6.5", "0", "400", "600", t.occupants, "7",
-                       std::to_string(minutes)}};
+    FieldTexts fields;
+    for (const Field field : all_fields) fields[field] = default_field_texts[field];
+    fields[Field::ach] = t.ach;
+    fields[Field::door_open] = t.door_open;
+    fields[Field::occupants] = t.occupants;
+    fields[Field::duration] = std::to_string(minutes);
     inputs.push_back(
         std::get<ScenarioInputs>(parse_inputs(fields, SimulationMode::acumulo, false)));
   }

@@ -40,8 +40,9 @@ constexpr std::int64_t long_run = longest_duration_minutes;
 
 // The form's default scenario for a given duration.
 ScenarioInputs default_inputs(std::int64_t minutes) {
-  FieldTexts texts{
-      {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", std::to_string(minutes)}};
+  FieldTexts texts;
+  for (const Field field : all_fields) texts[field] = default_field_texts[field];
+  texts[Field::duration] = std::to_string(minutes);
   auto parsed = parse_inputs(texts, SimulationMode::acumulo, false);
   return std::get<ScenarioInputs>(parsed);
 }

@@ -133,7 +133,7 @@ std::optional<bool> read_ac(std::string_view text) {
 
 ScenarioTexts default_scenario_texts() {
   ScenarioTexts texts;
-  for (const Field field : all_fields) texts.fields[field] = default_texts[field];
+  for (const Field field : all_fields) texts.fields[field] = default_field_texts[field];
   return texts;
 }
 

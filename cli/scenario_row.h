@@ -29,21 +29,6 @@ inline constexpr PerField<std::string_view> field_names = {{{
     "duracao",
 }}};
 
-// The texts the form starts with.
-inline constexpr PerField<std::string_view> default_texts = {{{
-    "220",
-    "0.3",
-    "1.9",
-    "0",
-    "6.5",
-    "0",
-    "400",
-    "600",
-    "30",
-    "7",
-    "60",
-}}};
-
 inline constexpr std::string_view mode_name = "modo";
 inline constexpr std::string_view ac_name = "ar-condicionado";
 

@@ -70,4 +70,19 @@ struct PerField {
 // The eleven texts of the form as typed.
 using FieldTexts = PerField<std::string>;
 
+// The texts the form starts with, which the command line takes for what it is not given.
+inline constexpr PerField<std::string_view> default_field_texts = {{{
+    "220",  // m³
+    "0.3",  // changes per hour
+    "1.9",  // m²
+    "0",    // % open
+    "6.5",  // m²
+    "0",    // % open
+    "400",  // ppm outdoors
+    "600",  // ppm at minute 0
+    "30",   // persons
+    "7",    // L/h per person
+    "60",   // minutes
+}}};
+
 }  // namespace orvasta

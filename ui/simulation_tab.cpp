@@ -29,23 +29,22 @@ namespace {
 
 struct FieldText {
   const char* label;
-  const char* default_text;
   const char* entry_name;
 };
 
 // In form order.
 constexpr PerField<FieldText> fields = {{{
-    {"Volume do ambiente (m³):", "220", "volume_entry"},
-    {"ACH base (trocas/h):", "0.3", "ach_entry"},
-    {"Área da porta (m²):", "1.9", "door_area_entry"},
-    {"% abertura da porta:", "0", "door_open_entry"},
-    {"Área da janela (m²):", "6.5", "window_area_entry"},
-    {"% abertura da janela:", "0", "window_open_entry"},
-    {"CO₂ externo (ppm):", "400", "co2_external_entry"},
-    {"CO₂ inicial (ppm):", "600", "co2_initial_entry"},
-    {"Número de ocupantes:", "30", "occupants_entry"},
-    {"Taxa de CO₂ (L/h/pessoa):", "7", "co2_rate_entry"},
-    {"Duração da simulação (min):", "60", "duration_entry"},
+    {"Volume do ambiente (m³):", "volume_entry"},
+    {"ACH base (trocas/h):", "ach_entry"},
+    {"Área da porta (m²):", "door_area_entry"},
+    {"% abertura da porta:", "door_open_entry"},
+    {"Área da janela (m²):", "window_area_entry"},
+    {"% abertura da janela:", "window_open_entry"},
+    {"CO₂ externo (ppm):", "co2_external_entry"},
+    {"CO₂ inicial (ppm):", "co2_initial_entry"},
+    {"Número de ocupantes:", "occupants_entry"},
+    {"Taxa de CO₂ (L/h/pessoa):", "co2_rate_entry"},
+    {"Duração da simulação (min):", "duration_entry"},
 }}};
 
 const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
@@ -147,7 +146,7 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
     auto* entry = new QLineEdit(tab.left_frame);
     entry->setObjectName(QString::fromLatin1(fields[field].entry_name));
     // The default is the field's value, typed in as ordinary text, not a placeholder.
-    entry->insert(QString::fromUtf8(fields[field].default_text));
+    entry->insert(to_qstring(default_field_texts[field]));
     entry->setCursorPosition(0);
     // A screen reader names the entry by its label.
     label->setBuddy(entry);
