@@ -165,10 +165,6 @@ SimulationMode checked_mode(const SimulationTab& tab) {
              : SimulationMode::acumulo;
 }
 
-QString simulation_mode_text(const SimulationTab& tab) {
-  return to_qstring(mode_text(checked_mode(tab)));
-}
-
 void name_chart_view(Chart& chart) {
   chart.chart_view->setAccessibleName(QString::fromUtf8(chart_name));
   chart.chart_view->setAccessibleDescription(QString::fromUtf8(chart_without_run));

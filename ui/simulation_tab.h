@@ -41,9 +41,8 @@ struct SimulationTab {
 // "Acúmulo" selected and the air-conditioning off. The chart column stays empty.
 SimulationTab create_simulation_tab(QWidget* simulation_tab);
 
-// The selected mode, and its text "Acúmulo" or "Dispersão".
+// The selected mode.
 SimulationMode checked_mode(const SimulationTab& tab);
-QString simulation_mode_text(const SimulationTab& tab);
 
 // Names the chart view for screen readers, and describes it as showing no run yet.
 void name_chart_view(Chart& chart);
