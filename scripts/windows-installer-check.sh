@@ -1,0 +1,255 @@
+#!/bin/sh
+# Proves the Windows installer under Wine, in a new Wine prefix and a throw-away home:
+#   sh scripts/windows-installer-check.sh BUILD_DIR [LINUX_CLI]
+# Installs BUILD_DIR/OrvASTA-*-setup.exe silently for the user, checks the files, the Start-menu
+# shortcut and the uninstall key, opens the installed program and looks for its window, runs
+# the installed orvasta-cli and compares its output with LINUX_CLI's (the Linux build's
+# orvasta-cli; without it the comparisons are skipped), uninstalls silently and checks that
+# everything installed is gone while the user's report and files stay; then the same for all
+# users. One line per check; exits 1 when any fails.
+# ORVASTA_SCREENSHOT=FILE.png  also saves a picture of the program's window (under openbox)
+set -eu
+
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 BUILD_DIR [LINUX_CLI]" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+linux_cli=${2:-}
+[ -z "$linux_cli" ] || linux_cli=$(cd "$(dirname "$linux_cli")" && pwd)/$(basename "$linux_cli")
+
+for tool in wine wineboot wineserver winepath xvfb-run xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing" >&2; exit 2; }
+done
+set -- "$build"/OrvASTA-*-setup.exe
+[ $# -eq 1 ] && [ -f "$1" ] || { echo "no single OrvASTA-*-setup.exe in $build" >&2; exit 2; }
+setup=$1
+deploy=$build/OrvASTA
+[ -d "$deploy" ] || { echo "$deploy is missing (scripts/windows-package.sh makes it)" >&2; exit 2; }
+
+# The program needs a display; a headless run gets its own X server.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$build" ${linux_cli:+"$linux_cli"}
+fi
+
+work=$(mktemp -d)
+# Wine writes menu entries and links the profile's Documents under $HOME: a home of its own.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-$work}/.cache}"
+export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No Mono or Gecko: their install prompts would wait for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$HOME"
+wm_pid=""
+cleanup() {
+  [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+failures=0
+pass() { printf 'ok    %s\n' "$*"; }
+fail() { printf 'FAIL  %s\n' "$*"; failures=$((failures + 1)); }
+alive() { kill -0 "$1" 2>/dev/null; }
+check() {  # DESCRIPTION COMMAND...
+  what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+winenv() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+unix_of() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# A shortcut's target, working folder and icon (MS-SHLLINK: the header, the ID list, LinkInfo's
+# local base path, then the counted UTF-16 strings), one "name=value" a line; characters past
+# ASCII come out as '?'.
+lnk_fields() {
+  od -An -v -tu1 "$1" | awk '
+    { for (i = 1; i <= NF; i++) b[n++] = $i }
+    function u16(p) { return b[p] + 256 * b[p + 1] }
+    function has(x, bit) { return int(x / bit) % 2 }
+    function u32(p) { return u16(p) + 65536 * u16(p + 2) }
+    function ustr(p, count,   s, i, c) {
+      s = ""
+      for (i = 0; i < count; i++) {
+        c = u16(p + 2 * i)
+        if (c == 0) break
+        s = s (c < 128 ? sprintf("%c", c) : "?")
+      }
+      return s
+    }
+    END {
+      flags = u32(20); pos = 76
+      if (has(flags, 1)) pos += 2 + u16(pos)
+      if (has(flags, 2)) {
+        base = pos + u32(pos + 16); target = ""
+        for (i = base; b[i] != 0; i++) target = target sprintf("%c", b[i])
+        print "target=" target
+        pos += u32(pos)
+      }
+      split("name relative workdir arguments icon", names, " ")
+      unicode = has(flags, 128)
+      for (k = 1; k <= 5; k++) {
+        if (!has(flags, 2 ^ (k + 1))) continue
+        count = u16(pos); pos += 2
+        print names[k] "=" (unicode ? ustr(pos, count) : "")
+        pos += unicode ? 2 * count : count
+      }
+    }'
+}
+lnk_field() { lnk_fields "$1" | sed -n "s/^$2=//p"; }
+
+# The deployment folder's files, each with its copy under DIR, byte for byte.
+same_files() {
+  (cd "$deploy" && find . -type f) | while read -r f; do
+    cmp -s "$deploy/$f" "$1/$f" || { echo "      differs or missing: $f"; return 1; }
+  done
+}
+none_left() {
+  (cd "$deploy" && find . -type f) | while read -r f; do
+    [ ! -e "$1/$f" ] || { echo "      still there: $f"; return 1; }
+  done
+}
+key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+key_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+
+echo "Wine prefix $WINEPREFIX ($(wine --version))"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# Sans-serif faces: the program asks for Arial, Helvetica and Verdana by name.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+mkdir -p "$fonts"
+[ ! -d /usr/share/wine/fonts ] || cp /usr/share/wine/fonts/* "$fonts/"
+for face in Arial Helvetica; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Liberation Sans" /f >/dev/null 2>&1
+done
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Verdana /d "DejaVu Sans" /f >/dev/null 2>&1
+
+# --- for the user ----------------------------------------------------------------------------
+wine "$setup" /S
+local_app_data=$(winenv LOCALAPPDATA)
+inst_win="$local_app_data\\Programs\\OrvASTA"
+inst=$(unix_of "$inst_win")
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvASTA'
+lnk=$(unix_of "$(winenv APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\OrvASTA.lnk")
+
+check "installed for the user into $inst_win" same_files "$inst"
+check "the uninstaller is there" test -f "$inst/desinstalar.exe"
+check "Start-menu shortcut OrvASTA.lnk" test -f "$lnk"
+if [ -f "$lnk" ]; then
+  check "the shortcut opens orvasta.exe" test "$(lnk_field "$lnk" target)" = "$inst_win\\orvasta.exe"
+  check "the shortcut starts in the installation folder" \
+    test "$(lnk_field "$lnk" workdir)" = "$inst_win"
+  check "the shortcut's icon is installed" test -f "$(unix_of "$(lnk_field "$lnk" icon)")"
+fi
+check "uninstall key $key" key_exists "$key"
+check "  DisplayName OrvASTA" test "$(key_value "$key" DisplayName)" = OrvASTA
+check "  Publisher Equipe OrvASTA" test "$(key_value "$key" Publisher)" = "Equipe OrvASTA"
+check "  QuietUninstallString" \
+  test "$(key_value "$key" QuietUninstallString)" = "\"$inst_win\\desinstalar.exe\" /S"
+version=$(basename "$setup" | sed 's/^OrvASTA-//; s/-setup\.exe$//')
+check "  DisplayVersion $version" test "$(key_value "$key" DisplayVersion)" = "$version"
+
+# The program, started as the shortcut starts it: from its folder.
+if [ -n "${ORVASTA_SCREENSHOT:-}" ] && command -v openbox >/dev/null 2>&1; then
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+fi
+(cd "$inst" && exec wine "$inst_win\\orvasta.exe") >"$work/program.log" 2>&1 &
+program=$!
+title="OrvASTA - Simulador"
+shown=no
+for _ in $(seq 1 40); do
+  if xwininfo -root -tree 2>/dev/null | grep -q "\"$title"; then shown=yes; break; fi
+  alive "$program" || break
+  sleep 0.5
+done
+check "orvasta.exe shows its window" test "$shown" = yes
+sleep 3
+check "orvasta.exe is still running 3 s later" alive "$program"
+if [ -n "${ORVASTA_SCREENSHOT:-}" ]; then
+  import -window root "$ORVASTA_SCREENSHOT" && echo "      screenshot: $ORVASTA_SCREENSHOT"
+fi
+kill "$program" 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+wineserver -w
+
+# The command-line program, against the Linux build on the same scenarios.
+runs=$work/runs
+mkdir -p "$runs"
+printf 'volume,ach,ocupantes,duracao\n220,0.3,30,60\n80,1.5,12,45\n1000,0.1,200,480\n' \
+  >"$runs/salas.csv"
+cli_case() {  # NAME ARGUMENTS...: runs both programs in $runs/win and $runs/linux
+  name=$1
+  shift
+  mkdir -p "$runs/win/$name" "$runs/linux/$name"
+  cp "$runs/salas.csv" "$runs/win/$name/"
+  cp "$runs/salas.csv" "$runs/linux/$name/"
+  status=0
+  (cd "$runs/win/$name" && wine "$inst_win\\orvasta-cli.exe" "$@" </dev/null) \
+    >"$runs/win/$name.out" 2>"$runs/win/$name.err" || status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "orvasta-cli $* (status $status: $(head -c 300 "$runs/win/$name.err"))"
+    return
+  fi
+  if [ -z "$linux_cli" ]; then
+    check "orvasta-cli $* (no Linux build to compare with)" test -s "$runs/win/$name.out"
+    return
+  fi
+  (cd "$runs/linux/$name" && "$linux_cli" "$@" </dev/null) >"$runs/linux/$name.out" 2>&1 || true
+  tr -d '\r' <"$runs/win/$name.out" >"$runs/win/$name.lf"
+  if cmp -s "$runs/win/$name.lf" "$runs/linux/$name.out"; then
+    pass "orvasta-cli $*: the same output as on Linux"
+  else
+    fail "orvasta-cli $*: not the output of Linux"
+    diff "$runs/linux/$name.out" "$runs/win/$name.lf" | head -n 10 | sed 's/^/      /'
+  fi
+}
+cli_case ocupantes --ocupantes 25 --ar-condicionado
+cli_case serie-stdout --duracao 3 --serie -
+cli_case json --json --limite 1000
+cli_case lote lote salas.csv
+cli_case serie-file --duracao 30 --serie s.csv
+if [ -n "$linux_cli" ]; then
+  check "--serie s.csv: the file is byte for byte Linux's" \
+    cmp -s "$runs/win/serie-file/s.csv" "$runs/linux/serie-file/s.csv"
+fi
+
+# --- uninstalling for the user ---------------------------------------------------------------
+reports=$(unix_of "$(winenv USERPROFILE)\\Documents\\Orvasta")
+mkdir -p "$reports"
+echo "%PDF-1.4 a report the user keeps" >"$reports/OrvASTA.pdf"
+echo "the user's own notes" >"$inst/anotacoes.txt"
+# The uninstaller copies itself away and returns at once; the copy is waited for with the
+# rest of the prefix.
+wine "$inst_win\\desinstalar.exe" /S
+timeout 120 wineserver -w
+check "uninstalled: the program's files are gone" none_left "$inst"
+check "uninstalled: the uninstaller is gone" test ! -e "$inst/desinstalar.exe"
+check "uninstalled: the shortcut is gone" test ! -e "$lnk"
+check "uninstalled: the uninstall key is gone" sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$key"
+check "uninstalled: the user's report Documents\\Orvasta\\OrvASTA.pdf stays" \
+  test -f "$reports/OrvASTA.pdf"
+check "uninstalled: the user's file in the folder stays, with the folder" \
+  test -f "$inst/anotacoes.txt"
+
+# --- for all users ---------------------------------------------------------------------------
+wine "$setup" /S /AllUsers
+all_win="$(winenv ProgramFiles)\\OrvASTA"
+all=$(unix_of "$all_win")
+all_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvASTA'
+all_lnk=$(unix_of "$(winenv ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs\\OrvASTA.lnk")
+check "/AllUsers: installed into $all_win" same_files "$all"
+check "/AllUsers: the shortcut is in the common Start menu" test -f "$all_lnk"
+check "/AllUsers: the uninstall key is the machine's" key_exists "$all_key"
+check "/AllUsers: nothing in the user's key" sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$key"
+wine "$all_win\\desinstalar.exe" /S
+timeout 120 wineserver -w
+check "/AllUsers uninstalled: the folder is gone" test ! -e "$all"
+check "/AllUsers uninstalled: the shortcut is gone" test ! -e "$all_lnk"
+check "/AllUsers uninstalled: the machine's key is gone" \
+  sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$all_key"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures checks failed"
+  exit 1
+fi
+echo "all checks passed"
