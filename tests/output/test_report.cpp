@@ -1,7 +1,5 @@
 // The report document, built from values alone and read back: its content and its layout.
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QtTest>
 
 #include "model/series.h"
@@ -39,16 +37,6 @@ bool has_red(const QImage& image) {
   return false;
 }
 
-// Top of the first occurrence of `text` on `page`, in points from the page's top.
-double text_top(QPdfDocument& pdf, int page, const QString& text) {
-  const QString all = pdf.getAllText(page).text();
-  const qsizetype at = all.indexOf(text);
-  if (at < 0) return -1;
-  return pdf.getSelectionAtIndex(page, static_cast<int>(at), static_cast<int>(text.size()))
-      .boundingRectangle()
-      .top();
-}
-
 }  // namespace
 
 class TestReport : public QObject {
@@ -64,12 +52,11 @@ class TestReport : public QObject {
     snapshot.field_texts[Field::volume] = QStringLiteral("<b>x</b> & y");  // markup stays text
     snapshot.field_texts[Field::ach] = QStringLiteral("0.\t3\x01");  // control characters left out
     snapshot.ac_on = true;
-    const QString pdf_path = saved(build_report(snapshot, chart_image(), QImage()));
-
-    QPdfDocument pdf;
-    QCOMPARE(pdf.load(pdf_path), QPdfDocument::Error::None);
-    QCOMPARE(pdf.pagePointSize(0).toSize(), QSize(595, 842));  // A4 portrait
-    const QString text = report_pages(pdf_path).join(QLatin1Char('\n'));
+    ORVASTA_OPEN_REPORT(pdf, saved(build_report(snapshot, chart_image(), QImage())));
+    QCOMPARE(pdf.page_size(0).toSize(), QSize(595, 842));  // A4 portrait
+    QStringList pages;
+    for (int page = 0; page < pdf.page_count(); ++page) pages << pdf.text(page);
+    const QString text = pages.join(QLatin1Char('\n'));
     QVERIFY2(text.contains(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO2")),
              qPrintable(text));
     QVERIFY(text.contains(QString::fromUtf8("Data da Simulação: 07/03/2026 09:05:04")));
@@ -106,7 +93,7 @@ class TestReport : public QObject {
 
     // The chart's red outdoor line is drawn in the report.
     bool red = false;
-    for (int page = 0; page < pdf.pageCount(); ++page) {
+    for (int page = 0; page < pdf.page_count(); ++page) {
       red = red || has_red(pdf.render(page, QSize(298, 421)));
     }
     QVERIFY(red);
@@ -115,18 +102,17 @@ class TestReport : public QObject {
   // Without a logo the report begins with the title below the top margin; with it, the
   // 2 cm logo and a 12 pt space come first.
   void logo_only_when_the_file_exists() {
-    QPdfDocument pdf;
-    QCOMPARE(pdf.load(saved(build_report(default_values(), chart_image(), QImage()))),
-             QPdfDocument::Error::None);
-    const double without_logo = text_top(pdf, 0, QStringLiteral("OrvASTA - Simulador"));
-    QVERIFY2(without_logo > 56 && without_logo < 64, qPrintable(QString::number(without_logo)));
-    pdf.close();
-
+    ORVASTA_KEEP_REPORT(plain, saved(build_report(default_values(), chart_image(), QImage())));
     QImage logo(400, 200, QImage::Format_RGB32);
     logo.fill(Qt::green);
-    QCOMPARE(pdf.load(saved(build_report(default_values(), chart_image(), logo))),
-             QPdfDocument::Error::None);
-    const double with_logo = text_top(pdf, 0, QStringLiteral("OrvASTA - Simulador"));
+    ORVASTA_KEEP_REPORT(with_logo_file, saved(build_report(default_values(), chart_image(), logo)));
+
+    ORVASTA_OPEN_REPORT(plain_pdf, plain);
+    const double without_logo = plain_pdf.text_top(0, QStringLiteral("OrvASTA - Simulador"));
+    QVERIFY2(without_logo > 56 && without_logo < 64, qPrintable(QString::number(without_logo)));
+
+    ORVASTA_OPEN_REPORT(pdf, with_logo_file);
+    const double with_logo = pdf.text_top(0, QStringLiteral("OrvASTA - Simulador"));
     const double logo_and_space_pt = 2 / 2.54 * 72 + 12;
     QVERIFY2(std::abs(with_logo - without_logo - logo_and_space_pt) < 3,
              qPrintable(QString::number(with_logo)));
@@ -139,8 +125,7 @@ class TestReport : public QObject {
     ReportValues snapshot = default_values();
     for (int i = 1; i <= 60; ++i) snapshot.results_text += QStringLiteral("\nlinha %1").arg(i);
     snapshot.results_text += QStringLiteral("\n");
-    const QStringList pages =
-        visible_report_pages(saved(build_report(snapshot, chart_image(), QImage())));
+    ORVASTA_READ_VISIBLE_REPORT(pages, saved(build_report(snapshot, chart_image(), QImage())));
     QVERIFY(pages.size() >= 2);
     // Every line is on exactly one page, in order: none is lost at a page's edge.
     const QString all = pages.join(QStringLiteral("\n"));
@@ -168,8 +153,8 @@ class TestReport : public QObject {
     QFETCH(QString, shown);
     ReportValues values = default_values();
     values.mode = mode;
-    const QString text =
-        report_pages(saved(build_report(values, chart_image(), QImage()))).join("\n");
+    ORVASTA_READ_REPORT(pages, saved(build_report(values, chart_image(), QImage())));
+    const QString text = pages.join("\n");
     QVERIFY2(text.contains(shown), qPrintable(text));
   }
 

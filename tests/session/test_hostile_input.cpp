@@ -144,7 +144,8 @@ class TestHostileInput : public QObject {
     const QString pdf =
         QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
     QCOMPARE(win.results_text(), shown + QStringLiteral("\nPDF gerado com sucesso em: ") + pdf);
-    const QString report = report_pages(pdf).join(QLatin1Char('\n'));
+    ORVASTA_READ_REPORT(pages, pdf);
+    const QString report = pages.join(QLatin1Char('\n'));
     for (const char* label : {"Volume (m³)", "Duração (min)", "Taxa de CO2 (L/h/pessoa)"}) {
       QVERIFY2(report.contains(QString::fromUtf8(label) + QLatin1Char(' ') + printed),
                qPrintable(report));

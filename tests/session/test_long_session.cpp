@@ -66,20 +66,26 @@ class TestLongSession : public QObject {
     // No chart image and no temporary file stay behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});
+#ifdef ORVASTA_SANITIZED_BUILD
+    const char* const memory_unmeasured =
+        "memory is measured in the ordinary build: the sanitizers hold freed memory back";
+#else
+    const char* const memory_unmeasured =
+        after_first_hundred == 0 ? "the resident size cannot be read on this system" : nullptr;
+    if (!memory_unmeasured) {
+      qInfo("resident size after 100 runs %.1f MB, at the end %.1f MB", after_first_hundred / 1e6,
+            at_end / 1e6);
+      QVERIFY2(at_end <= after_first_hundred * 11 / 10,
+               qPrintable(QStringLiteral("%1 -> %2 bytes").arg(after_first_hundred).arg(at_end)));
+    }
+#endif
+
     // The last report holds the 199 lines of the reports before it, and never its own.
-    const QString text = visible_report_pages(pdf).join(QLatin1Char('\n'));
+    ORVASTA_READ_VISIBLE_REPORT(pages, pdf);
+    const QString text = pages.join(QLatin1Char('\n'));
     QCOMPARE(text.count(QStringLiteral("PDF gerado com sucesso em: ")), 199);
     QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
-
-#ifdef ORVASTA_SANITIZED_BUILD
-    QSKIP("memory is measured in the ordinary build: the sanitizers hold freed memory back");
-#else
-    if (after_first_hundred == 0) QSKIP("the resident size cannot be read on this system");
-    qInfo("resident size after 100 runs %.1f MB, at the end %.1f MB", after_first_hundred / 1e6,
-          at_end / 1e6);
-    QVERIFY2(at_end <= after_first_hundred * 11 / 10,
-             qPrintable(QStringLiteral("%1 -> %2 bytes").arg(after_first_hundred).arg(at_end)));
-#endif
+    if (memory_unmeasured) QSKIP(memory_unmeasured);
   }
 };
 

@@ -298,17 +298,13 @@ class TestMainWindow : public QObject {
     const QString placeholder =
         QString::fromUtf8("Os resultados aparecerão aqui após a simulação.");
     QCOMPARE(win.results()->text(), placeholder + "\n" + success);
-    QString text = report_pages(pdf).join("\n");
-    QVERIFY(text.contains(placeholder));
-    QVERIFY(text.contains(QString::fromUtf8("Duração (min) 60")));
-    QVERIFY(!text.contains("PDF gerado"));  // a report never holds its own line
     QVERIFY(!QFile::exists(home.filePath("Documents/Orvasta/orvasta_chart.png")));
+    ORVASTA_KEEP_REPORT(before_any_run, pdf);
 
     // Printing again copies the first line into the second report.
     win.press("print_button");
     QCOMPARE(win.results()->text(), placeholder + "\n" + success + "\n" + success);
-    text = report_pages(pdf).join("\n");
-    QCOMPARE(text.count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
+    ORVASTA_KEEP_REPORT(printed_again, pdf);
 
     // After a run, edits without a new run: new texts and choices beside the old results.
     win.press("simulate_button");
@@ -317,20 +313,33 @@ class TestMainWindow : public QObject {
     win.tab()->findChild<QCheckBox*>(QStringLiteral("ac_var"))->click();
     win.press("print_button");
     QCOMPARE(win.results()->text(), default_summary + "\n" + success);
-    text = report_pages(pdf).join("\n");
-    QVERIFY(text.contains(QString::fromUtf8("Volume (m³) abc")));
-    QVERIFY(text.contains(QString::fromUtf8("Modo Dispersão")));
-    QVERIFY(text.contains(QString::fromUtf8("Ar-condicionado Ligado")));
-    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
+    ORVASTA_KEEP_REPORT(edited, pdf);
 
     // After a refused text the report holds the message; a new run clears the report lines.
     win.press("simulate_button");
     win.press("print_button");
-    QVERIFY(report_pages(pdf).join("\n").contains(
-        QString::fromUtf8("Erro: Insira valores válidos em todos os campos.")));
+    ORVASTA_KEEP_REPORT(refused, pdf);
     win.entry("volume_entry")->setText(QStringLiteral("220"));
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), summary("600.00", "1322.76", "954.55", "15.91"));
+
+    // What each report holds.
+    ORVASTA_READ_REPORT(first_pages, before_any_run);
+    const QString first = first_pages.join("\n");
+    QVERIFY(first.contains(placeholder));
+    QVERIFY(first.contains(QString::fromUtf8("Duração (min) 60")));
+    QVERIFY(!first.contains("PDF gerado"));  // a report never holds its own line
+    ORVASTA_READ_REPORT(second_pages, printed_again);
+    QCOMPARE(second_pages.join("\n").count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
+    ORVASTA_READ_REPORT(edited_pages, edited);
+    const QString text = edited_pages.join("\n");
+    QVERIFY(text.contains(QString::fromUtf8("Volume (m³) abc")));
+    QVERIFY(text.contains(QString::fromUtf8("Modo Dispersão")));
+    QVERIFY(text.contains(QString::fromUtf8("Ar-condicionado Ligado")));
+    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
+    ORVASTA_READ_REPORT(refused_pages, refused);
+    QVERIFY(refused_pages.join("\n").contains(
+        QString::fromUtf8("Erro: Insira valores válidos em todos os campos.")));
   }
 
   void a_failed_report_adds_its_line_only() {
