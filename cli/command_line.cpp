@@ -11,6 +11,7 @@
 #include "cli/scenario_row.h"
 #include "cli/text.h"
 #include "model/number_text.h"
+#include "platform/files.h"
 
 #ifndef ORVASTA_VERSION
 #define ORVASTA_VERSION "0"
@@ -142,22 +143,41 @@ std::optional<double> read_limit(std::string_view text) {
   return value;
 }
 
-bool write_series(std::ostream& out, const Series& co2) {
+// The series as CSV, handed to `sink` in pieces of about 64 KiB, or whole when `whole`.
+template <typename Sink>
+void emit_series(const Series& co2, bool whole, Sink sink) {
   std::string text = "minuto,co2_ppm\n";
-  text.reserve(std::size_t{1} << 17);
+  // About 20 bytes a row.
+  text.reserve(whole ? 20 * co2.size() + 64 : std::size_t{1} << 17);
   for (std::size_t minute = 0; minute < co2.size(); ++minute) {
     text += std::to_string(minute);
     text += ',';
     append_double(text, co2[minute]);
     text += '\n';
-    if (text.size() >= (std::size_t{1} << 16)) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!whole && text.size() >= (std::size_t{1} << 16)) {
+      sink(text);
       text.clear();
     }
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  sink(text);
+}
+
+bool write_series(std::ostream& out, const Series& co2) {
+  emit_series(co2, false, [&](const std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  });
   out.flush();
   return static_cast<bool>(out);
+}
+
+// The series file is replaced whole or not at all; an earlier file stays byte for byte.
+std::optional<platform::Error> write_series_file(const std::string& path, const Series& co2) {
+  std::optional<platform::Error> failure;
+  emit_series(co2, true, [&](const std::string& text) {
+    auto written = platform::replace_file(path, text);
+    if (const platform::Error* error = platform::error_of(written)) failure = *error;
+  });
+  return failure;
 }
 
 int run_single(const std::vector<std::string_view>& args, Streams streams) {
@@ -241,13 +261,9 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
     }
   } else if (series_path) {
     const std::string path(*series_path);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      streams.err << "orvasta-cli: não foi possível criar " << quoted(path) << '\n';
-      return exit_usage;
-    }
-    if (!write_series(file, evaluation.result.co2)) {
-      streams.err << "orvasta-cli: falha ao escrever " << quoted(path) << '\n';
+    if (const auto failure = write_series_file(path, evaluation.result.co2)) {
+      streams.err << "orvasta-cli: não foi possível gravar " << quoted(path) << ": "
+                  << platform::reason(failure->cause) << '\n';
       return exit_usage;
     }
   }
@@ -307,7 +323,7 @@ int run_lote(const std::vector<std::string_view>& args, Streams streams) {
   std::ifstream file;
   if (*path != "-") {
     errno = 0;
-    file.open(std::string(*path), std::ios::binary);
+    file.open(platform::native_path(std::string(*path)), std::ios::binary);
     if (!file) return usage_error(streams, open_failure(*path));
   }
   std::istream& in = *path == "-" ? streams.in : file;

@@ -7,8 +7,8 @@
 
 namespace orvasta {
 
-// HOME when it names an absolute folder other than the root, otherwise the home folder of the
-// user database's entry for this user, when that one qualifies; nothing otherwise.
+// HOME (USERPROFILE on Windows) when it names an absolute folder other than a root, otherwise
+// the home folder the system records for this user, when that one qualifies; nothing otherwise.
 std::optional<QString> home_folder();
 
 // The home folder, then "Documents", then "Orvasta", in the system's form of a path. Without a

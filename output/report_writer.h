@@ -9,6 +9,8 @@
 #include <variant>
 
 #include "output/report.h"
+#include "platform/file_error.h"
+#include "platform/files.h"
 
 namespace orvasta {
 
@@ -23,16 +25,16 @@ struct ReportPlace {
 struct ReportError {
   enum class Step { create_folder, write_chart_image, read_image, write_report };
   Step step;
-  QString path;   // native separators: the folder or the file of the failed step
-  QString cause;  // what the system said, for tests and debugging
+  QString path;  // native separators: the folder or the file of the failed step
+  platform::Cause cause;
+  QString detail;  // what the system said, for tests and debugging
 };
 
 // The chart image as written: what the report later checks the file against.
 struct WrittenImage {
   QString path;  // native separators
   QByteArray png;
-  quint64 device = 0;
-  quint64 inode = 0;
+  platform::FileId id;
 };
 
 // Writes `image` as the 300 dpi PNG `filename` in the existing folder `folder`: into a new file

@@ -16,6 +16,16 @@ triplet=x86_64-w64-mingw32
 
 say() { echo "windows-deps: $*" >&2; }
 die() { say "$*"; exit 1; }
+# Runs a step with its output in LOG; on failure the errors are shown and the log is kept.
+logged() {
+  log=$1 what=$2
+  shift 2
+  "$@" >"$log" 2>&1 && return 0
+  cp "$log" "$cache/windows-failed.log"
+  grep -E 'error|Error|FAILED' "$log" | head -n 20 >&2 || true
+  tail -n 15 "$log" >&2
+  die "$what failed; the whole log is $cache/windows-failed.log"
+}
 
 # Every source file the build may use, with the SHA-256 it must have. Qt Charts comes either as
 # Debian's source package (orig + debian) or, where the mirror lacks that, as the git archive of
@@ -42,7 +52,7 @@ qtbase_flags='-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux
  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DFEATURE_pkg_config=OFF -DFEATURE_tabletevent=OFF
  -DINPUT_opengl=no -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
- -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_direct2d=OFF -DFEATURE_zstd=OFF
+ -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_zstd=OFF
  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
  -DFEATURE_system_doubleconversion=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
@@ -52,10 +62,22 @@ for tool in $triplet-g++-posix $triplet-gcc-posix $triplet-objdump cmake ninja s
   command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (make windows installs it)"
 done
 
-# The key: the sources, this script (its flags), the toolchain file and the tools' versions.
+# The build steps below, by version: raise it whenever a step changes what gets built (its
+# flags are part of the key by themselves).
+recipe=1
+zlib_cflags="-O2 -Wall"
+png_flags="-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF"
+charts_flags="-DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF"
+
+# The key: the sources, the recipe and its flags, the toolchain file and the tools' versions.
 key=$({
   echo "$known_sums"
-  cat "$0" "$toolchain"
+  echo "recipe $recipe"
+  echo "$zlib_cflags"
+  echo "$png_flags"
+  echo "$qtbase_flags"
+  echo "$charts_flags"
+  cat "$toolchain"
   $triplet-g++-posix --version
   $triplet-objdump --version | head -n 1
   cmake --version | head -n 1
@@ -122,7 +144,8 @@ fetch_debian() {
 unpack_debian() {  # DSC FOLDER: verified, then unpacked with Debian's patches applied
   verify "$work/sources/$1"
   for f in $(dsc_files "$work/sources/$1"); do verify "$work/sources/$f"; done
-  dpkg-source --no-check -x "$work/sources/$1" "$work/unpack/$2" >/dev/null
+  dpkg-source --no-check -x "$work/sources/$1" "$work/unpack/$2" >"$work/unpack/$2.log" 2>&1 ||
+    { cat "$work/unpack/$2.log" >&2; die "$1 did not unpack"; }
 }
 
 missing_hint="Set ORVASTA_SOURCES_DIR to a folder holding the Debian source package files"
@@ -158,7 +181,8 @@ say "[2/5] zlib 1.2.13"
 # accepts MinGW: the static library is compiled from its sources directly.
 (cd "$work/unpack/zlib" && for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite \
   infback inffast inflate inftrees trees uncompr zutil; do
-  $triplet-gcc-posix -O2 -Wall -c "$c.c" -o "$c.o" || exit 1
+  # shellcheck disable=SC2086 # the flags are words
+  $triplet-gcc-posix $zlib_cflags -c "$c.c" -o "$c.o" || exit 1
 done && $triplet-gcc-ar-posix rcs libz.a ./*.o)
 mkdir -p "$prefix/include" "$prefix/lib"
 cp "$work/unpack/zlib/zlib.h" "$work/unpack/zlib/zconf.h" "$prefix/include/"
@@ -168,7 +192,7 @@ say "[3/5] libpng 1.6.39"
 cmake -S "$work/unpack/libpng" -B "$work/build/libpng" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVASTA_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  $png_flags -DSKIP_INSTALL_PROGRAMS=ON \
   -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
 cmake --build "$work/build/libpng" -j "$jobs" >/dev/null
 cmake --install "$work/build/libpng" >/dev/null
@@ -179,8 +203,7 @@ cmake -S "$work/unpack/qtbase" -B "$work/build/qtbase" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVASTA_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_INSTALL_PREFIX="$prefix" $qtbase_flags >"$work/build/qtbase-configure.log" 2>&1 ||
   { tail -n 40 "$work/build/qtbase-configure.log" >&2; die "Qt base did not configure"; }
-cmake --build "$work/build/qtbase" -j "$jobs" >"$work/build/qtbase-build.log" 2>&1 ||
-  { tail -n 40 "$work/build/qtbase-build.log" >&2; die "Qt base did not build"; }
+logged "$work/build/qtbase-build.log" "Qt base's build" cmake --build "$work/build/qtbase" -j "$jobs"
 cmake --install "$work/build/qtbase" >/dev/null
 
 say "[5/5] Qt Charts 6.4.2"
@@ -188,11 +211,10 @@ cmake -S "$work/unpack/qtcharts" -B "$work/build/qtcharts" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVASTA_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_PREFIX_PATH="$prefix" -DQt6_DIR="$prefix/lib/cmake/Qt6" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF \
-  -DQT_BUILD_TESTS=OFF >"$work/build/qtcharts-configure.log" 2>&1 ||
+  -DCMAKE_INSTALL_PREFIX="$prefix" $charts_flags >"$work/build/qtcharts-configure.log" 2>&1 ||
   { tail -n 40 "$work/build/qtcharts-configure.log" >&2; die "Qt Charts did not configure"; }
-cmake --build "$work/build/qtcharts" -j "$jobs" >"$work/build/qtcharts-build.log" 2>&1 ||
-  { tail -n 40 "$work/build/qtcharts-build.log" >&2; die "Qt Charts did not build"; }
+logged "$work/build/qtcharts-build.log" "Qt Charts' build" \
+  cmake --build "$work/build/qtcharts" -j "$jobs"
 cmake --install "$work/build/qtcharts" >/dev/null
 
 # The notices that travel with the binaries.

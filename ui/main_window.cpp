@@ -25,9 +25,9 @@ namespace {
 // a header logo could be counts as unreadable: the built-in logo is shown instead.
 QPixmap load_logo() {
   constexpr int largest_logo_side_px = 1024;
-  QImage image = read_image_file(QStringLiteral("logo2.png"), largest_logo_side_px);
-  if (image.isNull()) image = QImage(QStringLiteral(":/orvasta/logo2.png"));
-  return QPixmap::fromImage(image);
+  auto image = read_image_file(QStringLiteral("logo2.png"), largest_logo_side_px);
+  if (auto* read = std::get_if<QImage>(&image)) return QPixmap::fromImage(*read);
+  return QPixmap::fromImage(QImage(QStringLiteral(":/orvasta/logo2.png")));
 }
 
 QFrame* make_tab_page(const char* name) {

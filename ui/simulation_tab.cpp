@@ -226,8 +226,11 @@ void print_to_pdf(SimulationTab& tab, Chart& chart) {
         step = "gravar o arquivo";
         break;
     }
-    line = QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2.")
-               .arg(QString::fromUtf8(step), error.path);
+    // The reason ends the line in the words the command line uses for the same cause.
+    const std::string_view reason = platform::reason(error.cause);
+    line = QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
+               .arg(QString::fromUtf8(step), error.path,
+                    QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
   }
   tab.results_label->setText(values.results_text + QLatin1Char('\n') + line);
 }

@@ -14,6 +14,7 @@
 
 #include "model/series.h"
 #include "output/chart.h"
+#include "tests/support/home.h"
 
 using namespace orvasta;
 
@@ -140,7 +141,7 @@ class TestChart : public QObject {
   void init() {
     home_.emplace();
     QVERIFY(home_->isValid());
-    qputenv("HOME", home_->path().toUtf8());
+    testing::set_home(home_->path());
   }
 
   void empty_until_the_first_run() {

@@ -1,28 +1,38 @@
 // The report's file work under a hostile file system: every failure names its step and leaves
 // the earlier report byte for byte, links and special files are never written through, reads
 // never block, a full disk is never taken for success, and two programs never mix reports.
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <QChart>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QPainter>
+#if ORVASTA_TESTS_READ_PDF
 #include <QPdfDocument>
+#endif
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <future>
+#include <thread>
 
 #include "output/chart.h"
 #include "output/home_folder.h"
 #include "output/png_file.h"
 #include "output/report_writer.h"
+#include "platform/files.h"
+#include "tests/support/home.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/report_values.h"
 
@@ -31,6 +41,7 @@ using namespace orvasta;
 namespace {
 
 using Step = ReportError::Step;
+using platform::Cause;
 
 ReportValues default_values() {
   return testing::default_report_values(
@@ -55,10 +66,15 @@ bool is_complete_report(const QByteArray& pdf) {
          pdf.count("/Subtype /Image") == 1;
 }
 
-// A watchdog for the cases that used to block for ever: the test process ends instead.
+// A watchdog for the cases that used to block for ever: the test process ends instead. Windows
+// has no FIFOs to block on.
 struct Watchdog {
+#ifdef Q_OS_WIN
+  explicit Watchdog(unsigned) {}
+#else
   explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
   ~Watchdog() { ::alarm(0); }
+#endif
 };
 
 // Prints `count` reports into `folder`, checking after each that the report there is complete.
@@ -168,35 +184,50 @@ class TestReportWriter : public QObject {
     QCOMPARE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{QStringLiteral("OrvASTA.pdf")});
     QVERIFY(is_complete_report(read_all(home + QStringLiteral("/OrvASTA.pdf"))));
-    QVERIFY(
-        report_pages(home + QStringLiteral("/OrvASTA.pdf")).join(QString()).contains("Parâmetro"));
+#if ORVASTA_TESTS_READ_PDF
+    QVERIFY(testing::report_pages(home + QStringLiteral("/OrvASTA.pdf"))
+                .join(QString())
+                .contains("Parâmetro"));
+#endif
   }
 
   void failures_keep_what_was_there_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<Step>("step");
     QTest::addColumn<QString>("path");
+    QTest::addColumn<Cause>("cause");
     const QString chart = QStringLiteral("%f/orvasta_chart.png");
     const QString pdf = QStringLiteral("%f/OrvASTA.pdf");
     const QString logo = QStringLiteral("%w/orvasta.png");
     QTest::newRow("file where Documents should be")
-        << "documents-file" << Step::create_folder << "%f";
-    QTest::newRow("file where Orvasta should be") << "orvasta-file" << Step::create_folder << "%f";
+        << "documents-file" << Step::create_folder << "%f" << Cause::not_a_folder;
+    QTest::newRow("file where Orvasta should be")
+        << "orvasta-file" << Step::create_folder << "%f" << Cause::not_a_folder;
     QTest::newRow("folder at the chart image")
-        << "chart-folder" << Step::write_chart_image << chart;
-    QTest::newRow("unreadable logo") << "bad-logo" << Step::read_image << logo;
-    QTest::newRow("logo is a FIFO") << "fifo-logo" << Step::read_image << logo;
-    QTest::newRow("logo too large") << "huge-logo" << Step::read_image << logo;
-    QTest::newRow("report is a folder") << "pdf-folder" << Step::write_report << pdf;
-    QTest::newRow("report is a FIFO") << "pdf-fifo" << Step::write_report << pdf;
-    QTest::newRow("report links to a device") << "pdf-device" << Step::write_report << pdf;
-    QTest::newRow("report links to a folder") << "pdf-folder-link" << Step::write_report << pdf;
-    QTest::newRow("report links nowhere") << "pdf-dangling" << Step::write_report << pdf;
+        << "chart-folder" << Step::write_chart_image << chart << Cause::is_folder;
+    QTest::newRow("unreadable logo")
+        << "bad-logo" << Step::read_image << logo << Cause::not_an_image;
+    QTest::newRow("logo too large") << "huge-logo" << Step::read_image << logo << Cause::too_large;
+    QTest::newRow("report is a folder")
+        << "pdf-folder" << Step::write_report << pdf << Cause::is_folder;
+#ifndef Q_OS_WIN
+    QTest::newRow("logo is a FIFO")
+        << "fifo-logo" << Step::read_image << logo << Cause::not_regular_file;
+    QTest::newRow("report is a FIFO")
+        << "pdf-fifo" << Step::write_report << pdf << Cause::not_regular_file;
+    QTest::newRow("report links to a device")
+        << "pdf-device" << Step::write_report << pdf << Cause::not_regular_file;
+    QTest::newRow("report links to a folder")
+        << "pdf-folder-link" << Step::write_report << pdf << Cause::is_folder;
+    QTest::newRow("report links nowhere")
+        << "pdf-dangling" << Step::write_report << pdf << Cause::not_regular_file;
+#endif
   }
   void failures_keep_what_was_there() {
     QFETCH(QString, fault);
     QFETCH(Step, step);
     QFETCH(QString, path);
+    QFETCH(Cause, cause);
     const Watchdog watchdog(20);
     const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
     const QString elsewhere = root_->filePath(QStringLiteral("elsewhere"));
@@ -209,6 +240,7 @@ class TestReportWriter : public QObject {
     } else if (fault.startsWith("pdf-")) {
       QVERIFY(QDir().mkpath(folder_));
       if (fault == "pdf-folder") QVERIFY(QDir().mkpath(pdf));
+#ifndef Q_OS_WIN
       if (fault == "pdf-fifo") QCOMPARE(::mkfifo(QFile::encodeName(pdf), 0600), 0);
       if (fault == "pdf-folder-link") {
         QVERIFY(QDir().mkpath(elsewhere));
@@ -223,6 +255,7 @@ class TestReportWriter : public QObject {
         }
         QVERIFY(QFile::link(node, pdf));
       }
+#endif
     } else {
       // An earlier report that must survive byte for byte.
       QVERIFY(std::holds_alternative<QString>(
@@ -232,7 +265,9 @@ class TestReportWriter : public QObject {
       const QString logo = work_ + QStringLiteral("/orvasta.png");
       if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder_ + "/orvasta_chart.png"));
       if (fault == "bad-logo") QVERIFY(put(logo, "not a png"));
+#ifndef Q_OS_WIN
       if (fault == "fifo-logo") QCOMPARE(::mkfifo(QFile::encodeName(logo), 0600), 0);
+#endif
       if (fault == "huge-logo") QVERIFY(QImage(8193, 1, QImage::Format_RGB32).save(logo));
     }
     const auto before = QFileInfo(pdf);
@@ -244,15 +279,17 @@ class TestReportWriter : public QObject {
     QCOMPARE(error.step, step);
     path.replace(QStringLiteral("%f"), folder_).replace(QStringLiteral("%w"), work_);
     QCOMPARE(error.path, QDir::toNativeSeparators(path));
-    QVERIFY(!error.cause.isEmpty());
+    QCOMPARE(error.cause, cause);
 
     if (!earlier.isEmpty()) QCOMPARE(read_all(pdf), earlier);
     if (was_special) QVERIFY(!QFileInfo(pdf).isFile() || QFileInfo(pdf).isSymLink());
+#ifndef Q_OS_WIN
     if (fault == "pdf-device") {
       struct stat st {};
       QCOMPARE(::stat(QFile::encodeName(pdf), &st), 0);
       QVERIFY(S_ISCHR(st.st_mode));
     }
+#endif
     QVERIFY(!QFileInfo::exists(elsewhere + QStringLiteral("/x.pdf")));
     // No chart image and no half-written file is left behind.
     if (QFileInfo(folder_).isDir()) {
@@ -274,6 +311,9 @@ class TestReportWriter : public QObject {
   }
   void the_chart_image_name_is_replaced_not_followed() {
     QFETCH(QString, kind);
+#ifdef Q_OS_WIN
+    QSKIP("Wine creates no symbolic links, and Windows has no FIFOs");
+#else
     const Watchdog watchdog(20);
     QVERIFY(QDir().mkpath(folder_));
     const QString name = folder_ + QStringLiteral("/orvasta_chart.png");
@@ -291,10 +331,14 @@ class TestReportWriter : public QObject {
     QCOMPARE(QFileInfo::exists(users), kind == "link");
     QVERIFY(!QFileInfo(name).exists() && !QFileInfo(name).isSymLink());
     QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
+#endif
   }
 
   // A link to a regular file is written through, as editors do: the link stays.
   void a_report_link_to_a_regular_file_is_written_through() {
+#ifdef Q_OS_WIN
+    QSKIP("Wine creates no symbolic links; on Windows a link in the report's place is refused");
+#endif
     QVERIFY(QDir().mkpath(folder_));
     const QString target = root_->filePath(QStringLiteral("kept.pdf"));
     QVERIFY(put(target, "old"));
@@ -308,6 +352,9 @@ class TestReportWriter : public QObject {
   // A folder the user may not write into. Permissions do not bite for root, so as root this case
   // runs again in a child process as the unprivileged user "nobody".
   void read_only_output_folder() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows' read-only attribute on a folder does not keep files out of it");
+#else
     if (::geteuid() == 0) {
       const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
       if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
@@ -334,7 +381,9 @@ class TestReportWriter : public QObject {
     QCOMPARE(std::get<ReportError>(written).step, Step::write_chart_image);
     QCOMPARE(std::get<ReportError>(written).path,
              QDir::toNativeSeparators(folder_ + QStringLiteral("/orvasta_chart.png")));
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::permission_denied);
     QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+#endif
   }
 
   // A disk that fills while the image or the report is written: never a success, and the earlier
@@ -348,6 +397,9 @@ class TestReportWriter : public QObject {
     QTest::newRow("image, all but the report's end") << Step::write_report << 1.0 << 0.97;
   }
   void a_full_disk_is_never_success() {
+#ifdef Q_OS_WIN
+    QSKIP("needs a small file system of the test's own (a tmpfs)");
+#else
     QFETCH(Step, step);
     QFETCH(double, image_share);
     QFETCH(double, report_share);
@@ -378,9 +430,11 @@ class TestReportWriter : public QObject {
     const auto written = write_report(values, chart, {folder, work_});
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, step);
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::disk_full);
     QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{QStringLiteral("OrvASTA.pdf")});
+#endif
   }
 
   // Two programs printing into one folder: each report is complete, with its chart, every time.
@@ -397,28 +451,77 @@ class TestReportWriter : public QObject {
       QCOMPARE(child.exitStatus(), QProcess::NormalExit);
       QCOMPARE(child.exitCode(), 0);  // the number of reports that failed or were incomplete
     }
+    QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
+#if ORVASTA_TESTS_READ_PDF
     QPdfDocument pdf;
     QCOMPARE(pdf.load(folder_ + QStringLiteral("/OrvASTA.pdf")), QPdfDocument::Error::None);
+#endif
     QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{QStringLiteral("OrvASTA.pdf")});
   }
 
-  // While another program holds the folder, a report waits a bounded time, then gives up.
+  // While another program holds the folder, a report waits a bounded time, then gives up. The
+  // lock is held from another thread, which excludes as another program does.
   void a_folder_held_too_long_is_refused() {
     QVERIFY(std::holds_alternative<QString>(
         write_report(default_values(), chart_image(), {folder_, work_})));
     const QByteArray earlier = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
-    const int held = ::open(QFile::encodeName(folder_), O_RDONLY | O_DIRECTORY);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
+    std::promise<void> held;
+    std::promise<void> done;
+    std::thread holder([&] {
+      auto folder = platform::Folder::open(folder_.toStdString());
+      auto lock = std::get<platform::Folder>(folder).lock(std::chrono::milliseconds(1000));
+      held.set_value();
+      done.get_future().wait();
+    });
+    held.get_future().wait();
     QElapsedTimer timer;
     timer.start();
     const auto written = write_report(default_values(), chart_image(), {folder_, work_, 300});
-    ::close(held);
-    QVERIFY(timer.elapsed() >= 300 && timer.elapsed() < 5000);
+    const qint64 waited_ms = timer.elapsed();
+    done.set_value();
+    holder.join();
+    QVERIFY(waited_ms >= 300 && waited_ms < 5000);
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::busy);
     QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+    // Released, the folder takes the next report at once.
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_, 300})));
+  }
+
+  // A report that another program holds open: on Windows, where PDF viewers keep the file from
+  // being replaced, the report is refused with that reason and the earlier one stays; elsewhere
+  // the reader keeps the earlier file and the name gets the new report.
+  void a_report_held_open_by_another_program() {
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    const QByteArray earlier = read_all(pdf);
+    ReportValues later = default_values();
+    later.results_text = QStringLiteral("a later report");
+#ifdef Q_OS_WIN
+    // As viewers open it: reading shared, deleting not.
+    HANDLE viewer = ::CreateFileW(reinterpret_cast<const wchar_t*>(pdf.utf16()), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    QVERIFY(viewer != INVALID_HANDLE_VALUE);
+    const auto written = write_report(later, chart_image(), {folder_, work_});
+    ::CloseHandle(viewer);
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::in_use);
+    QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(pdf));
+    QCOMPARE(read_all(pdf), earlier);
+#else
+    QFile viewer(pdf);
+    QVERIFY(viewer.open(QIODevice::ReadOnly));
+    QVERIFY(std::holds_alternative<QString>(write_report(later, chart_image(), {folder_, work_})));
+    QCOMPARE(viewer.readAll(), earlier);
+    QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf)));
+#endif
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
   }
 
   // A killed report leaves its temporary files; the next report removes them, and only them.
@@ -440,26 +543,78 @@ class TestReportWriter : public QObject {
     QTest::addColumn<QByteArray>("home");
     QTest::newRow("unset") << QByteArray();
     QTest::newRow("empty") << QByteArray("");
+#ifdef Q_OS_WIN
+    QTest::newRow("drive root") << QByteArray("C:\\");
+    QTest::newRow("relative") << QByteArray("casa");
+#else
     QTest::newRow("root") << QByteArray("/");
     QTest::newRow("relative") << QByteArray("casa");
+#endif
   }
   void home_folder_from_the_user_database() {
     QFETCH(QByteArray, home);
-    const QByteArray kept = qgetenv("HOME");
+#ifdef Q_OS_WIN
+    const char* variable = "USERPROFILE";
+#else
+    const char* variable = "HOME";
+#endif
+    const QByteArray kept = qgetenv(variable);
     if (home.isNull()) {
-      qunsetenv("HOME");
+      qunsetenv(variable);
     } else {
-      qputenv("HOME", home);
+      qputenv(variable, home);
     }
     const std::optional<QString> found = home_folder();
     const QString dir = output_dir();
-    qputenv("HOME", kept);
+    qputenv(variable, kept);
+#ifdef Q_OS_WIN
+    // The profile folder the system knows for this user: absolute, no drive's root, there.
+    QVERIFY(found.has_value());
+    QVERIFY(QDir::isAbsolutePath(*found) && !QDir(*found).isRoot());
+    QVERIFY(QFileInfo(*found).isDir());
+#else
     const passwd* entry = ::getpwuid(::getuid());
     if (!entry || QByteArray(entry->pw_dir) == "/")
       QSKIP("this user has no home folder of its own");
     QVERIFY(found.has_value());
     QCOMPARE(*found, QFile::decodeName(entry->pw_dir));
+#endif
     QCOMPARE(dir, QDir::toNativeSeparators(*found + QStringLiteral("/Documents/Orvasta")));
+  }
+
+  // On Windows the Documents folder is followed through a link (a Documents moved to another
+  // drive is one), while a link in the report's own place is refused and its target left alone.
+  void links_on_windows() {
+#ifndef Q_OS_WIN
+    QSKIP("Windows links; the POSIX cases are the failure and written-through tests");
+#else
+    const QString elsewhere = root_->filePath(QStringLiteral("D/Meus documentos"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString documents = root_->filePath(QStringLiteral("Documents"));
+    const auto wide = [](const QString& path) {
+      return reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16());
+    };
+    ::CreateSymbolicLinkW(
+        wide(documents), wide(elsewhere),
+        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (::GetFileAttributesW(wide(documents)) == INVALID_FILE_ATTRIBUTES) {
+      QSKIP("this system created no symbolic link (Wine reports success and makes none)");
+    }
+    QVERIFY(std::holds_alternative<QString>(
+        write_report(default_values(), chart_image(), {folder_, work_})));
+    QVERIFY(is_complete_report(read_all(elsewhere + QStringLiteral("/Orvasta/OrvASTA.pdf"))));
+
+    const QString target = root_->filePath(QStringLiteral("kept.pdf"));
+    QVERIFY(put(target, "old"));
+    const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    QVERIFY(QFile::remove(pdf));
+    QVERIFY(::CreateSymbolicLinkW(wide(pdf), wide(target),
+                                  SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+    const auto written = write_report(default_values(), chart_image(), {folder_, work_});
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::not_regular_file);
+    QCOMPARE(read_all(target), QByteArray("old"));
+#endif
   }
 
   // A user without an entry in the user database and without HOME: the report is refused.
@@ -472,8 +627,12 @@ class TestReportWriter : public QObject {
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, Step::create_folder);
     QCOMPARE(std::get<ReportError>(written).path, tilde);
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::no_home);
     QVERIFY(QDir(work_).isEmpty());
 
+#ifdef Q_OS_WIN
+    QSKIP("Windows always knows a profile folder for the user");
+#else
     // Run as a user id that has no entry, with no HOME, output_dir() says "~/Documents/Orvasta".
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (::geteuid() != 0 || setpriv.isEmpty()) QSKIP("needs root and setpriv to change user");
@@ -486,6 +645,7 @@ class TestReportWriter : public QObject {
                           QCoreApplication::applicationFilePath(), "--output-dir"});
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), tilde);
+#endif
   }
 
  private:

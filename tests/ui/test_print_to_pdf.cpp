@@ -1,12 +1,16 @@
 // "Imprimir" through the real window: the results box's line for each outcome of the writer,
 // the folders taken at the moment of printing, and logos that must not block or bloat.
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/support/home.h"
 #include "ui/main_window.h"
 
 using namespace orvasta;
@@ -27,7 +31,7 @@ class TestPrintToPdf : public QObject {
  private slots:
   void init() {
     root_.emplace();
-    qputenv("HOME", root_->path().toUtf8());
+    testing::set_home(root_->path());
     cwd_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root_->path()));
   }
@@ -39,14 +43,22 @@ class TestPrintToPdf : public QObject {
     QTest::newRow("success") << ""
                              << "PDF gerado com sucesso em: %h/Documents/Orvasta/OrvASTA.pdf";
     QTest::newRow("folder") << "documents-file"
-                            << "criar a pasta %h/Documents/Orvasta.";
+                            << QString::fromUtf8(
+                                   "criar a pasta %h/Documents/Orvasta: não é uma pasta.");
     QTest::newRow("chart image") << "chart-folder"
                                  << "gravar a imagem do gráfico %h/Documents/Orvasta/"
-                                    "orvasta_chart.png.";
-    QTest::newRow("logo") << "logo-fifo"
-                          << "ler a imagem %h/orvasta.png.";
-    QTest::newRow("report") << "pdf-folder"
-                            << "gravar o arquivo %h/Documents/Orvasta/OrvASTA.pdf.";
+                                    "orvasta_chart.png: é uma pasta.";
+    QTest::newRow("logo") << "logo-text"
+                          << QString::fromUtf8(
+                                 "ler a imagem %h/orvasta.png: não é uma imagem legível.");
+#ifndef Q_OS_WIN
+    QTest::newRow("logo FIFO") << "logo-fifo"
+                               << QString::fromUtf8(
+                                      "ler a imagem %h/orvasta.png: não é um arquivo comum.");
+#endif
+    QTest::newRow("report")
+        << "pdf-folder"
+        << QString::fromUtf8("gravar o arquivo %h/Documents/Orvasta/OrvASTA.pdf: é uma pasta.");
   }
   void each_outcome_has_its_line() {
     QFETCH(QString, fault);
@@ -58,7 +70,13 @@ class TestPrintToPdf : public QObject {
     }
     if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder + "/orvasta_chart.png"));
     if (fault == "pdf-folder") QVERIFY(QDir().mkpath(folder + "/OrvASTA.pdf"));
+#ifndef Q_OS_WIN
     if (fault == "logo-fifo") QCOMPARE(::mkfifo("orvasta.png", 0600), 0);
+#endif
+    if (fault == "logo-text") {
+      QFile f(QStringLiteral("orvasta.png"));
+      QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
+    }
     const auto window = build_main_window();
     window->simulation.print_button->click();
     line.replace(QStringLiteral("%h"), root_->path());
@@ -73,7 +91,7 @@ class TestPrintToPdf : public QObject {
     const auto window = build_main_window();
     const QString later = root_->filePath(QStringLiteral("later"));
     QVERIFY(QDir().mkpath(later));
-    qputenv("HOME", later.toUtf8());
+    testing::set_home(later);
     window->simulation.print_button->click();
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
   }
@@ -86,15 +104,21 @@ class TestPrintToPdf : public QObject {
   }
   void header_logo_that_cannot_be_used() {
     QFETCH(QString, kind);
+#ifdef Q_OS_WIN
+    if (kind == "fifo") QSKIP("Windows has no FIFOs that a folder could hold");
+#else
     if (kind == "fifo") QCOMPARE(::mkfifo("logo2.png", 0600), 0);
+    ::alarm(20);  // a read that blocks ends the test instead of hanging it
+#endif
     if (kind == "huge") {
       QImage huge(5600, 5600, QImage::Format_Mono);
       huge.fill(0);
       QVERIFY(huge.save(QStringLiteral("logo2.png")));
     }
-    ::alarm(20);  // a read that blocks ends the test instead of hanging it
     const auto window = build_main_window();
+#ifndef Q_OS_WIN
     ::alarm(0);
+#endif
     const QImage builtin(QStringLiteral(":/orvasta/logo2.png"));
     QCOMPARE(window->logo_label->pixmap().size(), builtin.size());
   }
