@@ -13,6 +13,7 @@
 #include "model/scenario.h"
 #include "output/qt_text.h"
 #include "tests/support/form_texts.h"
+#include "tests/support/home.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/window.h"
 #include "ui/main_window.h"
@@ -57,7 +58,7 @@ class TestHostileInput : public QObject {
  private slots:
   void init() {
     home_.emplace();
-    qputenv("HOME", home_->path().toUtf8());
+    testing::set_home(home_->path());
   }
 
   // One hostile text in one field at a time, with every other field at its default.

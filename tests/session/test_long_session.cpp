@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/support/home.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/window.h"
 #include "ui/main_window.h"
@@ -30,7 +31,7 @@ class TestLongSession : public QObject {
  private slots:
   void thousand_runs_then_two_hundred_reports() {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     auto window = build_main_window();
     SimulationTab& tab = window->simulation;
     QLineEdit* duration = tab.entries[Field::duration];

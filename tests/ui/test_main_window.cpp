@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "tests/support/form_texts.h"
+#include "tests/support/home.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/window.h"
 #include "ui/busy_cursor.h"
@@ -288,7 +289,7 @@ class TestMainWindow : public QObject {
   // "Imprimir" reports what the tab shows at that moment, and each report adds its line.
   void printing_reports_the_tab_as_it_stands() {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     const QString pdf = QDir::toNativeSeparators(home.filePath("Documents/Orvasta/OrvASTA.pdf"));
     const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
     Window win;
@@ -344,7 +345,7 @@ class TestMainWindow : public QObject {
 
   void a_failed_report_adds_its_line_only() {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     QFile blocker(home.filePath("Documents"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -354,7 +355,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(win.results()->text(),
              default_summary +
                  QString::fromUtf8("\nErro ao gerar o PDF: não foi possível criar a pasta ") +
-                 QDir::toNativeSeparators(home.filePath("Documents/Orvasta")) + ".");
+                 QDir::toNativeSeparators(home.filePath("Documents/Orvasta")) +
+                 QString::fromUtf8(": não é uma pasta."));
   }
 
   // At the default size the chart stands beside the form, uncut, after a run: at the top of
@@ -396,7 +398,7 @@ class TestMainWindow : public QObject {
     QFETCH(QString, volume);
     QFETCH(QStringList, presses);
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
     QCOMPARE(win.w->root->size(), QSize(1000, 700));
@@ -563,7 +565,7 @@ class TestMainWindow : public QObject {
   // The report's path can be dragged over and copied; the results text is no tab stop.
   void results_text_can_be_copied() {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
     win.print();
@@ -595,7 +597,7 @@ class TestMainWindow : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
     // Through the window, a report that fails leaves the ordinary pointer behind too.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    testing::set_home(home.path());
     QFile blocker(home.filePath(QStringLiteral("Documents")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
