@@ -3,7 +3,9 @@
 // logo2.png (48 × 48) is both the window icon and the header logo, so it is the square emblem
 // alone; orvasta.png (2:1) is the report's logo, the emblem beside the name; icons/ holds the
 // emblem for the desktop's icon theme, as PNGs of every usual size and as an SVG written here
-// as text, so that nothing needs an SVG library.
+// as text, so that nothing needs an SVG library, and for Windows as one .ico file holding those
+// PNGs (the form Windows reads since Vista).
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -126,6 +128,36 @@ QImage banner(int width_px, int height_px) {
   return image;
 }
 
+void put_le(QByteArray& out, quint32 value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// An icon directory (type 1) whose entries are PNG images, the largest last.
+QByteArray ico_of(const std::vector<QImage>& images) {
+  QByteArray header;
+  put_le(header, 0, 2);
+  put_le(header, 1, 2);
+  put_le(header, static_cast<quint32>(images.size()), 2);
+  QByteArray data;
+  const auto first_offset = static_cast<quint32>(6 + 16 * images.size());
+  for (const QImage& image : images) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // Sizes of 256 are written as 0.
+    header.append(static_cast<char>(image.width() & 0xff));
+    header.append(static_cast<char>(image.height() & 0xff));
+    put_le(header, 0, 2);   // no palette, reserved
+    put_le(header, 1, 2);   // colour planes
+    put_le(header, 32, 2);  // bits per pixel
+    put_le(header, static_cast<quint32>(png.size()), 4);
+    put_le(header, first_offset + static_cast<quint32>(data.size()), 4);
+    data += png;
+  }
+  return header + data;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,10 +166,15 @@ int main(int argc, char* argv[]) {
   const QString app_id = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("orvasta");
   bool ok =
       emblem(48).save(folder + "/logo2.png") && banner(800, 400).save(folder + "/orvasta.png");
+  std::vector<QImage> sizes;
   for (int size : {16, 32, 48, 64, 128, 256}) {
     const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/apps").arg(folder).arg(size);
-    ok = ok && QDir().mkpath(dir) && emblem(size).save(dir + '/' + app_id + ".png");
+    sizes.push_back(emblem(size));
+    ok = ok && QDir().mkpath(dir) && sizes.back().save(dir + '/' + app_id + ".png");
   }
+  QFile ico(folder + "/icons/orvasta.ico");
+  const QByteArray ico_bytes = ico_of(sizes);
+  ok = ok && ico.open(QIODevice::WriteOnly) && ico.write(ico_bytes) == ico_bytes.size();
   const QString scalable = folder + "/icons/hicolor/scalable/apps";
   QFile svg(scalable + '/' + app_id + ".svg");
   ok = ok && QDir().mkpath(scalable) && svg.open(QIODevice::WriteOnly) &&
