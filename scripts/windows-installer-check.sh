@@ -6,7 +6,8 @@
 # the installed orvasta-cli and compares its output with LINUX_CLI's (the Linux build's
 # orvasta-cli; without it the comparisons are skipped), uninstalls silently and checks that
 # everything installed is gone while the user's report and files stay; then the same for all
-# users. One line per check; exits 1 when any fails.
+# users; and the portable zip, unpacked into a folder whose path has spaces and accents. One
+# line per check; exits 1 when any fails.
 # ORVASTA_SCREENSHOT=FILE.png  also saves a picture of the program's window (under openbox)
 set -eu
 
@@ -15,7 +16,7 @@ build=$(cd "$1" && pwd)
 linux_cli=${2:-}
 [ -z "$linux_cli" ] || linux_cli=$(cd "$(dirname "$linux_cli")" && pwd)/$(basename "$linux_cli")
 
-for tool in wine wineboot wineserver winepath xvfb-run xwininfo; do
+for tool in wine wineboot wineserver winepath xvfb-run xwininfo unzip; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing" >&2; exit 2; }
 done
 set -- "$build"/OrvASTA-*-setup.exe
@@ -30,6 +31,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# Unix file names are UTF-8 to Wine; the portable folder's name has accents.
+export LC_ALL=C.UTF-8
 # Wine writes menu entries and links the profile's Documents under $HOME: a home of its own.
 export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-$work}/.cache}"
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
@@ -153,24 +156,29 @@ if [ -n "${ORVASTA_SCREENSHOT:-}" ] && command -v openbox >/dev/null 2>&1; then
   openbox >/dev/null 2>&1 &
   wm_pid=$!
 fi
-(cd "$inst" && exec wine "$inst_win\\orvasta.exe") >"$work/program.log" 2>&1 &
-program=$!
-title="OrvASTA - Simulador"
-shown=no
-for _ in $(seq 1 40); do
-  if xwininfo -root -tree 2>/dev/null | grep -q "\"$title"; then shown=yes; break; fi
-  alive "$program" || break
-  sleep 0.5
-done
-check "orvasta.exe shows its window" test "$shown" = yes
-sleep 3
-check "orvasta.exe is still running 3 s later" alive "$program"
+opens_window() {  # WHAT UNIX_DIR EXE: EXE started in UNIX_DIR shows its window and stays open
+  (cd "$2" && exec wine "$3") >"$work/program.log" 2>&1 &
+  program=$!
+  shown=no
+  for _ in $(seq 1 60); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"OrvASTA - Simulador'; then shown=yes; break; fi
+    alive "$program" || break
+    sleep 0.5
+  done
+  check "$1: orvasta.exe shows its window" test "$shown" = yes
+  sleep 3
+  check "$1: orvasta.exe is still running 3 s later" alive "$program"
+}
+close_program() {
+  kill "$program" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+opens_window installed "$inst" "$inst_win\\orvasta.exe"
 if [ -n "${ORVASTA_SCREENSHOT:-}" ]; then
   import -window root "$ORVASTA_SCREENSHOT" && echo "      screenshot: $ORVASTA_SCREENSHOT"
 fi
-kill "$program" 2>/dev/null || true
-wineserver -k 2>/dev/null || true
-wineserver -w
+close_program
 
 # The command-line program, against the Linux build on the same scenarios.
 runs=$work/runs
@@ -247,6 +255,25 @@ check "/AllUsers uninstalled: the folder is gone" test ! -e "$all"
 check "/AllUsers uninstalled: the shortcut is gone" test ! -e "$all_lnk"
 check "/AllUsers uninstalled: the machine's key is gone" \
   sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$all_key"
+
+# --- the portable zip, from a folder whose path has spaces and accents ---------------------
+zip_file=$(ls "$build"/OrvASTA-*-portable.zip 2>/dev/null | head -n 1)
+if [ -n "$zip_file" ]; then
+  place="$(unix_of "$(winenv USERPROFILE)")/Pen drive/Cópia OrvASTA"
+  mkdir -p "$place"
+  unzip -q "$zip_file" -d "$place"
+  portable=$place/$(basename "$zip_file" -portable.zip)
+  opens_window "portable, in Pen drive\\Cópia OrvASTA" "$portable" orvasta.exe
+  close_program
+  status=0
+  (cd "$portable" && wine orvasta-cli.exe --duracao 3 --serie - </dev/null) \
+    >"$runs/portable.out" 2>&1 || status=$?
+  check "portable: orvasta-cli runs there, with the installed one's output" \
+    sh -c '[ "$1" -eq 0 ] && cmp -s "$2" "$3"' sh "$status" "$runs/portable.out" \
+    "$runs/win/serie-stdout.out"
+else
+  fail "no OrvASTA-*-portable.zip in $build"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed"
