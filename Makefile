@@ -6,6 +6,10 @@
 # make package      - build orvasta_<version>_amd64.deb (make package-check: prove it on fresh roots)
 # make screenshots  - the README's pictures of the three tabs and of a report page
 # make install      - install into PREFIX (default /usr/local)
+# make windows      - cross-build for Windows: build-windows/OrvASTA-<version>-setup.exe and
+#                     -portable.zip (Qt for Windows is built once per machine, into ORVASTA_CACHE)
+# make test-windows - every test program of the Windows build under Wine, headless
+# make windows-source - the sources of everything the Windows installer carries
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
@@ -16,7 +20,7 @@ LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUN
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 .PHONY: all setup-run setup-test build-run build run test check-format test-plain test-sanitized clean \
-  fuzz bench package package-check screenshots install
+  fuzz bench package package-check screenshots install windows test-windows windows-source
 
 all: build
 
@@ -104,6 +108,22 @@ install: setup-run
 	@cmake --build $(INSTALL_DIR) -j $(JOBS)
 	cmake --install $(INSTALL_DIR)
 
+# Windows, cross-built from Debian's own source packages and tested under Wine.
+WINDOWS_DIR ?= build-windows
+WINDOWS_DEPS = $$(sh scripts/windows-deps.sh | tail -n 1)
+windows:
+	@sh scripts/setup.sh windows
+	@JOBS=$(JOBS) BUILD_TYPE=Release CMAKE_FLAGS="$(CMAKE_FLAGS)" sh scripts/windows-build.sh $(WINDOWS_DIR) >/dev/null && echo "windows: libraries in $(WINDOWS_DEPS)"
+	@ls $(WINDOWS_DIR)/OrvASTA-*-setup.exe $(WINDOWS_DIR)/OrvASTA-*-portable.zip
+
+# The reports the Windows tests write are read back by the Linux build's tests.
+test-windows: windows build
+	@sh scripts/windows-test.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)" $(BUILD_DIR)
+
+windows-source: windows
+	@sh scripts/windows-source.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)" \
+	  "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_DIR)/cmake/CMakeCache.txt)"
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(SCREENSHOT_DIR) \
-	  $(INSTALL_DIR) build-fuzz
+	  $(INSTALL_DIR) build-fuzz $(WINDOWS_DIR)

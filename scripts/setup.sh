@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that a task needs, when some are missing:
-#   sh scripts/setup.sh GROUP...     GROUP: run test bench fuzz package screenshots
+#   sh scripts/setup.sh GROUP...     GROUP: run test bench fuzz package screenshots windows
 # "run" is what building and running the program needs; every other group adds its own on top.
 # Exits non-zero, with the exact command to give an administrator, when packages are missing
 # and this user cannot install them.
@@ -19,6 +19,13 @@ group_bench="libbenchmark-dev hyperfine time xvfb xauth"
 group_fuzz="clang libclang-rt-14-dev locales"
 group_package="dpkg-dev file"
 group_screenshots="xvfb xauth poppler-utils"
+# The Windows build: Debian's MinGW-w64 with the posix thread model (std::thread and Qt need it),
+# Qt's host tools of the same version as the Qt sources, dpkg-dev to fetch and unpack Debian's
+# source packages, NSIS for the installer, zip; Wine, its fonts and Xvfb (with xwininfo and a
+# window manager) to run the programs and their tests.
+group_windows="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  mingw-w64-x86-64-dev qt6-base-dev-tools dpkg-dev nsis zip unzip wine wine64 fonts-wine \
+  xvfb xauth x11-utils openbox ccache"
 
 [ $# -gt 0 ] || set -- run
 wanted="$group_run"
@@ -30,7 +37,8 @@ for group in "$@"; do
     fuzz) wanted="$wanted $group_fuzz" ;;
     package) wanted="$wanted $group_package" ;;
     screenshots) wanted="$wanted $group_screenshots" ;;
-    *) echo "setup.sh: unknown group '$group' (run, test, bench, fuzz, package, screenshots)" >&2; exit 2 ;;
+    windows) wanted="$wanted $group_windows" ;;
+    *) echo "setup.sh: unknown group '$group' (run, test, bench, fuzz, package, screenshots, windows)" >&2; exit 2 ;;
   esac
 done
 
@@ -55,7 +63,18 @@ case " $* " in
     if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then need_locale=yes; fi ;;
 esac
 
-[ -n "$missing" ] || [ "$need_locale" = yes ] || exit 0
+# The Windows build fetches Debian's source packages with apt-get source, which needs deb-src
+# entries beside the binary ones.
+need_sources=no
+case " $* " in
+  *" windows "*)
+    if command -v apt-get >/dev/null 2>&1 &&
+      ! grep -Eqs '^deb-src |^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+      need_sources=yes
+    fi ;;
+esac
+
+[ -n "$missing" ] || [ "$need_locale" = yes ] || [ "$need_sources" = yes ] || exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "This set-up installs Debian packages with apt-get, which this system does not have." >&2
@@ -66,6 +85,10 @@ fi
 
 as_root=""
 if [ "$(id -u)" -ne 0 ]; then
+  if [ -z "$missing" ] && [ "$need_locale" = no ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "No deb-src entries: the Windows build takes its sources from ORVASTA_SOURCES_DIR" >&2
+    exit 0
+  fi
   if command -v sudo >/dev/null 2>&1; then
     as_root="sudo"
   else
@@ -99,6 +122,29 @@ apt_waiting() {
     return "$status"
   done
 }
+
+if [ "$need_sources" = yes ]; then
+  # The same mirrors and suites as the binary entries, for sources: from deb822 files and from
+  # one-line lists alike.
+  listing=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -q '^Types:.*deb' "$f" && grep -q 'debian' "$f" &&
+      sed 's/^Types:.*/Types: deb-src/' "$f" >>"$listing" && echo >>"$listing"
+  done
+  if [ -s "$listing" ]; then
+    echo "Adding Debian's source package entries (for the Windows build's sources)"
+    $as_root cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.sources
+  else
+    grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+      grep debian | sed 's/^deb /deb-src /' >"$listing" || true
+    if [ -s "$listing" ]; then
+      echo "Adding Debian's source package entries (for the Windows build's sources)"
+      $as_root cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.list
+    fi
+  fi
+  rm -f "$listing"
+  apt_waiting update -qq
+fi
 
 if [ -n "$missing" ]; then
   apt_waiting update -qq
