@@ -27,8 +27,13 @@ for tool in $triplet-objdump $triplet-strip $triplet-g++-posix makensis zip; do
   command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (make windows installs it)"
 done
 
-app=$build/cmake/app/orvasta.exe
-cli=$build/cmake/cli/orvasta-cli.exe
+# Qt puts every program of a Windows build at the top of the tree, beside any DLL it builds;
+# a tree without that keeps them in their folders.
+find_built() {  # NAME FOLDER
+  if [ -f "$build/cmake/$1" ]; then echo "$build/cmake/$1"; else echo "$build/cmake/$2/$1"; fi
+}
+app=$(find_built orvasta.exe app)
+cli=$(find_built orvasta-cli.exe cli)
 for f in "$app" "$cli" "$deps/prefix/bin/Qt6Core.dll" "$deps/SHA256SUMS"; do
   [ -f "$f" ] || die "$f is missing"
 done
@@ -215,15 +220,16 @@ EOF
 crlf "$out/FONTES.tmp" "$out/FONTES.txt"
 rm -f "$out/FONTES.tmp"
 
+# Every file dated as the commit built (or SOURCE_DATE_EPOCH) and every list in a fixed order:
+# two runs on the same tree give the same zip and the same installer.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)}
+find "$out" -exec touch -h -d "@$epoch" {} +
+
 # --- the portable zip ------------------------------------------------------------------------
-# The entries in a fixed order and with the date of the commit built, so two runs on the same
-# tree give the same zip.
-epoch=$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT INT TERM
 top=OrvASTA-$version
-cp -R "$out" "$stage/$top"
-find "$stage/$top" -exec touch -h -d "@$epoch" {} +
+cp -Rp "$out" "$stage/$top"
 zip_file=$build/$top-portable.zip
 rm -f "$zip_file"
 (cd "$stage" && find "$top" | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$zip_file")

@@ -35,7 +35,7 @@ cp "$deps/SHA256SUMS" "$stage/$top/terceiros/"
 [ ! -f "$build/OrvASTA/FONTES.txt" ] || cp "$build/OrvASTA/FONTES.txt" "$stage/$top/"
 
 # Fixed owner, order and dates (the commit's), so the same tree gives the same bundle.
-epoch=$(git -C "$here" log -1 --format=%ct)
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct)}
 out=$build/$top.tar.gz
 (cd "$stage" && tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
   -cf - "$top") | gzip -n -9 >"$out.tmp"
