@@ -275,11 +275,21 @@ Result<FileId> write_and_move(const std::string& target_utf8, std::string_view b
     ::DeleteFileW(temporary.c_str());
     return *refused;
   }
-  if (!::MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // A file that is open for a moment elsewhere (another writer checking it, a virus scanner,
+  // the search indexer) cannot be replaced at that moment: the move is tried again for a while
+  // before the file is taken for one that another program keeps open.
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
     code = ::GetLastError();
-    ::DeleteFileW(temporary.c_str());
-    return replace_failure(code, target);
+    const bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+    if (!transient || attempt == 25) {
+      ::DeleteFileW(temporary.c_str());
+      return replace_failure(code, target);
+    }
+    ::Sleep(10);
   }
   return id_of(info);
 }
