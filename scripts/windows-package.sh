@@ -180,39 +180,61 @@ done
 source_version() {  # PACKAGE: its Debian source package and version
   dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null || echo "$1 ?"
 }
+# The sources built here: each Debian source package whose upstream tarball is there (a .dsc
+# alone was fetched but not used), and Qt's own tarballs.
+built_from=$(awk '{ files[NR] = $2 } END {
+  for (i = 1; i <= NR; i++) {
+    n = files[i]
+    if (n ~ /-everywhere-src-/) { v = n; sub(/\.tar\..*$/, "", v); sub(/-everywhere-src-/, " ", v)
+      print v " (" n ")"; continue }
+    if (n !~ /\.dsc$/) continue
+    package = n; sub(/_.*$/, "", package)
+    for (j = 1; j <= NR; j++) if (index(files[j], package "_") == 1 && files[j] ~ /\.orig\./) {
+      v = n; sub(/\.dsc$/, "", v); sub(/_/, " ", v); print v; break }
+  } }' "$deps/SHA256SUMS" | sed 's/^/    /')
+title="OrvASTA $version para Windows: componentes e fontes"
 {
   cat <<EOF
-OrvASTA $version para Windows: componentes e fontes
-====================================================
+$title
+$(echo "$title" | sed 's/./=/g')
 
-O OrvASTA é software livre, sob a licença GPL, versão 3 ou posterior (LICENSE.txt).
-O código-fonte desta versão, com o de todos os componentes de terceiros abaixo, está no
-arquivo OrvASTA-$version-source.tar.gz, distribuído junto com este programa. Quem repassar
-o programa deve oferecer também esse arquivo.
+O OrvASTA é software livre, sob a licença GPL, versão 3 ou posterior (LICENSE.txt). O
+código-fonte desta versão está no arquivo OrvASTA-$version-source.tar.gz, distribuído junto
+com este programa, que traz também as fontes do Qt, da libpng e da zlib listadas abaixo.
+Quem repassar o programa deve oferecer também esse arquivo.
 
-Componentes incluídos, compilados para Windows a partir dos pacotes-fonte do Debian 12:
+Componentes incluídos e suas licenças:
 
   Qt 6.4.2 (Qt6Core, Qt6Gui, Qt6Widgets, Qt6Charts e plugins) - LGPL 3 (licencas/qtbase,
-      licencas/qtcharts); pacotes-fonte qt6-base 6.4.2+dfsg-10 e qt6-charts 6.4.2-3
-  libpng 1.6.39 - licença libpng (licencas/libpng.txt); pacote-fonte libpng1.6 1.6.39-2+deb12u5
-  zlib 1.2.13 - licença zlib (licencas/zlib.txt); pacote-fonte zlib 1:1.2.13.dfsg-1
+      licencas/qtcharts)
+  libpng 1.6.39 - licença libpng (licencas/libpng.txt)
+  zlib 1.2.13 - licença zlib (licencas/zlib.txt)
   Bibliotecas de execução do GCC (libstdc++-6.dll, libgcc_s_seh-1.dll) - GPL 3 com a
-      exceção de bibliotecas de execução do GCC (licencas/gcc-mingw-w64-base.txt);
-      pacote-fonte $(source_version gcc-mingw-w64-x86-64-posix-runtime)
-  libwinpthread-1.dll (MinGW-w64) - licença MIT e outras (licencas/mingw-w64-common.txt);
-      pacote-fonte $(source_version mingw-w64-x86-64-dev)
+      exceção de bibliotecas de execução do GCC (licencas/gcc-mingw-w64-base.txt)
+  libwinpthread-1.dll (MinGW-w64) - licença MIT e outras (licencas/mingw-w64-common.txt)
 EOF
-  if [ -n "$translations_package" ]; then
-    cat <<EOF
-  Traduções do Qt (translations/qtbase_pt_BR.qm) - LGPL 3; pacote-fonte $translations_package
+  [ -z "$translations_package" ] ||
+    echo "  Traduções do Qt (translations/qtbase_pt_BR.qm) - LGPL 3"
+  cat <<EOF
+
+Compilados para Windows a partir destas fontes (pacotes-fonte do Debian 12 ou, onde não há,
+os arquivos do próprio projeto), todas em
+OrvASTA-$version-source.tar.gz (pasta terceiros):
+
+$built_from
+
+Tirados como estão dos pacotes do Debian 12 (fontes no Debian, fora daquele arquivo):
+
+    $(source_version gcc-mingw-w64-x86-64-posix-runtime) (libstdc++-6.dll, libgcc_s_seh-1.dll)
+    $(source_version mingw-w64-x86-64-dev) (libwinpthread-1.dll)
 EOF
-  fi
+  [ -z "$translations_package" ] || echo "    $translations_package (qtbase_pt_BR.qm)"
   cat <<EOF
 
 Cada pacote-fonte do Debian pode ser obtido em qualquer espelho do Debian (diretório pool/),
-no arquivo de versões antigas do Debian, ou com: apt-get source PACOTE=VERSÃO
+no arquivo de versões antigas do Debian (snapshot), ou com: apt-get source PACOTE=VERSÃO
 
-SHA-256 dos arquivos-fonte usados na compilação:
+SHA-256 dos arquivos-fonte da compilação:
 
 EOF
   sed 's/^/  /' "$deps/SHA256SUMS"
