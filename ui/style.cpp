@@ -101,6 +101,17 @@ class OrvastaStyle : public QProxyStyle {
     if (element == PE_FrameFocusRect && qobject_cast<const QPushButton*>(widget)) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
+
+  // Themes that paint a push button's bevel themselves (Windows' own) would not ask for the
+  // panel above: the bevel is the panel, whatever the theme.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_PushButtonBevel && qobject_cast<const QPushButton*>(widget)) {
+      drawPrimitive(PE_PanelButtonCommand, option, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
 };
 
 }  // namespace
