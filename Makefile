@@ -9,6 +9,7 @@
 # make windows      - cross-build for Windows: build-windows/OrvASTA-<version>-setup.exe and
 #                     -portable.zip (Qt for Windows is built once per machine, into ORVASTA_CACHE)
 # make test-windows - every test program of the Windows build under Wine, headless
+# make windows-installer-check - install, start, use and remove the installer under Wine
 # make windows-source - the sources of everything the Windows installer carries
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
@@ -20,7 +21,8 @@ LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUN
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 .PHONY: all setup-run setup-test build-run build run test check-format test-plain test-sanitized clean \
-  fuzz bench package package-check screenshots install windows test-windows windows-source
+  fuzz bench package package-check screenshots install windows test-windows windows-source \
+  windows-installer-check
 
 all: build
 
@@ -119,6 +121,11 @@ windows:
 # The reports the Windows tests write are read back by the Linux build's tests.
 test-windows: windows build
 	@sh scripts/windows-test.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)" $(BUILD_DIR)
+
+# Installs the setup.exe in a new Wine prefix, starts and uses the installed programs (against
+# the Linux build's orvasta-cli), uninstalls; the portable zip from a path with accents.
+windows-installer-check: windows build
+	@sh scripts/windows-installer-check.sh $(WINDOWS_DIR) $(BUILD_DIR)/cli/orvasta-cli
 
 windows-source: windows
 	@sh scripts/windows-source.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)" \
