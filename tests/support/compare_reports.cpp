@@ -27,8 +27,10 @@ QString normalised(QString text) {
   static const QRegularExpression moment(
       QStringLiteral("\\b\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\b"));
   text.replace(moment, QStringLiteral("dd/mm/aaaa hh:mm:ss"));
-  // The success line ends with the report's path, which may hold spaces.
-  static const QRegularExpression written(QStringLiteral("PDF gerado com sucesso em:\\s*[^\\n]*"));
+  // The success line ends with the report's path, which may hold spaces and, when long, wraps
+  // onto the next line.
+  static const QRegularExpression written(QStringLiteral("PDF gerado com sucesso em:\\s.*?\\.pdf"),
+                                          QRegularExpression::DotMatchesEverythingOption);
   text.replace(written, QStringLiteral("PDF gerado com sucesso em: <caminho>"));
   // Any other absolute path: "C:\...", "\\server\..." or "/...", after a space.
   static const QRegularExpression path(
