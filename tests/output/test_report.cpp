@@ -138,7 +138,12 @@ class TestReport : public QObject {
       from = at;
     }
     QVERIFY(pages.first().contains(QStringLiteral("linha 1\n")));
-    QVERIFY(pages.last().contains(QStringLiteral("linha 60")));
+    // The text ends on its last page. Whether the chart joins it there or takes a page of its
+    // own depends on the face's line height (Nimbus Sans or Liberation Sans for Helvetica).
+    qsizetype last_text = pages.size() - 1;
+    while (last_text > 0 && pages[last_text].trimmed().isEmpty()) --last_text;
+    QVERIFY2(last_text >= pages.size() - 2, qPrintable(pages.join(QLatin1Char('\f'))));
+    QVERIFY(pages[last_text].contains(QStringLiteral("linha 60")));
   }
 
   // The mode is named by its own text, whichever was chosen.
