@@ -320,7 +320,7 @@ result() {
 # run_windows DIR NENV ENTRY... PROGRAM ARG...: the program under Wine in DIR, with the NENV
 # environment entries of its CTest setup; its output in $work/log.
 run_windows() {
-  dir=$1 nenv=$2
+  dir=$1 nenv=$2 status=0
   shift 2
   # Wine hands WINEQT_X to a program as QT_X and drops the Unix QT_ variables. HOME is Wine's
   # own: a Windows program's home is its profile, emptied before each program.
@@ -345,7 +345,9 @@ run_windows() {
   (cd "${dir:-$tree}" && HOME=$wine_home timeout -k 10 "$timeout" env \
     WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
     "WINEQT_QPA_FONTDIR=$fonts_win" "WINEQT_PLUGIN_PATH=$plugins_win" "WINEPATH=$dll_path" \
-    "ORVASTA_REPORT_DIR=$reports_win" "$@") >"$work/log" 2>&1
+    "ORVASTA_REPORT_DIR=$reports_win" "$@") >"$work/log.crlf" 2>&1 || status=$?
+  tr -d '\r' <"$work/log.crlf" >"$work/log"
+  return "$status"
 }
 
 # run_linux DIR NENV ENTRY... PROGRAM ARG...: the program in DIR with its CTest environment
