@@ -58,7 +58,10 @@ trap 'HOME=$wine_home wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXI
 trap 'exit 130' INT TERM
 
 # Wine, quiet: Debian's wrapper warns on every start that there is no 32-bit Wine.
-wine_run() { HOME=$wine_home wine "$@" 2>&1 | grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-arch' -e 'apt-get install wine32' || true; }
+wine_run() {
+  HOME=$wine_home wine "$@" 2>&1 | grep -v -e 'wine32 is missing' -e 'multiarch needs' \
+    -e 'dpkg --add-arch' -e 'apt-get install wine32' || true
+}
 
 # --- fonts --------------------------------------------------------------------------------------
 # Qt's offscreen platform on Windows reads the fonts of one folder (QT_QPA_FONTDIR) and knows no
@@ -414,6 +417,7 @@ if [ -z "$handed_over" ]; then
 elif [ ! -x "$linux_build/tests/compare_reports" ]; then
   echo "FAIL reading the reports back: $linux_build has no tests/compare_reports (make build)"
   failed=$((failed + 1))
+  failures="$failures compare_reports"
 else
   say "the reports, read back by the Linux build in $linux_build"
   list_tests "$linux_build" "$work/linux"
@@ -456,9 +460,9 @@ EOF
   status=0
   "$linux_build/tests/compare_reports" "$reports/windows" "$reports/linux" >"$work/log" 2>&1 ||
     status=$?
-  sed 's/^/    /' "$work/log"
   result compare_reports "$status" $(($(date +%s) - start)) /dev/null \
     "the Windows reports beside the Linux ones"
+  sed 's/^/    /' "$work/log"
 fi
 
 echo "$passed passed, $failed failed"
