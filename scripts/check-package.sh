@@ -28,19 +28,18 @@ apt-get install -y -q --no-install-recommends xvfb imagemagick >/dev/null
 
 folder=$(sed -n 's/^Path=//p' /usr/share/applications/*.desktop | head -n 1)
 [ -f "$folder/logo2.png" ] || fail "the menu entry's folder $folder has no logo2.png"
-Xvfb :77 -screen 0 1000x700x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT INT TERM
-sleep 1
 home=$(mktemp -d)
-(cd "$folder" && DISPLAY=:77 HOME="$home" exec orvasta) &
-program=$!
-sleep 2
-kill -0 "$program" 2>/dev/null || fail "the program did not stay up for two seconds"
-DISPLAY=:77 import -window root /tmp/orvasta-screen.png
-colours=$(identify -format '%k' /tmp/orvasta-screen.png)
+# On a display of its own: the program from its menu entry's folder, for two seconds.
+colours=$(sh "$(dirname "$0")/with-xvfb.sh" sh -c '
+  (cd "$1" && HOME="$2" exec orvasta) &
+  program=$!
+  sleep 2
+  kill -0 "$program" 2>/dev/null || exit 3
+  import -window root /tmp/orvasta-screen.png
+  kill "$program"
+  identify -format "%k" /tmp/orvasta-screen.png' sh "$folder" "$home") ||
+  fail "the program did not stay up for two seconds"
 [ "$colours" -gt 16 ] || fail "the screen is blank ($colours colours)"
-kill "$program"
 echo "check-package: the installed program ran from $folder and drew $colours colours"
 
 apt-get remove -y -q orvasta
