@@ -33,18 +33,16 @@ setup-test:
 	@sh scripts/setup.sh test
 
 # The program alone: without the tests, so without Qt Test and Qt PDF. The same tree as the
-# tests', which switch the tests back on.
+# tests', which switch the tests back on. Every build is a preset of CMakePresets.json.
 build-run: setup-run
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF \
-	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset run -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target orvasta
 
 run: build-run
 	cd assets && ../$(BUILD_DIR)/app/orvasta
 
 build: setup-test
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON \
-	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset dev -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: check-format test-plain test-sanitized
@@ -56,8 +54,7 @@ test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-sanitized: setup-test
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVASTA_SANITIZE=ON \
-	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset asan -B $(SANITIZE_DIR) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -71,8 +68,7 @@ fuzz:
 BENCH_DIR ?= build-bench
 bench:
 	@sh scripts/setup.sh bench
-	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVASTA_BENCH=ON \
-	  -DBUILD_TESTING=OFF $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset bench -B $(BENCH_DIR) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@sh bench/run.sh $(BENCH_DIR)
 
@@ -80,8 +76,7 @@ bench:
 PACKAGE_DIR ?= build-package
 package:
 	@sh scripts/setup.sh package
-	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset package -B $(PACKAGE_DIR) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 	@ls $(PACKAGE_DIR)/orvasta_*.deb
@@ -97,16 +92,15 @@ package-check:
 SCREENSHOT_DIR ?= build-screenshots
 screenshots:
 	@sh scripts/setup.sh screenshots
-	@cmake -S . -B $(SCREENSHOT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset screenshots -B $(SCREENSHOT_DIR) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SCREENSHOT_DIR) -j $(JOBS) --target orvasta screenshots
 	@sh scripts/screenshots.sh $(SCREENSHOT_DIR) docs/screenshots
 
 # The desktop entry names the image folder under the prefix configured here.
 INSTALL_DIR ?= build-install
 install: setup-run
-	@cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset install -B $(INSTALL_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(LAUNCHER) \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(INSTALL_DIR) -j $(JOBS)
 	cmake --install $(INSTALL_DIR)
 
@@ -115,7 +109,7 @@ WINDOWS_DIR ?= build-windows
 WINDOWS_DEPS = $$(sh scripts/windows-deps.sh | tail -n 1)
 windows:
 	@sh scripts/setup.sh windows
-	@JOBS=$(JOBS) BUILD_TYPE=Release CMAKE_FLAGS="$(CMAKE_FLAGS)" sh scripts/windows-build.sh $(WINDOWS_DIR) >/dev/null && echo "windows: libraries in $(WINDOWS_DEPS)"
+	@JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" sh scripts/windows-build.sh $(WINDOWS_DIR) >/dev/null && echo "windows: libraries in $(WINDOWS_DEPS)"
 	@ls $(WINDOWS_DIR)/OrvASTA-*-setup.exe $(WINDOWS_DIR)/OrvASTA-*-portable.zip
 
 # The reports the Windows tests write are read back by the Linux build's tests.

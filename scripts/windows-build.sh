@@ -4,7 +4,7 @@
 # 1. the libraries, built once per machine (scripts/windows-deps.sh); 2. the program, the
 # command line and the tests in BUILD_DIR/cmake; 3. the folder, the portable zip and the
 # installer (scripts/windows-package.sh). Prints the libraries' folder on its last line.
-# BUILD_TYPE, JOBS and CMAKE_FLAGS as for the other builds.
+# JOBS and CMAKE_FLAGS as for the other builds.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
@@ -20,11 +20,8 @@ echo "windows: [2/3] orvasta.exe, orvasta-cli.exe and the tests" >&2
 launcher=
 command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # shellcheck disable=SC2086 # the flags are words
-cmake -S "$here" -B "$build/cmake" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-  -DCMAKE_TOOLCHAIN_FILE="$here/packaging/windows/mingw-w64.cmake" \
-  -DORVASTA_WINDOWS_PREFIX="$deps/prefix" -DCMAKE_PREFIX_PATH="$deps/prefix" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DBUILD_TESTING=ON $launcher ${CMAKE_FLAGS:-} >/dev/null
+(cd "$here" && cmake --preset windows -B "$build/cmake" -DORVASTA_WINDOWS_PREFIX="$deps/prefix" \
+  -DCMAKE_PREFIX_PATH="$deps/prefix" $launcher ${CMAKE_FLAGS:-} >/dev/null)
 cmake --build "$build/cmake" -j "$jobs" >&2
 
 echo "windows: [3/3] the folder, the portable zip and the installer" >&2
