@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "orvasta/version.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/translations.h"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "orvasta/version.h"
+
 namespace orvasta {
 namespace {
 
@@ -96,8 +98,9 @@ QString citation_authors(std::span<const Developer> people) {
 QString abnt_citation_text(std::span<const Developer> people, const QString& address) {
   return citation_authors(people) +
          QStringLiteral(
-             " OrvASTA: Simulador de Concentração de CO₂. Versão: 1.5, 21/10/2025. "
-             "Disponível em: ") +
+             " OrvASTA: Simulador de Concentração de CO₂. Versão: %1, %2. "
+             "Disponível em: ")
+             .arg(QLatin1String(version_text), QLatin1String(release_date_text)) +
          address + QLatin1Char('.');
 }
 
