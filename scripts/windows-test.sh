@@ -90,7 +90,8 @@ utf16be() {
   done
 }
 number_at() { # FILE OFFSET SIZE: the big-endian number there
-  od -An -tu1 -j "$2" -N "$3" "$1" | awk '{ for (i = 1; i <= NF; i++) v = v * 256 + $i } END { print v + 0 }'
+  od -An -tu1 -j "$2" -N "$3" "$1" |
+    awk '{ for (i = 1; i <= NF; i++) v = v * 256 + $i } END { print v + 0 }'
 }
 # rename_font SOURCE COPY FAMILY STYLE: COPY is the TrueType font SOURCE named FAMILY STYLE.
 # The new name table goes at the end; the table directory points to it (FreeType checks no sums).
@@ -159,7 +160,7 @@ if [ ! -f "$WINEPREFIX/orvasta-ready-2" ]; then
     if [ -f "$font" ]; then cp "$font" "$fonts_dir/"; fi
   done
   ls "$fonts_dir"/LiberationSans-Regular.ttf "$fonts_dir"/DejaVuSans.ttf >/dev/null 2>&1 ||
-    die "the Liberation and DejaVu fonts are missing (packages fonts-liberation2, fonts-dejavu-core)"
+    die "the Liberation and DejaVu fonts are missing (fonts-liberation2, fonts-dejavu-core)"
   key='HKCU\Software\Wine\Fonts\Replacements'
   for pair in 'Arial=Liberation Sans' 'Helvetica=Liberation Sans' 'Verdana=DejaVu Sans'; do
     wine_run reg add "$key" /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f >/dev/null
@@ -171,7 +172,8 @@ if [ ! -f "$WINEPREFIX/orvasta-ready-2" ]; then
   for face in Regular Bold Italic BoldItalic; do
     named=$face
     [ "$face" = BoldItalic ] && named='Bold Italic'
-    rename_font "$liberation/LiberationSans-$face.ttf" "$qt_fonts_dir/Arial-$face.ttf" Arial "$named"
+    rename_font "$liberation/LiberationSans-$face.ttf" "$qt_fonts_dir/Arial-$face.ttf" Arial \
+      "$named"
     rename_font "$liberation/LiberationSans-$face.ttf" "$qt_fonts_dir/Helvetica-$face.ttf" \
       Helvetica "$named"
   done
@@ -281,7 +283,8 @@ foreach(i RANGE ${last})
     "name=${qname}\ndir=${qdir}\nnenv=${nenv}\nset --${words}\n")
 endforeach()
 EOF
-  cmake -Djson="$work/list.json" -Dout="$2" -P "$work/list.cmake" || die "cannot read the list of $1"
+  cmake -Djson="$work/list.json" -Dout="$2" -P "$work/list.cmake" ||
+    die "cannot read the list of $1"
 }
 
 passed=0
@@ -410,8 +413,8 @@ run_all "$work/windows" run_windows ""
 
 # --- the reports, read back by the Linux build ------------------------------------------------
 # The programs that handed over reports: the first part of each name.
-handed_over=$(find "$reports/windows" -name '*.pdf' -exec basename {} \; | sed 's/\..*//' | sort -u |
-  tr '\n' ' ')
+handed_over=$(find "$reports/windows" -name '*.pdf' -exec basename {} \; | sed 's/\..*//' |
+  sort -u | tr '\n' ' ')
 if [ -z "$handed_over" ]; then
   say "the Windows run handed over no report: nothing to read back"
 elif [ ! -x "$linux_build/tests/compare_reports" ]; then
