@@ -601,11 +601,19 @@ class TestCli : public QObject {
     const std::string input = "ach,volume\n0.5,1_000\n";
     const Run plain = run_args({"lote", "-"}, input);
     const Run plain_json = run_args({"--json", "--ach", "0.5"});
+#ifdef Q_OS_WIN
+    // Windows' C runtime has its Brazilian locale under this name; the C++ library there knows
+    // only the "C" locale, so the C one alone is set.
+    if (!std::setlocale(LC_ALL, "Portuguese_Brazil.1252")) QSKIP("no Brazilian locale here");
+    const Run local = run_args({"lote", "-"}, input);
+    const Run local_json = run_args({"--json", "--ach", "0.5"});
+#else
     if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) QSKIP("the pt_BR.UTF-8 locale is not installed");
     const std::locale previous = std::locale::global(std::locale("pt_BR.UTF-8"));
     const Run local = run_args({"lote", "-"}, input);
     const Run local_json = run_args({"--json", "--ach", "0.5"});
     std::locale::global(previous);
+#endif
     std::setlocale(LC_ALL, "C");
     QCOMPARE(plain.status, exit_ok);
     QCOMPARE(local.out, plain.out);

@@ -182,7 +182,13 @@ class TestNumberText : public QObject {
 
   // A Brazilian desktop runs with a comma-decimal locale; reading must not follow it.
   void ignores_a_comma_decimal_locale() {
-    const char* set = std::setlocale(LC_ALL, "pt_BR.UTF-8");
+    // The C runtime of Windows has no UTF-8 locales; its Brazilian one has the same comma.
+#ifdef Q_OS_WIN
+    const char* name = "Portuguese_Brazil.1252";
+#else
+    const char* name = "pt_BR.UTF-8";
+#endif
+    const char* set = std::setlocale(LC_ALL, name);
     if (!set) QFAIL("the pt_BR.UTF-8 locale is not installed (the set-up generates it)");
     QCOMPARE(std::localeconv()->decimal_point, std::string_view(","));
     QCOMPARE(read_real("0.3"), std::optional(0.3));

@@ -18,9 +18,6 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QPainter>
-#if ORVASTA_TESTS_READ_PDF
-#include <QPdfDocument>
-#endif
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -184,11 +181,8 @@ class TestReportWriter : public QObject {
     QCOMPARE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{QStringLiteral("OrvASTA.pdf")});
     QVERIFY(is_complete_report(read_all(home + QStringLiteral("/OrvASTA.pdf"))));
-#if ORVASTA_TESTS_READ_PDF
-    QVERIFY(testing::report_pages(home + QStringLiteral("/OrvASTA.pdf"))
-                .join(QString())
-                .contains("Parâmetro"));
-#endif
+    ORVASTA_READ_REPORT(pages, home + QStringLiteral("/OrvASTA.pdf"));
+    QVERIFY(pages.join(QString()).contains("Parâmetro"));
   }
 
   void failures_keep_what_was_there_data() {
@@ -452,12 +446,10 @@ class TestReportWriter : public QObject {
       QCOMPARE(child.exitCode(), 0);  // the number of reports that failed or were incomplete
     }
     QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
-#if ORVASTA_TESTS_READ_PDF
-    QPdfDocument pdf;
-    QCOMPARE(pdf.load(folder_ + QStringLiteral("/OrvASTA.pdf")), QPdfDocument::Error::None);
-#endif
     QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{QStringLiteral("OrvASTA.pdf")});
+    ORVASTA_OPEN_REPORT(pdf, folder_ + QStringLiteral("/OrvASTA.pdf"));
+    QVERIFY(pdf.page_count() >= 1);
   }
 
   // While another program holds the folder, a report waits a bounded time, then gives up. The
