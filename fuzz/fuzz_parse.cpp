@@ -397,8 +397,7 @@ void check_form(std::string_view input) {
 
   const auto parsed = orvasta::parse_inputs(texts, mode, ac_on);
   if (const auto* error = std::get_if<orvasta::ScenarioError>(&parsed)) {
-    if (error->kind != orvasta::ScenarioError::Kind::parse ||
-        error->message != orvasta::parse_error_message) {
+    if (error->message != orvasta::parse_error_message) {
       fail("parse_inputs gave an unexpected error", input, std::string(error->message));
     }
     if (all_read) fail("parse_inputs refused a form whose every text reads", input, "");

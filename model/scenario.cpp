@@ -8,48 +8,6 @@ std::string_view mode_text(SimulationMode mode) {
   return mode == SimulationMode::dispersao ? "Dispersão" : "Acúmulo";
 }
 
-std::optional<SimulationMode> mode_from_text(std::string_view text) {
-  if (text == mode_text(SimulationMode::acumulo)) return SimulationMode::acumulo;
-  if (text == mode_text(SimulationMode::dispersao)) return SimulationMode::dispersao;
-  return std::nullopt;
-}
-
-ScenarioError refusal(ScenarioError::Kind kind) {
-  switch (kind) {
-    case ScenarioError::Kind::duration:
-      return {kind, duration_error_message};
-    case ScenarioError::Kind::volume:
-      return {kind, volume_error_message};
-    case ScenarioError::Kind::parse:
-      break;
-  }
-  return {ScenarioError::Kind::parse, parse_error_message};
-}
-
-namespace {
-
-// Where each field's reading goes in the record: a real or a whole member.
-struct FieldTarget {
-  double ScenarioInputs::*real = nullptr;
-  std::int64_t ScenarioInputs::*whole = nullptr;
-};
-
-constexpr PerField<FieldTarget> field_targets = {{{
-    {&ScenarioInputs::volume, nullptr},
-    {&ScenarioInputs::ach, nullptr},
-    {&ScenarioInputs::door_area, nullptr},
-    {&ScenarioInputs::door_open, nullptr},
-    {&ScenarioInputs::window_area, nullptr},
-    {&ScenarioInputs::window_open, nullptr},
-    {&ScenarioInputs::co2_external, nullptr},
-    {&ScenarioInputs::co2_initial, nullptr},
-    {nullptr, &ScenarioInputs::occupants},
-    {&ScenarioInputs::co2_rate, nullptr},
-    {nullptr, &ScenarioInputs::minutes},
-}}};
-
-}  // namespace
-
 std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts,
                                                          SimulationMode mode, bool ac_on) {
   // The first text that fails ends the reading; every failure gives the same message, so the
@@ -57,21 +15,21 @@ std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts
   ScenarioInputs inputs;
   for (const Field field : all_fields) {
     const std::string& text = texts[field];
-    const FieldTarget target = field_targets[field];
-    switch (kind_of(field)) {
+    const FieldDescription& target = field_table[field];
+    switch (target.kind) {
       case FieldKind::whole: {
         const auto value = read_whole(text);
-        if (!value) return refusal(ScenarioError::Kind::parse);
+        if (!value) return ScenarioError{parse_error_message};
         inputs.*target.whole = *value;
         break;
       }
       case FieldKind::real:
       case FieldKind::percentage: {
         const auto value = read_real(text);
-        if (!value) return refusal(ScenarioError::Kind::parse);
+        if (!value) return ScenarioError{parse_error_message};
         // A percentage is divided by 100, not multiplied by 0.01: the two differ in the last
         // bit.
-        inputs.*target.real = kind_of(field) == FieldKind::percentage ? *value / 100 : *value;
+        inputs.*target.real = target.kind == FieldKind::percentage ? *value / 100 : *value;
         break;
       }
     }
@@ -83,9 +41,9 @@ std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts
 
 std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs) {
   if (inputs.minutes < 1 || inputs.minutes > longest_duration_minutes) {
-    return refusal(ScenarioError::Kind::duration);
+    return ScenarioError{duration_error_message};
   }
-  if (inputs.volume == 0) return refusal(ScenarioError::Kind::volume);
+  if (inputs.volume == 0) return ScenarioError{volume_error_message};
   return std::nullopt;
 }
 
@@ -108,7 +66,6 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
   // Minute i is element i; the grid's step is exactly one minute. A duration below 1 has no
   // step: the series is the initial point alone.
   const std::size_t steps = inputs.minutes > 0 ? static_cast<std::size_t>(inputs.minutes) : 0;
-  constexpr double dt = 1.0;
   const double external = inputs.co2_external;
   const double generation_per_minute = generation_rate / 60;
   // Sized without being filled: every element is written below. Written through a plain
@@ -120,7 +77,8 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
   co2[0] = concentration;
   for (std::size_t i = 1; i <= steps; ++i) {
     const double dC_dt = generation_per_minute - ((ach_adjusted * (concentration - external)) / 60);
-    concentration = concentration + dC_dt * dt;
+    // The step is one minute: dC_dt is the whole change.
+    concentration = concentration + dC_dt;
     co2[i] = concentration;
   }
 

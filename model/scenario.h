@@ -8,32 +8,12 @@
 #include <variant>
 
 #include "model/fields.h"
+#include "model/inputs.h"
 #include "model/series.h"
 
 namespace orvasta {
 
-// The two modes, named by their display texts. The mode only names the run: both modes
-// follow the same equation.
-enum class SimulationMode { acumulo, dispersao };
-
 std::string_view mode_text(SimulationMode mode);  // "Acúmulo" or "Dispersão"
-std::optional<SimulationMode> mode_from_text(std::string_view text);
-
-struct ScenarioInputs {
-  double volume = 0;        // m³
-  double ach = 0;           // air changes per hour
-  double door_area = 0;     // m²
-  double window_area = 0;   // m²
-  double door_open = 0;     // open fraction (typed percentage / 100)
-  double window_open = 0;   // open fraction (typed percentage / 100)
-  double co2_external = 0;  // ppm
-  double co2_initial = 0;   // ppm, at minute 0
-  std::int64_t occupants = 0;
-  std::int64_t minutes = 0;  // duration, whole minutes
-  double co2_rate = 0;       // litres of CO₂ per hour per person
-  SimulationMode mode = SimulationMode::acumulo;
-  bool ac_on = false;
-};
 
 struct SimulationResult {
   double ach_adjusted = 0;          // changes per hour
@@ -53,18 +33,10 @@ inline constexpr std::string_view duration_error_message =
 inline constexpr std::string_view volume_error_message =
     "Erro: O volume do ambiente deve ser diferente de zero.";
 
-// A refusal: why a scenario gives no results, and the message the results box shows for it.
+// A refusal: why a scenario gives no results, as the message the results box shows for it.
 struct ScenarioError {
-  enum class Kind {
-    parse,     // a text that does not read as its kind of number
-    duration,  // a duration outside 1..longest_duration_minutes
-    volume,    // a volume of zero
-  };
-  Kind kind = Kind::parse;
-  std::string_view message = parse_error_message;  // one constant per kind
+  std::string_view message = parse_error_message;  // one of the three messages above
 };
-
-ScenarioError refusal(ScenarioError::Kind kind);
 
 inline constexpr std::int64_t longest_duration_minutes = 1'000'000;
 

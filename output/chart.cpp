@@ -10,93 +10,12 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "output/axis_ticks.h"
 #include "output/decimation.h"
 
 namespace orvasta {
 namespace {
-
-constexpr double largest = std::numeric_limits<double>::max();
-// At most this many intervals between ticks: seven labels of "1000000" still fit side by side
-// under the plot on screen.
-constexpr int max_intervals = 6;
-
-struct AxisTicks {
-  double min = 0, max = 1;
-  int count = 2;  // ticks, both ends included
-  QString label_format;
-};
-
-// The printf format that tells ticks `step` apart on an axis reaching `magnitude`: fixed decimals
-// in the ordinary range, otherwise scientific notation with as many digits as the step needs.
-QString label_format(double magnitude, double step) {
-  const int step_exponent = static_cast<int>(std::floor(std::log10(step)));
-  // A step of 2.5 × 10^e needs one digit more than its power of ten.
-  const double mantissa = step / std::pow(10.0, step_exponent);
-  const int extra = std::abs(mantissa - std::round(mantissa)) > 1e-6 ? 1 : 0;
-  if (magnitude < 1e7 && step >= 1e-4) {
-    return QStringLiteral("%.%1f").arg(std::max(0, extra - step_exponent));
-  }
-  const int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
-  return QStringLiteral("%.%1e").arg(std::clamp(exponent - step_exponent + extra, 1, 15));
-}
-
-// Round ticks at 1, 2, 2.5 or 5 times a power of ten covering [low, high], from these two values
-// alone. Ranges without distinct ticks are widened, ranges wider than a double can span are cut,
-// so every tick and the span between the ends are finite.
-AxisTicks axis_ticks(double low, double high) {
-  const double magnitude = std::max(std::abs(low), std::abs(high));
-  // Flat, or so narrow that its ticks would round together or be subnormal: some room around.
-  if (!(high - low >= std::max(magnitude * 1e-9, 1e-300))) {
-    const double centre = low / 2 + high / 2;
-    const double pad = std::max(std::abs(centre) * 0.05, 1.0);
-    low = centre - pad;
-    high = centre + pad;
-    // Near the ends of the double range the room goes where there is space for it.
-    if (!std::isfinite(high)) high = centre, low = centre - 2 * pad;
-    if (!std::isfinite(low)) low = centre, high = centre + 2 * pad;
-  }
-  if (!std::isfinite(high - low)) {
-    low = std::max(low, -largest / 4);
-    high = std::min(high, largest / 4);
-  }
-  // Divided before subtracting, so that the raw step is finite for any finite ends.
-  const double raw_step = high / max_intervals - low / max_intervals;
-  const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
-  for (const double scale : {1.0, 10.0, 100.0}) {
-    for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
-      const double step = mantissa * power * scale;
-      if (!std::isfinite(step)) break;
-      if (step < raw_step * (1 - 1e-9)) continue;
-      // A data end within rounding of a tick counts as on it.
-      const double first = std::floor(low / step + 1e-9);
-      const double last = std::ceil(high / step - 1e-9);
-      const double intervals = last - first;
-      if (intervals > max_intervals) continue;
-      AxisTicks ticks;
-      ticks.min = first * step + 0.0;  // + 0.0: never a label "-0"
-      ticks.max = last * step + 0.0;
-      // The axis labels tick i as min + i × (max − min) / intervals, so that product must be
-      // finite too; a larger step has fewer intervals.
-      if (!std::isfinite(ticks.min) || !std::isfinite(ticks.max) ||
-          !std::isfinite(intervals * (ticks.max - ticks.min))) {
-        continue;
-      }
-      ticks.count = static_cast<int>(intervals) + 1;
-      ticks.label_format = label_format(std::max(std::abs(ticks.min), std::abs(ticks.max)), step);
-      return ticks;
-    }
-  }
-  // No round ticks fit below the largest double: the ends themselves, as many ticks between
-  // them as the labels' arithmetic allows.
-  int intervals = max_intervals;
-  while (intervals > 1 && !std::isfinite(intervals * (high - low))) --intervals;
-  AxisTicks ticks{low, high, intervals + 1, {}};
-  ticks.label_format = label_format(std::max(std::abs(low), std::abs(high)),
-                                    (high / intervals - low / intervals) / 10);
-  return ticks;
-}
 
 QList<QPointF> points_of(std::span<const double> co2, const std::vector<std::size_t>& kept) {
   QList<QPointF> points;
@@ -109,7 +28,7 @@ void set_axis(QValueAxis* axis, double low, double high) {
   const AxisTicks ticks = axis_ticks(low, high);
   axis->setRange(ticks.min, ticks.max);
   axis->setTickCount(ticks.count);
-  axis->setLabelFormat(ticks.label_format);
+  axis->setLabelFormat(QString::fromStdString(ticks.label_format));
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ namespace {
 constexpr double px_per_pt = 96.0 / 72.0;
 constexpr double px_per_cm = 96.0 / 2.54;
 
-// The report's own labels of the form's fields, in form order.
-constexpr PerField<const char*> parameter_labels = {
-    {"Volume (m³)", "ACH base (trocas/h)", "Área da porta (m²)", "% abertura da porta",
-     "Área da janela (m²)", "% abertura da janela", "CO2 externo (ppm)", "CO2 inicial (ppm)",
-     "Número de ocupantes", "Taxa de CO2 (L/h/pessoa)", "Duração (min)"}};
+// The report's labels of the form's fields, in form order, from the model's field table.
+constexpr PerField<std::string_view> parameter_labels = [] {
+  PerField<std::string_view> labels;
+  for (const Field field : all_fields) labels[field] = report_label_of(field);
+  return labels;
+}();
 
 // The header row, one row per field, then the mode and the air-conditioning.
 constexpr int parameter_rows = 1 + static_cast<int>(field_count) + 2;

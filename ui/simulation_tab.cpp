@@ -28,24 +28,18 @@ namespace orvasta {
 namespace {
 
 struct FieldText {
-  const char* label;
-  const char* entry_name;
+  std::string_view label;
+  std::string entry_name;
 };
 
-// In form order.
-constexpr PerField<FieldText> fields = {{{
-    {"Volume do ambiente (m³):", "volume_entry"},
-    {"ACH base (trocas/h):", "ach_entry"},
-    {"Área da porta (m²):", "door_area_entry"},
-    {"% abertura da porta:", "door_open_entry"},
-    {"Área da janela (m²):", "window_area_entry"},
-    {"% abertura da janela:", "window_open_entry"},
-    {"CO₂ externo (ppm):", "co2_external_entry"},
-    {"CO₂ inicial (ppm):", "co2_initial_entry"},
-    {"Número de ocupantes:", "occupants_entry"},
-    {"Taxa de CO₂ (L/h/pessoa):", "co2_rate_entry"},
-    {"Duração da simulação (min):", "duration_entry"},
-}}};
+// In form order, from the model's field table; each entry is named after its field's key.
+const PerField<FieldText> fields = [] {
+  PerField<FieldText> texts;
+  for (const Field field : all_fields) {
+    texts[field] = {field_table[field].form_label, std::string(key_of(field)) + "_entry"};
+  }
+  return texts;
+}();
 
 const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
 

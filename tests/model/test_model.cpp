@@ -12,16 +12,19 @@ using orvasta::testing::summary;
 namespace {
 
 // Texts in form order.
-FieldTexts texts(std::initializer_list<const char*> in_form_order) {
+template <typename Texts>
+FieldTexts texts(const Texts& in_form_order) {
   FieldTexts t;
-  auto text = in_form_order.begin();
+  auto text = std::begin(in_form_order);
   for (const Field field : all_fields) t[field] = *text++;
   return t;
 }
 
-FieldTexts default_texts() {
-  return texts({"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"});
+FieldTexts texts(std::initializer_list<const char*> in_form_order) {
+  return texts<std::initializer_list<const char*>>(in_form_order);
 }
+
+FieldTexts default_texts() { return texts(orvasta::testing::default_texts); }
 
 ScenarioInputs parse_ok(const FieldTexts& texts, SimulationMode mode = SimulationMode::acumulo,
                         bool ac_on = false) {
@@ -156,9 +159,8 @@ class TestModel : public QObject {
     t[all_fields[field]] = text.toStdString();
     const auto parsed = parse_inputs(t, SimulationMode::acumulo, false);
     QVERIFY(std::holds_alternative<ScenarioError>(parsed));
-    QCOMPARE(std::get<ScenarioError>(parsed).kind, ScenarioError::Kind::parse);
     QCOMPARE(QString::fromUtf8(std::get<ScenarioError>(parsed).message),
-             QString::fromUtf8("Erro: Insira valores válidos em todos os campos."));
+             QString::fromUtf8(orvasta::testing::parse_error_text));
   }
 
   void several_failing_fields_give_the_same_message() {
@@ -174,8 +176,8 @@ class TestModel : public QObject {
     QCOMPARE(inputs.mode, SimulationMode::dispersao);
     QVERIFY(inputs.ac_on);
     QCOMPARE(QString::fromUtf8(mode_text(SimulationMode::acumulo)), QString::fromUtf8("Acúmulo"));
-    QCOMPARE(mode_from_text("Dispersão"), std::optional(SimulationMode::dispersao));
-    QCOMPARE(mode_from_text("Dispersao"), std::optional<SimulationMode>());
+    QCOMPARE(QString::fromUtf8(mode_text(SimulationMode::dispersao)),
+             QString::fromUtf8("Dispersão"));
   }
 
   void scenarios_that_cannot_run_data() {
@@ -215,7 +217,6 @@ class TestModel : public QObject {
     t[Field::volume] = volume.toStdString();
     const auto refused = check_runnable(parse_ok(t));
     QCOMPARE(refused ? QString::fromUtf8(refused->message) : QString(), message);
-    if (refused) QCOMPARE(refused->message, refusal(refused->kind).message);
   }
 
   void longest_run() {
