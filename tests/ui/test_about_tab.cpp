@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QtTest>
 
 #include "tests/support/tab_test.h"
