@@ -113,7 +113,7 @@ std::optional<Field> field_of_option(std::string_view name) {
   if (!name.starts_with("--")) return std::nullopt;
   name.remove_prefix(2);
   for (const Field field : all_fields) {
-    if (field_names[field] == name) return field;
+    if (field_table[field].option == name) return field;
   }
   return std::nullopt;
 }

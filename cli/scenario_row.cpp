@@ -4,19 +4,10 @@
 #include <variant>
 
 #include "cli/csv.h"
+#include "model/number_text.h"
 
 namespace orvasta::cli {
 namespace {
-
-bool is_ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Lower case, with the accented letters of the mode and flag words folded to plain ones (ú, Ú,
 // ã, Ã in UTF-8); anything else is kept, so it cannot match.
@@ -93,16 +84,22 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_json_number(std::string& out, std::optional<double> value) {
-  if (value && std::isfinite(*value)) {
-    append_double(out, *value);
-  } else {
-    out += "null";
-  }
-}
+// One figure of a report row: a real or a whole number, or none.
+struct FigureCell {
+  ResultColumn column;
+  std::optional<double> real;
+  std::optional<std::int64_t> whole;
+};
 
-void append_optional(std::string& out, std::optional<double> value) {
-  if (value) append_double(out, *value);
+// The five figures in column order; all of them none for a refused scenario.
+std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
+  return {{
+      {ResultColumn::co2_final, f ? std::optional(f->co2_final) : std::nullopt, {}},
+      {ResultColumn::co2_max, f ? std::optional(f->co2_max) : std::nullopt, {}},
+      {ResultColumn::co2_steady, f ? f->co2_steady : std::nullopt, {}},
+      {ResultColumn::minutes_to_limit, {}, f ? f->minutes_to_limit : std::nullopt},
+      {ResultColumn::outdoor_air, f ? f->outdoor_air_per_person : std::nullopt, {}},
+  }};
 }
 
 }  // namespace
@@ -110,11 +107,11 @@ void append_optional(std::string& out, std::optional<double> value) {
 std::string_view input_column_name(std::size_t column) {
   if (column == mode_column) return mode_name;
   if (column == ac_column) return ac_name;
-  return field_names[all_fields[column]];
+  return field_table[all_fields[column]].option;
 }
 
 std::optional<SimulationMode> read_mode(std::string_view text) {
-  const std::string word = fold(trim(text));
+  const std::string word = fold(trim_ascii_space(text));
   if (word == "acumulo") return SimulationMode::acumulo;
   if (word == "dispersao") return SimulationMode::dispersao;
   return std::nullopt;
@@ -125,7 +122,7 @@ std::string_view mode_word(SimulationMode mode) {
 }
 
 std::optional<bool> read_ac(std::string_view text) {
-  const std::string word = fold(trim(text));
+  const std::string word = fold(trim_ascii_space(text));
   if (word == "sim" || word == "1") return true;
   if (word == "nao" || word == "0") return false;
   return std::nullopt;
@@ -135,36 +132,6 @@ ScenarioTexts default_scenario_texts() {
   ScenarioTexts texts;
   for (const Field field : all_fields) texts.fields[field] = default_field_texts[field];
   return texts;
-}
-
-Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& result,
-                       double limit_ppm) {
-  Figures figures;
-  figures.co2_final = result.co2_final;
-
-  const double* const co2 = result.co2.data();
-  const std::size_t count = result.co2.size();
-  double highest = co2[0];
-  bool any_nan = false;
-  std::size_t first_at_limit = count;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double value = co2[i];
-    any_nan |= value != value;
-    if (value > highest) highest = value;
-    if (first_at_limit == count && value >= limit_ppm) first_at_limit = i;
-  }
-  figures.co2_max = any_nan ? std::nan("") : highest;
-  if (first_at_limit < count) figures.minutes_to_limit = static_cast<std::int64_t>(first_at_limit);
-
-  const double ach = result.ach_adjusted;
-  if (ach > 0 && ach < 120) {
-    figures.co2_steady = inputs.co2_external + result.co2_generation_rate / ach;
-  }
-  if (inputs.occupants != 0) {
-    figures.outdoor_air_per_person =
-        inputs.volume * ach * 1000 / 3600 / static_cast<double>(inputs.occupants);
-  }
-  return figures;
 }
 
 Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm) {
@@ -236,20 +203,11 @@ void append_row_csv(std::string& out, const ReportRow& row) {
     append_csv_field(out, input);
     out += ',';
   }
-  if (row.figures) {
-    const Figures& f = *row.figures;
-    append_double(out, f.co2_final);
+  // A figure that is not finite is written as it reads back: nan, inf or -inf.
+  for (const FigureCell& cell : figure_cells(row.figures)) {
+    if (cell.real) append_double(out, *cell.real);
+    if (cell.whole) out += std::to_string(*cell.whole);
     out += ',';
-    append_double(out, f.co2_max);
-    out += ',';
-    append_optional(out, f.co2_steady);
-    out += ',';
-    if (f.minutes_to_limit) out += std::to_string(*f.minutes_to_limit);
-    out += ',';
-    append_optional(out, f.outdoor_air_per_person);
-    out += ',';
-  } else {
-    out += ",,,,,";
   }
   append_csv_field(out, row.error);
   out += '\n';
@@ -257,37 +215,27 @@ void append_row_csv(std::string& out, const ReportRow& row) {
 
 void append_row_json(std::string& out, const ReportRow& row) {
   out += '{';
-  for (std::size_t i = 0; i < input_column_count; ++i) {
-    append_json_string(out, input_column_name(i));
+  const auto key = [&](std::string_view name) {
+    append_json_string(out, name);
     out += ':';
+  };
+  for (std::size_t i = 0; i < input_column_count; ++i) {
+    key(input_column_name(i));
     append_json_string(out, row.inputs[i]);
     out += ',';
   }
-  const auto key = [&](std::size_t i) {
-    append_json_string(out, result_column_names[i]);
-    out += ':';
-  };
-  const std::optional<Figures>& f = row.figures;
-  key(0);
-  append_json_number(out, f ? std::optional(f->co2_final) : std::nullopt);
-  out += ',';
-  key(1);
-  append_json_number(out, f ? std::optional(f->co2_max) : std::nullopt);
-  out += ',';
-  key(2);
-  append_json_number(out, f ? f->co2_steady : std::nullopt);
-  out += ',';
-  key(3);
-  if (f && f->minutes_to_limit) {
-    out += std::to_string(*f->minutes_to_limit);
-  } else {
-    out += "null";
+  for (const FigureCell& cell : figure_cells(row.figures)) {
+    key(result_column_name(cell.column));
+    if (cell.real && std::isfinite(*cell.real)) {
+      append_double(out, *cell.real);
+    } else if (cell.whole) {
+      out += std::to_string(*cell.whole);
+    } else {
+      out += "null";
+    }
+    out += ',';
   }
-  out += ',';
-  key(4);
-  append_json_number(out, f ? f->outdoor_air_per_person : std::nullopt);
-  out += ',';
-  key(5);
+  key(result_column_name(ResultColumn::error));
   if (row.error.empty()) {
     out += "null";
   } else {

@@ -1,7 +1,7 @@
 #pragma once
 // One scenario of the command line as texts, its run, the figures derived from the run, and
 // the row that reports it, as CSV or as a JSON object. The option of each field and the batch
-// column of each field have the same name.
+// column of each field have the same name, the field table's.
 
 #include <array>
 #include <cstdint>
@@ -10,24 +10,10 @@
 #include <string_view>
 
 #include "model/fields.h"
+#include "model/figures.h"
 #include "model/scenario.h"
 
 namespace orvasta::cli {
-
-// Named after the form's labels, without accents; `--volume` on the command line.
-inline constexpr PerField<std::string_view> field_names = {{{
-    "volume",
-    "ach",
-    "area-porta",
-    "abertura-porta",
-    "area-janela",
-    "abertura-janela",
-    "co2-externo",
-    "co2-inicial",
-    "ocupantes",
-    "taxa-co2",
-    "duracao",
-}}};
 
 inline constexpr std::string_view mode_name = "modo";
 inline constexpr std::string_view ac_name = "ar-condicionado";
@@ -38,10 +24,14 @@ inline constexpr std::size_t mode_column = field_count;
 inline constexpr std::size_t ac_column = field_count + 1;
 std::string_view input_column_name(std::size_t column);
 
-// The columns after the inputs, in order.
+// The columns after the inputs, in order: the five figures, then the refusal's message.
+enum class ResultColumn { co2_final, co2_max, co2_steady, minutes_to_limit, outdoor_air, error };
 inline constexpr std::array<std::string_view, 6> result_column_names = {
     "co2_final_ppm",      "co2_max_ppm",           "co2_estacionario_ppm",
     "minutos_ate_limite", "ar_externo_l_s_pessoa", "erro"};
+constexpr std::string_view result_column_name(ResultColumn column) {
+  return result_column_names[static_cast<std::size_t>(column)];
+}
 
 inline constexpr double default_limit_ppm = 1000;
 
@@ -67,23 +57,6 @@ struct ScenarioTexts {
 };
 
 ScenarioTexts default_scenario_texts();
-
-// What comparable tools put first, from one run.
-struct Figures {
-  double co2_final = 0;  // ppm
-  double co2_max = 0;    // ppm, over every minute; NaN when any minute is
-  // The level the run tends to, co2_external + co2_generation_rate / ach_adjusted, in ppm;
-  // only for 0 < ach_adjusted < 120: above 120 the one-minute step diverges.
-  std::optional<double> co2_steady;
-  // The first minute at or above the limit.
-  std::optional<std::int64_t> minutes_to_limit;
-  // volume × ach_adjusted × 1000 / 3600 / occupants, in litres per second per person; none
-  // without occupants.
-  std::optional<double> outdoor_air_per_person;
-};
-
-Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& result,
-                       double limit_ppm);
 
 // One scenario read and run: the run and its figures, or the message that refuses it.
 struct Evaluation {

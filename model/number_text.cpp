@@ -15,12 +15,6 @@ bool is_ascii_space(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_word) {
   if (text.size() != lower_word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -52,8 +46,14 @@ std::size_t read_digit_run(std::string_view text, std::size_t& pos, std::string&
 
 }  // namespace
 
+std::string_view trim_ascii_space(std::string_view text) {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::optional<double> read_real(std::string_view text) {
-  text = trim(text);
+  text = trim_ascii_space(text);
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -127,7 +127,7 @@ std::optional<double> read_real(std::string_view text) {
 }
 
 std::optional<std::int64_t> read_whole(std::string_view text) {
-  text = trim(text);
+  text = trim_ascii_space(text);
   std::size_t pos = 0;
   std::string clean;
   clean.reserve(text.size() + 1);

@@ -9,6 +9,10 @@
 
 namespace orvasta {
 
+// `text` without the ASCII white space (space, tab, line feed, carriage return, vertical tab,
+// form feed) at either end, which every reading here ignores.
+std::string_view trim_ascii_space(std::string_view text);
+
 // A real number: optional sign, then a decimal number (digits with an optional point and
 // fraction, or a point and digits, then an optional exponent) or one of inf, infinity, nan
 // in any case. Single underscores may stand between two digits. ASCII white space at either
