@@ -8,6 +8,7 @@
 
 #include "cli/batch.h"
 #include "cli/csv.h"
+#include "cli/options.h"
 #include "cli/scenario_row.h"
 #include "cli/text.h"
 #include "model/number_text.h"
@@ -20,68 +21,7 @@
 namespace orvasta::cli {
 namespace {
 
-constexpr std::string_view help_text =
-    "Uso:\n"
-    "  orvasta-cli [OPÇÕES]                   simula um cenário\n"
-    "  orvasta-cli lote [OPÇÕES] ARQUIVO.csv  simula um cenário por linha (- lê a entrada "
-    "padrão)\n"
-    "\n"
-    "Cenário (cada texto é lido como no formulário; sem a opção, vale o texto inicial dele):\n"
-    "  --volume M3               Volume do ambiente (m³) [220]\n"
-    "  --ach N                   ACH base (trocas/h) [0.3]\n"
-    "  --area-porta M2           Área da porta (m²) [1.9]\n"
-    "  --abertura-porta PCT      % abertura da porta [0]\n"
-    "  --area-janela M2          Área da janela (m²) [6.5]\n"
-    "  --abertura-janela PCT     % abertura da janela [0]\n"
-    "  --co2-externo PPM         CO₂ externo (ppm) [400]\n"
-    "  --co2-inicial PPM         CO₂ inicial (ppm) [600]\n"
-    "  --ocupantes N             Número de ocupantes [30]\n"
-    "  --taxa-co2 L              Taxa de CO₂ (L/h/pessoa) [7]\n"
-    "  --duracao MIN             Duração da simulação (min) [60]\n"
-    "  --modo MODO               acumulo ou dispersao [acumulo]\n"
-    "  --ar-condicionado         ar-condicionado ligado\n"
-    "\n"
-    "Saída de um cenário (sem opção: o texto de resultados do formulário):\n"
-    "  --json                    o resumo em um objeto JSON, com as colunas do lote\n"
-    "  --serie ARQUIVO           a série minuto a minuto em CSV (minuto,co2_ppm);\n"
-    "                            - escreve só a série na saída padrão\n"
-    "  --limite PPM              o limite de minutos_ate_limite [1000]\n"
-    "\n"
-    "Lote:\n"
-    "  --limite PPM              o limite de minutos_ate_limite [1000]\n"
-    "  --threads N               cenários simulados em paralelo [os núcleos da máquina]\n"
-    "\n"
-    "  A primeira linha do lote nomeia as colunas, como as opções sem os dois traços:\n"
-    "  volume, ach, area-porta, abertura-porta, area-janela, abertura-janela, co2-externo,\n"
-    "  co2-inicial, ocupantes, taxa-co2, duracao, modo (acumulo ou dispersao) e\n"
-    "  ar-condicionado (sim ou nao). Coluna ausente ou célula vazia: o texto inicial do\n"
-    "  formulário. A saída padrão recebe uma linha por linha do lote, na mesma ordem: as\n"
-    "  colunas de entrada, co2_final_ppm, co2_max_ppm, co2_estacionario_ppm,\n"
-    "  minutos_ate_limite, ar_externo_l_s_pessoa e erro.\n"
-    "\n"
-    "Os arquivos CSV usam vírgula como separador e ponto como separador decimal, qualquer\n"
-    "que seja o idioma (locale) do sistema.\n"
-    "\n"
-    "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado; 2 erro de uso,\n"
-    "de cabeçalho, de leitura ou de escrita.\n"
-    "\n"
-    "  -h, --help                mostra esta ajuda\n"
-    "  --version                 mostra a versão\n";
-
 constexpr std::string_view hint = "Use --help para ver as opções.";
-
-// --help and --version are answered wherever they stand, and end the program.
-bool answers_help_or_version(std::string_view name, Streams streams) {
-  if (name == "--help" || name == "-h") {
-    streams.out << help_text;
-    return true;
-  }
-  if (name == "--version") {
-    streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
-    return true;
-  }
-  return false;
-}
 
 int usage_error(Streams streams, std::string_view message) {
   streams.err << "orvasta-cli: " << message << '\n' << hint << '\n';
@@ -94,48 +34,6 @@ std::string open_failure(std::string_view path) {
   if (errno == EACCES) message += ": permissão negada";
   return message;
 }
-
-// Splits "--name=value" into its name and value; a bare "--name" has no value.
-struct Option {
-  std::string_view name;
-  std::optional<std::string_view> value;
-};
-
-Option split_option(std::string_view arg) {
-  const std::size_t equals = arg.find('=');
-  if (arg.starts_with("--") && equals != std::string_view::npos) {
-    return {arg.substr(0, equals), arg.substr(equals + 1)};
-  }
-  return {arg, std::nullopt};
-}
-
-std::optional<Field> field_of_option(std::string_view name) {
-  if (!name.starts_with("--")) return std::nullopt;
-  name.remove_prefix(2);
-  for (const Field field : all_fields) {
-    if (field_table[field].option == name) return field;
-  }
-  return std::nullopt;
-}
-
-// Walks the arguments: an option's value is the text after '=' or the next argument, whatever
-// it looks like, so "--ach -1" gives -1.
-class ArgWalker {
- public:
-  explicit ArgWalker(const std::vector<std::string_view>& args, std::size_t first)
-      : args_(args), index_(first) {}
-  bool done() const { return index_ >= args_.size(); }
-  Option next() { return split_option(args_[index_++]); }
-  std::optional<std::string_view> value_of(const Option& option) {
-    if (option.value) return option.value;
-    if (done()) return std::nullopt;
-    return args_[index_++];
-  }
-
- private:
-  const std::vector<std::string_view>& args_;
-  std::size_t index_;
-};
 
 std::optional<double> read_limit(std::string_view text) {
   const auto value = read_real(text);
@@ -182,62 +80,48 @@ std::optional<platform::Error> write_series_file(const std::string& path, const 
 
 int run_single(const std::vector<std::string_view>& args, Streams streams) {
   ScenarioTexts texts = default_scenario_texts();
-  PerField<bool> given{};
-  bool mode_given = false;
   bool json = false;
   std::optional<std::string_view> series_path;
   std::optional<double> limit;
 
-  ArgWalker walker(args, 0);
-  while (!walker.done()) {
-    const Option option = walker.next();
-    const std::string name(option.name);
-    const auto take_value = [&]() -> std::optional<std::string_view> {
-      auto value = walker.value_of(option);
-      if (!value) usage_error(streams, "falta o valor de " + name);
-      return value;
-    };
-    if (answers_help_or_version(option.name, streams)) return exit_ok;
-    if (const auto field = field_of_option(option.name)) {
-      if (given[*field]) return usage_error(streams, "opção repetida: " + name);
-      const auto value = take_value();
-      if (!value) return exit_usage;
-      texts.fields[*field] = std::string(*value);
-      given[*field] = true;
-    } else if (option.name == "--modo") {
-      if (mode_given) return usage_error(streams, "opção repetida: " + name);
-      const auto value = take_value();
-      if (!value) return exit_usage;
-      if (!read_mode(*value)) {
-        return usage_error(streams,
-                           "modo inválido: " + quoted(*value) + " (use acumulo ou dispersao)");
-      }
-      texts.mode = std::string(*value);
-      mode_given = true;
-    } else if (option.name == "--ar-condicionado") {
-      if (option.value) return usage_error(streams, "--ar-condicionado não leva valor");
-      texts.ac = "sim";
-    } else if (option.name == "--json") {
-      if (option.value) return usage_error(streams, "--json não leva valor");
-      json = true;
-    } else if (option.name == "--serie") {
-      if (series_path) return usage_error(streams, "opção repetida: " + name);
-      series_path = take_value();
-      if (!series_path) return exit_usage;
-      if (series_path->empty()) return usage_error(streams, "falta o arquivo de --serie");
-    } else if (option.name == "--limite") {
-      if (limit) return usage_error(streams, "opção repetida: " + name);
-      const auto value = take_value();
-      if (!value) return exit_usage;
-      limit = read_limit(*value);
-      if (!limit) return usage_error(streams, "limite inválido: " + quoted(*value));
-    } else if (option.name == "--threads") {
-      return usage_error(streams, "--threads vale só para o lote");
-    } else if (option.name.starts_with("-") && option.name != "-") {
-      return usage_error(streams, "opção desconhecida: " + name);
-    } else {
-      return usage_error(streams, "argumento inesperado: " + quoted(option.name));
+  const auto take_option = [&](const OptionSpec& spec,
+                               std::string_view value) -> std::optional<std::string> {
+    switch (spec.id) {
+      case OptionId::field:
+        texts.fields[spec.field] = std::string(value);
+        break;
+      case OptionId::mode:
+        if (!read_mode(value)) {
+          return "modo inválido: " + quoted(value) + " (use acumulo ou dispersao)";
+        }
+        texts.mode = std::string(value);
+        break;
+      case OptionId::ac:
+        texts.ac = std::string(ac_word(true));
+        break;
+      case OptionId::json:
+        json = true;
+        break;
+      case OptionId::series:
+        if (value.empty()) return "falta o arquivo de --serie";
+        series_path = value;
+        break;
+      case OptionId::limit:
+        limit = read_limit(value);
+        if (!limit) return "limite inválido: " + quoted(value);
+        break;
+      case OptionId::threads:
+      case OptionId::help:
+      case OptionId::version:
+        break;
     }
+    return std::nullopt;
+  };
+  const auto take_operand = [](std::string_view arg) -> std::optional<std::string> {
+    return "argumento inesperado: " + quoted(arg);
+  };
+  if (const auto problem = parse_arguments(args, 0, Scope::single, take_option, take_operand)) {
+    return usage_error(streams, *problem);
   }
   if (json && series_path == "-") {
     return usage_error(streams, "--json e --serie - não cabem juntos na saída padrão");
@@ -274,49 +158,35 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
   return static_cast<bool>(streams.out) ? exit_ok : exit_usage;
 }
 
-int run_lote(const std::vector<std::string_view>& args, Streams streams) {
+// `args` starts with the subcommand's word.
+int run_batch_command(const std::vector<std::string_view>& args, Streams streams) {
   BatchOptions options;
   const unsigned cores = std::thread::hardware_concurrency();
   options.threads = cores > 0 ? cores : 1;
-  bool threads_given = false;
-  bool limit_given = false;
   std::optional<std::string_view> path;
 
-  ArgWalker walker(args, 1);
-  while (!walker.done()) {
-    const Option option = walker.next();
-    const std::string name(option.name);
-    if (answers_help_or_version(option.name, streams)) return exit_ok;
-    if (option.name == "--limite" || option.name == "--threads") {
-      bool& given = option.name == "--limite" ? limit_given : threads_given;
-      if (given) return usage_error(streams, "opção repetida: " + name);
-      given = true;
-      const auto value = walker.value_of(option);
-      if (!value) return usage_error(streams, "falta o valor de " + name);
-      if (option.name == "--limite") {
-        const auto limit = read_limit(*value);
-        if (!limit) return usage_error(streams, "limite inválido: " + quoted(*value));
-        options.limit_ppm = *limit;
-      } else {
-        const auto threads = read_whole(*value);
-        if (!threads || *threads < 1 || *threads > 256) {
-          return usage_error(streams,
-                             "número de threads inválido: " + quoted(*value) + " (de 1 a 256)");
-        }
-        options.threads = static_cast<unsigned>(*threads);
+  const auto take_option = [&](const OptionSpec& spec,
+                               std::string_view value) -> std::optional<std::string> {
+    if (spec.id == OptionId::limit) {
+      const auto limit = read_limit(value);
+      if (!limit) return "limite inválido: " + quoted(value);
+      options.limit_ppm = *limit;
+    } else if (spec.id == OptionId::threads) {
+      const auto threads = read_whole(value);
+      if (!threads || *threads < 1 || *threads > 256) {
+        return "número de threads inválido: " + quoted(value) + " (de 1 a 256)";
       }
-    } else if (field_of_option(option.name) || option.name == "--modo" ||
-               option.name == "--ar-condicionado") {
-      return usage_error(streams, name + " não vale no lote; use a coluna " + name.substr(2));
-    } else if (option.name == "--serie" || option.name == "--json") {
-      return usage_error(streams, name + " vale só para um cenário");
-    } else if (option.name.starts_with("-") && option.name != "-") {
-      return usage_error(streams, "opção desconhecida: " + name);
-    } else if (path) {
-      return usage_error(streams, "argumento inesperado: " + quoted(option.name));
-    } else {
-      path = option.name;
+      options.threads = static_cast<unsigned>(*threads);
     }
+    return std::nullopt;
+  };
+  const auto take_operand = [&](std::string_view arg) -> std::optional<std::string> {
+    if (path) return "argumento inesperado: " + quoted(arg);
+    path = arg;
+    return std::nullopt;
+  };
+  if (const auto problem = parse_arguments(args, 1, Scope::batch, take_option, take_operand)) {
+    return usage_error(streams, *problem);
   }
   if (!path) return usage_error(streams, "falta o arquivo do lote (ou - para a entrada padrão)");
 
@@ -344,8 +214,17 @@ int run_lote(const std::vector<std::string_view>& args, Streams streams) {
 }  // namespace
 
 int run_cli(const std::vector<std::string_view>& args, Streams streams) {
-  if (!args.empty() && args.front() == "lote") return run_lote(args, streams);
-  return run_single(args, streams);
+  const bool batch = !args.empty() && args.front() == "lote";
+  // --help and --version are answered wherever they stand, and end the program.
+  if (const auto answer = help_or_version(args, batch ? 1 : 0)) {
+    if (*answer == OptionId::help) {
+      streams.out << help_text();
+    } else {
+      streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
+    }
+    return exit_ok;
+  }
+  return batch ? run_batch_command(args, streams) : run_single(args, streams);
 }
 
 }  // namespace orvasta::cli

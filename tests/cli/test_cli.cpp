@@ -18,8 +18,11 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/csv.h"
+#include "cli/options.h"
 #include "cli/scenario_row.h"
 #include "model/scenario.h"
+#include "tests/cli/manual_page.h"
+#include "tests/support/form_texts.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
@@ -61,8 +64,15 @@ const std::pair<const char*, Field> option_fields[] = {
     {"--duracao", Field::duration},
 };
 
+// The form's texts as the tests expect them, in form order.
+FieldTexts form_defaults() {
+  FieldTexts texts;
+  for (const Field field : all_fields) texts[field] = testing::default_texts[index_of(field)];
+  return texts;
+}
+
 struct ModelCall {
-  FieldTexts texts{{"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"}};
+  FieldTexts texts = form_defaults();
   SimulationMode mode = SimulationMode::acumulo;
   bool ac_on = false;
 };
@@ -217,9 +227,10 @@ class TestCli : public QObject {
     QVERIFY(run.out.find("Concentração final") != std::string::npos);
     std::ifstream file(path, std::ios::binary);
     const std::string csv((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const SimulationResult result = run_model(std::get<ScenarioInputs>(parse_inputs(
-        FieldTexts{{"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "1000000"}},
-        SimulationMode::acumulo, false)));
+    FieldTexts texts = form_defaults();
+    texts[Field::duration] = "1000000";
+    const SimulationResult result =
+        run_model(std::get<ScenarioInputs>(parse_inputs(texts, SimulationMode::acumulo, false)));
     const std::vector<double> values = read_series(csv);
     QCOMPARE(values.size(), std::size_t{1'000'001});
     for (std::size_t i = 0; i < values.size(); ++i) COMPARE_EXACT(values[i], result.co2[i]);
@@ -339,8 +350,7 @@ class TestCli : public QObject {
     const QJsonObject bad =
         QJsonDocument::fromJson(QByteArray::fromStdString(refused.out), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(bad[u"erro"].toString(),
-             QString::fromUtf8(parse_error_message.data(), qsizetype(parse_error_message.size())));
+    QCOMPARE(bad[u"erro"].toString(), QString::fromUtf8(testing::parse_error_text));
     QCOMPARE(bad[u"volume"].toString(), QStringLiteral("2\uFFFD\"0"));
     QVERIFY(bad[u"co2_final_ppm"].isNull());
   }
@@ -532,6 +542,22 @@ class TestCli : public QObject {
                               << "falta o valor de --volume";
     QTest::newRow("repeated") << QStringList{"--ach", "1", "--ach=2"} << ""
                               << "opção repetida: --ach";
+    // Every option, flag or value, is given once at most.
+    QTest::newRow("repeated flag") << QStringList{"--ar-condicionado", "--ar-condicionado"} << ""
+                                   << "opção repetida: --ar-condicionado";
+    QTest::newRow("repeated json") << QStringList{"--json", "--ocupantes", "2", "--json"} << ""
+                                   << "opção repetida: --json";
+    QTest::newRow("repeated in a batch")
+        << QStringList{"lote", "--threads=2", "--threads", "3", "-"} << ""
+        << "opção repetida: --threads";
+    // An option where a value belongs is no value; after '=' it is one.
+    QTest::newRow("option as a value") << QStringList{"--serie", "--json"} << ""
+                                       << "falta o valor de --serie";
+    QTest::newRow("option with a value as a value") << QStringList{"--volume", "--ach=2"} << ""
+                                                    << "falta o valor de --volume";
+    QTest::newRow("option as a value in a batch")
+        << QStringList{"lote", "--limite", "--threads", "2", "-"} << ""
+        << "falta o valor de --limite";
     QTest::newRow("bad mode") << QStringList{"--modo", "rapido"} << ""
                               << "modo inválido";
     QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << ""
@@ -594,6 +620,104 @@ class TestCli : public QObject {
     const Run version = run_args({"--version"});
     QCOMPARE(version.status, exit_ok);
     QCOMPARE(version.out, std::string("orvasta-cli " ORVASTA_VERSION "\n"));
+
+    // Either wins wherever it stands: after a usage error, as a value, in a batch; the first
+    // of the two answers.
+    const std::string help = run_args({"--help"}).out;
+    for (const QStringList& args :
+         {QStringList{"--bogus", "--help"}, QStringList{"--serie", "--help"},
+          QStringList{"--ach", "1", "--ach", "2", "-h"}, QStringList{"lote", "a", "b", "--help"},
+          QStringList{"--help", "--version"}}) {
+      const Run run = run_args(args);
+      QCOMPARE(run.status, exit_ok);
+      QCOMPARE(run.out, help);
+      QCOMPARE(run.err, std::string());
+    }
+    QCOMPARE(run_args({"lote", "--threads", "0", "--version"}).out, version.out);
+    QCOMPARE(run_args({"--version", "--help"}).out, version.out);
+  }
+
+  // The help's lines as a reader sees them: each option once, its value's word, its
+  // description and its default, the descriptions in one column.
+  void help_lines() {
+    const QStringList lines = QString::fromStdString(run_args({"--help"}).out).split(u'\n');
+    const char* const expected[] = {
+        "  --volume M3               Volume do ambiente (m³) [220]",
+        "  --abertura-porta PCT      % abertura da porta [0]",
+        "  --co2-externo PPM         CO₂ externo (ppm) [400]",
+        "  --duracao MIN             Duração da simulação (min) [60]",
+        "  --modo MODO               acumulo ou dispersao [acumulo]",
+        "  --ar-condicionado         ar-condicionado ligado",
+        "  --serie ARQUIVO           a série minuto a minuto em CSV (minuto,co2_ppm);",
+        "                            - escreve só a série na saída padrão",
+        "  --limite PPM              o limite de minutos_ate_limite [1000]",
+        "  --threads N               cenários simulados em paralelo [os núcleos da máquina]",
+        "  -h, --help                mostra esta ajuda",
+        "  --version                 mostra a versão",
+        "  volume, ach, area-porta, abertura-porta, area-janela, abertura-janela, co2-externo,",
+        "  minutos_ate_limite, ar_externo_l_s_pessoa e erro.",
+    };
+    for (const char* line : expected) {
+      QVERIFY2(lines.count(QString::fromUtf8(line)) == 1, line);
+    }
+    QCOMPARE(lines.filter(QStringLiteral("--limite")).size(), 1);
+    QCOMPARE(lines.filter(QStringLiteral("--threads")).size(), 1);
+  }
+
+  // The manual page's option list and batch columns are the program's, field by field.
+  void manual_page_matches_the_options() {
+    // The page as a reader sees it, line by line: the roff escapes of its option names and of
+    // the subscript two undone.
+    QStringList lines;
+    for (QString line : QString::fromUtf8(manual_page).split(u'\n')) {
+      line.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+      line.replace(QStringLiteral("\\[u2082]"), QString::fromUtf8("₂"));
+      lines << line;
+    }
+    const auto text = [](std::string_view view) {
+      return QString::fromUtf8(view.data(), qsizetype(view.size()));
+    };
+    qsizetype at = lines.indexOf(QString::fromUtf8(".SH CENÁRIO"));
+    QVERIFY(at >= 0);
+    for (const Field field : all_fields) {
+      const FieldDescription& row = field_table[field];
+      const QString heading =
+          QStringLiteral(".BI --%1 \" %2\"").arg(text(row.option), text(row.metavar));
+      const qsizetype found = lines.indexOf(heading, at);
+      QVERIFY2(found > at && lines[found - 1] == u".TP", qPrintable(heading));
+      // The form's label first and the default last; the page may say more between them.
+      const QString description = lines[found + 1];
+      QVERIFY2(description.startsWith(text(label_of(field))), qPrintable(description));
+      QVERIFY2(description.endsWith(QStringLiteral(" [%1]").arg(text(row.default_text))),
+               qPrintable(description));
+      at = found;
+    }
+    for (const OptionSpec& spec : options) {
+      if (spec.id == OptionId::help || spec.id == OptionId::version) continue;
+      const QString name = QStringLiteral("--") + text(spec.name);
+      const QString heading = spec.metavar.empty()
+                                  ? QStringLiteral(".B ") + name
+                                  : QStringLiteral(".BI %1 \" %2\"").arg(name, text(spec.metavar));
+      QVERIFY2(lines.contains(heading), qPrintable(heading));
+    }
+
+    // The batch's columns, named in order in the paragraph after the section's heading.
+    at = lines.indexOf(QStringLiteral(".SH LOTE"));
+    QVERIFY(at >= 0);
+    const qsizetype end = lines.indexOf(QStringLiteral(".PP"), at);
+    const QString paragraph = lines.mid(at + 1, end - at - 1).join(u' ');
+    QStringList columns;
+    for (std::size_t i = 0; i + 1 < input_column_count; ++i) columns << text(input_column_name(i));
+    const QString named = columns.join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+                          text(input_column_name(input_column_count - 1));
+    QVERIFY2(paragraph.contains(named), qPrintable(paragraph));
+  }
+
+  // A value given after '=' is taken as it stands, even when it looks like an option.
+  void value_after_equals_is_a_value() {
+    const Run run = run_args({"--ach=--volume"});
+    QCOMPARE(run.status, exit_refused);
+    QCOMPARE(run.err, std::string(testing::parse_error_text) + "\n");
   }
 
   // Under a decimal-comma locale, numbers are still read and written with a point.

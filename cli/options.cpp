@@ -1,0 +1,306 @@
+#include "cli/options.h"
+
+#include <algorithm>
+
+#include "cli/csv.h"
+#include "cli/scenario_row.h"
+
+namespace orvasta::cli {
+
+const std::array<OptionSpec, option_count> options = [] {
+  std::array<OptionSpec, option_count> table{};
+  std::size_t at = 0;
+  for (const Field field : all_fields) {
+    table[at++] = {.name = field_table[field].option,
+                   .id = OptionId::field,
+                   .field = field,
+                   .takes_value = true,
+                   .scope = Scope::single,
+                   .section = Section::scenario,
+                   .metavar = field_table[field].metavar,
+                   .help = label_of(field)};
+  }
+  table[at++] = {.name = mode_name,
+                 .id = OptionId::mode,
+                 .takes_value = true,
+                 .scope = Scope::single,
+                 .section = Section::scenario,
+                 .metavar = "MODO",
+                 .help = "acumulo ou dispersao"};
+  table[at++] = {.name = ac_name,
+                 .id = OptionId::ac,
+                 .scope = Scope::single,
+                 .section = Section::scenario,
+                 .help = "ar-condicionado ligado"};
+  table[at++] = {.name = "json",
+                 .id = OptionId::json,
+                 .scope = Scope::single,
+                 .section = Section::single_output,
+                 .help = "o resumo em um objeto JSON, com as colunas do lote"};
+  table[at++] = {.name = "serie",
+                 .id = OptionId::series,
+                 .takes_value = true,
+                 .scope = Scope::single,
+                 .section = Section::single_output,
+                 .metavar = "ARQUIVO",
+                 .help =
+                     "a série minuto a minuto em CSV (minuto,co2_ppm);\n"
+                     "- escreve só a série na saída padrão"};
+  // Shown once, among the single scenario's output, as the manual page has it.
+  table[at++] = {.name = "limite",
+                 .id = OptionId::limit,
+                 .takes_value = true,
+                 .scope = Scope::both,
+                 .section = Section::single_output,
+                 .metavar = "PPM",
+                 .help = "o limite de minutos_ate_limite"};
+  table[at++] = {.name = "threads",
+                 .id = OptionId::threads,
+                 .takes_value = true,
+                 .scope = Scope::batch,
+                 .section = Section::batch,
+                 .metavar = "N",
+                 .help = "cenários simulados em paralelo",
+                 .shown_default = "os núcleos da máquina"};
+  table[at++] = {.name = "help",
+                 .short_name = "-h",
+                 .id = OptionId::help,
+                 .section = Section::general,
+                 .help = "mostra esta ajuda"};
+  table[at++] = {.name = "version",
+                 .id = OptionId::version,
+                 .section = Section::general,
+                 .help = "mostra a versão"};
+  return table;
+}();
+
+namespace {
+
+// "--name=value" split at its first '='; any other argument is a name alone.
+struct SplitArgument {
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+SplitArgument split_argument(std::string_view arg) {
+  const std::size_t equals = arg.find('=');
+  if (arg.starts_with("--") && equals != std::string_view::npos) {
+    return {arg.substr(0, equals), arg.substr(equals + 1)};
+  }
+  return {arg, std::nullopt};
+}
+
+// The usage message of an option given to the command it is not valid in, as `typed`.
+std::string out_of_scope_message(const OptionSpec& spec, const std::string& typed) {
+  if (spec.scope == Scope::batch) return typed + " vale só para o lote";
+  // The scenario's own options are the batch's columns.
+  if (spec.section == Section::scenario) {
+    return typed + " não vale no lote; use a coluna " + std::string(spec.name);
+  }
+  return typed + " vale só para um cenário";
+}
+
+}  // namespace
+
+const OptionSpec* find_option(std::string_view arg) {
+  const std::string_view name = split_argument(arg).name;
+  for (const OptionSpec& spec : options) {
+    if (name.starts_with("--") && name.substr(2) == spec.name) return &spec;
+    if (!spec.short_name.empty() && name == spec.short_name) return &spec;
+  }
+  return nullptr;
+}
+
+std::optional<OptionId> help_or_version(const std::vector<std::string_view>& args,
+                                        std::size_t first) {
+  for (std::size_t i = first; i < args.size(); ++i) {
+    const OptionSpec* spec = find_option(args[i]);
+    if (spec && (spec->id == OptionId::help || spec->id == OptionId::version)) return spec->id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parse_arguments(const std::vector<std::string_view>& args,
+                                           std::size_t first, Scope command,
+                                           const TakeOption& take_option,
+                                           const TakeOperand& take_operand) {
+  std::array<bool, option_count> given{};
+  std::size_t next = first;
+  while (next < args.size()) {
+    const SplitArgument arg = split_argument(args[next++]);
+    const OptionSpec* spec = find_option(arg.name);
+    if (!spec) {
+      if (arg.name.starts_with('-') && arg.name != "-") {
+        return "opção desconhecida: " + std::string(arg.name);
+      }
+      if (auto problem = take_operand(arg.name)) return problem;
+      continue;
+    }
+    const std::string typed(arg.name);
+    if (spec->scope != Scope::both && spec->scope != command) {
+      return out_of_scope_message(*spec, typed);
+    }
+    bool& seen = given[static_cast<std::size_t>(spec - options.data())];
+    if (seen) return "opção repetida: " + typed;
+    seen = true;
+    std::string_view value;
+    if (!spec->takes_value) {
+      if (arg.value) return typed + " não leva valor";
+    } else if (arg.value) {
+      value = *arg.value;
+    } else if (next < args.size() && !find_option(args[next])) {
+      value = args[next++];
+    } else {
+      return "falta o valor de " + typed;
+    }
+    if (auto problem = take_option(*spec, value)) return problem;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The help's column of descriptions: two spaces, then the option in 26.
+constexpr std::size_t description_column = 28;
+
+std::size_t code_points(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+std::string shown_default(const OptionSpec& spec) {
+  switch (spec.id) {
+    case OptionId::field:
+      return std::string(field_table[spec.field].default_text);
+    case OptionId::mode:
+      return std::string(mode_word(SimulationMode::acumulo));
+    case OptionId::limit: {
+      std::string text;
+      append_double(text, default_limit_ppm);
+      return text;
+    }
+    default:
+      return std::string(spec.shown_default);
+  }
+}
+
+void append_rows(std::string& out, Section section) {
+  for (const OptionSpec& spec : options) {
+    if (spec.section != section) continue;
+    std::string head = "  ";
+    if (!spec.short_name.empty()) {
+      head += spec.short_name;
+      head += ", ";
+    }
+    head += "--";
+    head += spec.name;
+    if (!spec.metavar.empty()) {
+      head += ' ';
+      head += spec.metavar;
+    }
+    head.resize(std::max(description_column, head.size() + 1), ' ');
+    out += head;
+    std::string_view help = spec.help;
+    for (std::size_t line_break; (line_break = help.find('\n')) != std::string_view::npos;) {
+      out += help.substr(0, line_break);
+      out += '\n';
+      out.append(description_column, ' ');
+      help.remove_prefix(line_break + 1);
+    }
+    out += help;
+    if (const std::string shown = shown_default(spec); !shown.empty()) {
+      out += " [";
+      out += shown;
+      out += ']';
+    }
+    out += '\n';
+  }
+}
+
+// "a, b e c".
+std::string listed(const std::vector<std::string_view>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " e " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+std::string batch_paragraph() {
+  std::string text =
+      "A primeira linha do lote nomeia as colunas, como as opções sem os dois traços: ";
+  for (const Field field : all_fields) {
+    text += field_table[field].option;
+    text += ", ";
+  }
+  text += mode_name;
+  text += " (acumulo ou dispersao) e ";
+  text += ac_name;
+  text +=
+      " (sim ou nao). Coluna ausente ou célula vazia: o texto inicial do formulário. A saída "
+      "padrão recebe uma linha por linha do lote, na mesma ordem: as colunas de entrada, ";
+  text += listed({result_column_names.begin(), result_column_names.end()});
+  text += '.';
+  return text;
+}
+
+// The greedy wrap of a paragraph at `width` characters (UTF-8 code points), every line
+// starting with `indent`; no line break after the last line.
+std::string wrap(std::string_view paragraph, std::size_t width, std::string_view indent) {
+  std::string out(indent);
+  std::size_t line_length = code_points(indent);
+  bool line_empty = true;
+  while (!paragraph.empty()) {
+    const std::size_t space = paragraph.find(' ');
+    const std::string_view word = paragraph.substr(0, space);
+    paragraph.remove_prefix(space == std::string_view::npos ? paragraph.size() : space + 1);
+    const std::size_t length = code_points(word);
+    if (!line_empty && line_length + 1 + length > width) {
+      out += '\n';
+      out += indent;
+      line_length = code_points(indent);
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out += ' ';
+      ++line_length;
+    }
+    out += word;
+    line_length += length;
+    line_empty = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string help_text() {
+  std::string text =
+      "Uso:\n"
+      "  orvasta-cli [OPÇÕES]                   simula um cenário\n"
+      "  orvasta-cli lote [OPÇÕES] ARQUIVO.csv  simula um cenário por linha (- lê a entrada "
+      "padrão)\n"
+      "\n"
+      "Cenário (cada texto é lido como no formulário; sem a opção, vale o texto inicial dele):\n";
+  append_rows(text, Section::scenario);
+  text += "\nSaída de um cenário (sem opção: o texto de resultados do formulário):\n";
+  append_rows(text, Section::single_output);
+  text += "\nLote:\n";
+  append_rows(text, Section::batch);
+  text += '\n';
+  text += wrap(batch_paragraph(), 86, "  ");
+  text +=
+      "\n\n"
+      "Os arquivos CSV usam vírgula como separador e ponto como separador decimal, qualquer\n"
+      "que seja o idioma (locale) do sistema.\n"
+      "\n"
+      "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado; 2 erro de uso,\n"
+      "de cabeçalho, de leitura ou de escrita.\n"
+      "\n";
+  append_rows(text, Section::general);
+  return text;
+}
+
+}  // namespace orvasta::cli
