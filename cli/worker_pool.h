@@ -20,8 +20,6 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
-
   // Calls task(i) once for every i in [0, count), handing out `grain` indices at a time, and
   // returns when all calls have returned. The first exception a call throws is rethrown here.
   void run(std::size_t count, std::size_t grain, const std::function<void(std::size_t)>& task);
