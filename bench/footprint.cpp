@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     window->simulation.simulate_button->click();
     QCoreApplication::processEvents();
     // A refused form would measure nothing.
-    const auto* curve = window->chart.fig->findChild<QLineSeries*>(QStringLiteral("curve"));
+    const auto* curve = window->chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
     if (!curve || curve->count() == 0 || curve->points().last().x() != 1'000'000.0) return 1;
   }
   return 0;

@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGridLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +21,10 @@
 #include <variant>
 
 #include "model/scenario.h"
-#include "output/chart.h"
+#include "output/chart_image.h"
 #include "output/home_folder.h"
 #include "output/report_writer.h"
+#include "tests/support/chart_frame.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -89,13 +88,8 @@ void bare_loop(benchmark::State& state) {
 }
 
 // A chart on a shown frame, as in the window's chart column.
-struct ChartOnScreen {
-  QWidget frame;
-  Chart chart;
+struct ChartOnScreen : testing::ChartFrame {
   ChartOnScreen() {
-    auto* grid = new QGridLayout(&frame);
-    chart = create_chart(&frame);
-    grid->addWidget(chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     frame.show();
     QCoreApplication::processEvents();
   }
@@ -104,19 +98,18 @@ struct ChartOnScreen {
 void chart_draw(benchmark::State& state) {
   const Series co2 = run_model(default_inputs(state.range(0))).co2;
   ChartOnScreen screen;
-  draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));  // the series exist from here
-  for (auto _ : state) draw_chart(screen.chart, co2, 400, QStringLiteral("Acúmulo"));
+  screen.chart->draw(co2, 400, QStringLiteral("Acúmulo"));  // the series exist from here
+  for (auto _ : state) screen.chart->draw(co2, 400, QStringLiteral("Acúmulo"));
 }
 
 // The chart image as a report writes it: rendered, encoded and written into the output folder.
 void figure_save(benchmark::State& state) {
   ChartOnScreen screen;
-  draw_chart(screen.chart, run_model(default_inputs(state.range(0))).co2, 400,
-             QStringLiteral("Acúmulo"));
+  screen.chart->draw(run_model(default_inputs(state.range(0))).co2, 400, QStringLiteral("Acúmulo"));
   const QString folder = output_dir();
   QDir().mkpath(folder);
   for (auto _ : state) {
-    const auto saved = save_figure(folder, render_chart_image(screen.chart, 3));
+    const auto saved = save_figure(folder, render_chart_image(screen.chart->figure(), 3));
     if (!std::holds_alternative<WrittenImage>(saved)) {
       state.SkipWithError("the image was not written");
     }
@@ -126,9 +119,8 @@ void figure_save(benchmark::State& state) {
 // The same chart image written with Qt's PNG writer at its defaults: the yardstick for a press.
 void qimagewriter_write(benchmark::State& state) {
   ChartOnScreen screen;
-  draw_chart(screen.chart, run_model(default_inputs(state.range(0))).co2, 400,
-             QStringLiteral("Acúmulo"));
-  QImage image = render_chart_image(screen.chart, 3);
+  screen.chart->draw(run_model(default_inputs(state.range(0))).co2, 400, QStringLiteral("Acúmulo"));
+  QImage image = render_chart_image(screen.chart->figure(), 3);
   const int dots_per_metre = qRound(300 / 0.0254);
   image.setDotsPerMeterX(dots_per_metre);
   image.setDotsPerMeterY(dots_per_metre);
@@ -151,13 +143,13 @@ std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
 // One press of "Simular", until the window has repainted what changed.
 void simulate_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
-  simulate(window->simulation, window->chart);
+  simulate(window->simulation, *window->chart);
   QCoreApplication::processEvents();
-  if (window->chart.x_axis->max() < static_cast<double>(state.range(0))) {
+  if (window->chart->x_axis()->max() < static_cast<double>(state.range(0))) {
     state.SkipWithError("the form was refused");
   }
   for (auto _ : state) {
-    simulate(window->simulation, window->chart);
+    simulate(window->simulation, *window->chart);
     QCoreApplication::processEvents();
   }
 }
@@ -165,7 +157,7 @@ void simulate_press(benchmark::State& state) {
 // One press of "Imprimir" after a run, until the window has repainted the results box.
 void print_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
-  simulate(window->simulation, window->chart);
+  simulate(window->simulation, *window->chart);
   QCoreApplication::processEvents();
   const QString results = window->simulation.results_label->text();
   for (auto _ : state) {
@@ -174,7 +166,7 @@ void print_press(benchmark::State& state) {
     window->simulation.results_label->setText(results);
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    print_to_pdf(window->simulation, window->chart);
+    print_to_pdf(window->simulation, *window->chart);
     QCoreApplication::processEvents();
   }
   if (!window->simulation.results_label->text().contains(

@@ -1,17 +1,12 @@
 #include "output/chart.h"
 
 #include <QChart>
-#include <QChartView>
-#include <QCoreApplication>
-#include <QGraphicsLayout>
-#include <QImage>
 #include <QLineSeries>
-#include <QPainter>
+#include <QPen>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
-#include "output/axis_ticks.h"
 #include "output/decimation.h"
 
 namespace orvasta {
@@ -24,8 +19,7 @@ QList<QPointF> points_of(std::span<const double> co2, const std::vector<std::siz
   return points;
 }
 
-void set_axis(QValueAxis* axis, double low, double high) {
-  const AxisTicks ticks = axis_ticks(low, high);
+void set_axis(QValueAxis* axis, const AxisTicks& ticks) {
   axis->setRange(ticks.min, ticks.max);
   axis->setTickCount(ticks.count);
   axis->setLabelFormat(QString::fromStdString(ticks.label_format));
@@ -33,55 +27,7 @@ void set_axis(QValueAxis* axis, double low, double high) {
 
 }  // namespace
 
-Chart create_chart(QWidget* parent) {
-  Chart chart;
-  chart.fig = new QChart;
-  chart.fig->setObjectName(QStringLiteral("fig"));
-  chart.fig->legend()->hide();
-  chart.x_axis = new QValueAxis(chart.fig);
-  chart.y_axis = new QValueAxis(chart.fig);
-  chart.x_axis->setObjectName(QStringLiteral("x_axis"));
-  chart.y_axis->setObjectName(QStringLiteral("y_axis"));
-  // Axis titles in a plain, smaller face so the vertical one fits beside the plot on screen.
-  QFont title_font = chart.x_axis->titleFont();
-  title_font.setBold(false);
-  title_font.setPointSizeF(8);
-  chart.x_axis->setTitleFont(title_font);
-  chart.y_axis->setTitleFont(title_font);
-  set_axis(chart.x_axis, 0, 1);
-  set_axis(chart.y_axis, 0, 1);
-  chart.fig->addAxis(chart.x_axis, Qt::AlignBottom);
-  chart.fig->addAxis(chart.y_axis, Qt::AlignLeft);
-
-  chart.chart_view = new QChartView(chart.fig, parent);
-  chart.chart_view->setObjectName(QStringLiteral("canvas"));
-  chart.chart_view->setRenderHint(QPainter::Antialiasing);
-  chart.chart_view->setFixedSize(screen_chart_width_px, screen_chart_height_px);
-  return chart;
-}
-
-void draw_chart(Chart& chart, std::span<const double> co2, double co2_external,
-                const QString& mode) {
-  if (!chart.curve) {
-    // Created once; later runs replace their points, so there is only ever one of each. The
-    // curve is added first so the legend lists it first.
-    chart.curve = new QLineSeries(chart.fig);
-    chart.curve->setObjectName(QStringLiteral("curve"));
-    chart.reference = new QLineSeries(chart.fig);
-    chart.reference->setObjectName(QStringLiteral("reference"));
-    chart.curve->setName(QString::fromUtf8("Concentração de CO₂ (ppm)"));
-    chart.reference->setName(QString::fromUtf8("CO₂ externo (ppm)"));
-    QPen dashed(QColor(Qt::red));
-    dashed.setStyle(Qt::DashLine);
-    dashed.setWidthF(1.5);
-    chart.reference->setPen(dashed);
-    for (QLineSeries* series : {chart.curve, chart.reference}) {
-      chart.fig->addSeries(series);
-      series->attachAxis(chart.x_axis);
-      series->attachAxis(chart.y_axis);
-    }
-  }
-
+ReducedRun reduce_run(std::span<const double> co2, double co2_external, const QString& mode) {
   // One pass gives the image's points and the vertical range; the screen's fewer points are
   // merged from those, without another pass over the series.
   const SeriesReduction reduction = reduce_series(co2, chart_columns);
@@ -99,52 +45,75 @@ void draw_chart(Chart& chart, std::span<const double> co2, double co2_external,
       high = std::max(high, co2_external);
     }
   }
-  set_axis(chart.x_axis, 0, last_minute);
-  set_axis(chart.y_axis, low, high);
-
-  chart.image_curve = points_of(co2, reduction.indices);
-  chart.curve->replace(points_of(co2, screen));
-  // The reference line spans the final horizontal range, the whole plot width.
-  if (std::isfinite(co2_external)) {
-    chart.reference->replace(
-        QList<QPointF>{{chart.x_axis->min(), co2_external}, {chart.x_axis->max(), co2_external}});
-  } else {
-    chart.reference->clear();
-  }
-
-  chart.x_axis->setTitleText(QStringLiteral("Tempo (minutos)"));
-  chart.y_axis->setTitleText(QString::fromUtf8("Concentração de CO₂ (ppm)"));
-  chart.fig->setTitle(QString::fromUtf8("Simulação de Concentração de CO₂ - ") + mode);
-  chart.fig->legend()->show();
-  // Redrawn now, before the handler returns: the chart's layout (titles, legend, tick labels)
-  // would otherwise wait for the event loop. Only the chart's own layout requests are sent.
-  QCoreApplication::sendPostedEvents(chart.fig, QEvent::LayoutRequest);
-  chart.chart_view->viewport()->repaint();
+  ReducedRun run;
+  run.figure.drawn = true;
+  run.figure.x_ticks = axis_ticks(0, last_minute);
+  run.figure.y_ticks = axis_ticks(low, high);
+  run.figure.curve = points_of(co2, reduction.indices);
+  if (std::isfinite(co2_external)) run.figure.reference_level = co2_external;
+  run.figure.mode = mode;
+  run.screen_curve = points_of(co2, screen);
+  return run;
 }
 
-QImage render_chart_image(Chart& chart, int scale) {
-  const QSizeF screen_size = chart.fig->size();
-  chart.fig->resize(figure_width_px, figure_height_px);
-  chart.fig->layout()->activate();
-  QList<QPointF> screen_curve;
-  if (chart.curve) {
-    screen_curve = chart.curve->points();
-    chart.curve->replace(chart.image_curve);
-  }
+ChartParts create_chart() {
+  ChartParts parts;
+  parts.chart = new QChart;
+  parts.chart->setObjectName(QStringLiteral("fig"));
+  parts.chart->legend()->hide();
+  parts.x_axis = new QValueAxis(parts.chart);
+  parts.y_axis = new QValueAxis(parts.chart);
+  parts.x_axis->setObjectName(QStringLiteral("x_axis"));
+  parts.y_axis->setObjectName(QStringLiteral("y_axis"));
+  // Axis titles in a plain, smaller face so the vertical one fits beside the plot on screen.
+  QFont title_font = parts.x_axis->titleFont();
+  title_font.setBold(false);
+  title_font.setPointSizeF(8);
+  parts.x_axis->setTitleFont(title_font);
+  parts.y_axis->setTitleFont(title_font);
+  const ChartFigure empty;
+  set_axis(parts.x_axis, empty.x_ticks);
+  set_axis(parts.y_axis, empty.y_ticks);
+  parts.chart->addAxis(parts.x_axis, Qt::AlignBottom);
+  parts.chart->addAxis(parts.y_axis, Qt::AlignLeft);
+  return parts;
+}
 
-  QImage image(figure_width_px * scale, figure_height_px * scale, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    chart.fig->scene()->render(&painter, QRectF(0, 0, image.width(), image.height()),
-                               QRectF(chart.fig->pos(), QSizeF(figure_width_px, figure_height_px)));
+void show_figure(ChartParts& parts, const ChartFigure& figure, const QList<QPointF>& curve) {
+  if (!figure.drawn) return;
+  if (!parts.curve) {
+    // The curve is added first so the legend lists it first.
+    parts.curve = new QLineSeries(parts.chart);
+    parts.curve->setObjectName(QStringLiteral("curve"));
+    parts.reference = new QLineSeries(parts.chart);
+    parts.reference->setObjectName(QStringLiteral("reference"));
+    parts.curve->setName(QString::fromUtf8("Concentração de CO₂ (ppm)"));
+    parts.reference->setName(QString::fromUtf8("CO₂ externo (ppm)"));
+    QPen dashed(QColor(Qt::red));
+    dashed.setStyle(Qt::DashLine);
+    dashed.setWidthF(1.5);
+    parts.reference->setPen(dashed);
+    for (QLineSeries* series : {parts.curve, parts.reference}) {
+      parts.chart->addSeries(series);
+      series->attachAxis(parts.x_axis);
+      series->attachAxis(parts.y_axis);
+    }
   }
-  if (chart.curve) chart.curve->replace(screen_curve);
-  chart.fig->resize(screen_size);
-  chart.fig->layout()->activate();
-  return image;
+  set_axis(parts.x_axis, figure.x_ticks);
+  set_axis(parts.y_axis, figure.y_ticks);
+  parts.curve->replace(curve);
+  // The reference line spans the final horizontal range, the whole plot width.
+  if (figure.reference_level) {
+    const double level = *figure.reference_level;
+    parts.reference->replace(
+        QList<QPointF>{{parts.x_axis->min(), level}, {parts.x_axis->max(), level}});
+  } else {
+    parts.reference->clear();
+  }
+  parts.x_axis->setTitleText(QStringLiteral("Tempo (minutos)"));
+  parts.y_axis->setTitleText(QString::fromUtf8("Concentração de CO₂ (ppm)"));
+  parts.chart->setTitle(QString::fromUtf8("Simulação de Concentração de CO₂ - ") + figure.mode);
+  parts.chart->legend()->show();
 }
 
 }  // namespace orvasta

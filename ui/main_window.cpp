@@ -1,6 +1,5 @@
 #include "ui/main_window.h"
 
-#include <QChartView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,13 +82,12 @@ std::unique_ptr<MainWindow> build_main_window() {
   window->tabs->setCurrentIndex(0);
 
   window->simulation = create_simulation_tab(window->simulation_tab);
-  window->chart = create_chart(window->simulation.right_frame);
+  window->chart = new ChartView(window->simulation.right_frame);
   // The chart keeps its fixed size at the column's top left.
-  window->simulation.right_grid->addWidget(window->chart.chart_view, 0, 0,
-                                           Qt::AlignLeft | Qt::AlignTop);
+  window->simulation.right_grid->addWidget(window->chart, 0, 0, Qt::AlignLeft | Qt::AlignTop);
   // The chart is a picture to the keyboard too: no tab stop of its own.
-  window->chart.chart_view->setFocusPolicy(Qt::NoFocus);
-  name_chart_view(window->chart);
+  window->chart->setFocusPolicy(Qt::NoFocus);
+  name_chart_view(*window->chart);
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 
@@ -100,11 +98,11 @@ std::unique_ptr<MainWindow> build_main_window() {
   // would otherwise stand below the visible part of the page.
   MainWindow* w = window.get();
   QObject::connect(w->simulation.simulate_button, &QPushButton::clicked, root, [w] {
-    simulate(w->simulation, w->chart);
+    simulate(w->simulation, *w->chart);
     show_results_end(w->simulation);
   });
   QObject::connect(w->simulation.print_button, &QPushButton::clicked, root, [w] {
-    with_busy_cursor([w] { print_to_pdf(w->simulation, w->chart); });
+    with_busy_cursor([w] { print_to_pdf(w->simulation, *w->chart); });
     show_results_end(w->simulation);
   });
   return window;

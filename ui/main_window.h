@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "output/chart.h"
+#include "ui/chart_view.h"
 #include "ui/simulation_tab.h"
 
 class QFrame;
@@ -22,7 +22,7 @@ struct MainWindow {
   QFrame* help_tab = nullptr;
   QFrame* about_tab = nullptr;
   SimulationTab simulation;
-  Chart chart;
+  ChartView* chart = nullptr;  // in the simulation tab's chart column
 };
 
 // Builds every widget once, in start-up order; the caller installs the style (install_style)

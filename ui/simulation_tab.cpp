@@ -1,7 +1,6 @@
 #include "ui/simulation_tab.h"
 
 #include <QButtonGroup>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -17,11 +16,12 @@
 
 #include "model/number_text.h"
 #include "model/scenario.h"
-#include "output/chart.h"
+#include "output/chart_image.h"
 #include "output/heap.h"
 #include "output/home_folder.h"
 #include "output/qt_text.h"
 #include "output/report_writer.h"
+#include "ui/chart_view.h"
 #include "ui/placement.h"
 
 namespace orvasta {
@@ -49,11 +49,10 @@ const char* const chart_without_run = "Nenhuma simulação realizada";
 const char* const chart_after_run = "Concentração final: %1 ppm; CO₂ externo: %2 ppm";
 
 // The figures of the last run, written as the results text writes them.
-void describe_chart_view(Chart& chart, double co2_final, double co2_external) {
-  chart.chart_view->setAccessibleDescription(
-      QString::fromUtf8(chart_after_run)
-          .arg(to_qstring(format_two_decimals(co2_final)),
-               to_qstring(format_two_decimals(co2_external))));
+void describe_chart_view(ChartView& chart, double co2_final, double co2_external) {
+  chart.setAccessibleDescription(QString::fromUtf8(chart_after_run)
+                                     .arg(to_qstring(format_two_decimals(co2_final)),
+                                          to_qstring(format_two_decimals(co2_external))));
 }
 
 void add_mode_button(SimulationTab& tab, QRadioButton* button, SimulationMode mode,
@@ -159,12 +158,12 @@ SimulationMode checked_mode(const SimulationTab& tab) {
              : SimulationMode::acumulo;
 }
 
-void name_chart_view(Chart& chart) {
-  chart.chart_view->setAccessibleName(QString::fromUtf8(chart_name));
-  chart.chart_view->setAccessibleDescription(QString::fromUtf8(chart_without_run));
+void name_chart_view(ChartView& chart) {
+  chart.setAccessibleName(QString::fromUtf8(chart_name));
+  chart.setAccessibleDescription(QString::fromUtf8(chart_without_run));
 }
 
-void simulate(SimulationTab& tab, Chart& chart) {
+void simulate(SimulationTab& tab, ChartView& chart) {
   FieldTexts texts;
   for (const Field field : all_fields) texts[field] = to_std_string(tab.entries[field]->text());
   auto parsed = parse_inputs(texts, checked_mode(tab), tab.ac_check->isChecked());
@@ -182,13 +181,13 @@ void simulate(SimulationTab& tab, Chart& chart) {
     tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
     // The results text is in place before the chart is redrawn. The chart reads the series once
     // and keeps only its reduction, so no run's series outlives this press.
-    draw_chart(chart, result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+    chart.draw(result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
     describe_chart_view(chart, result.co2_final, inputs.co2_external);
   }
   return_freed_memory();
 }
 
-void print_to_pdf(SimulationTab& tab, Chart& chart) {
+void print_to_pdf(SimulationTab& tab, const ChartView& chart) {
   ReportValues values;
   for (const Field field : all_fields) values.field_texts[field] = tab.entries[field]->text();
   values.mode = checked_mode(tab);
@@ -198,7 +197,7 @@ void print_to_pdf(SimulationTab& tab, Chart& chart) {
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
   const ReportPlace place{output_dir(), QDir::currentPath()};
-  const auto written = write_report(values, render_chart_image(chart, 3), place);
+  const auto written = write_report(values, render_chart_image(chart.figure(), 3), place);
 
   QString line;
   if (const auto* pdf_path = std::get_if<QString>(&written)) {

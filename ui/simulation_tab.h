@@ -20,7 +20,7 @@ class QWidget;
 
 namespace orvasta {
 
-struct Chart;
+class ChartView;
 
 struct SimulationTab {
   ScrollablePage page;
@@ -45,14 +45,14 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab);
 SimulationMode checked_mode(const SimulationTab& tab);
 
 // Names the chart view for screen readers, and describes it as showing no run yet.
-void name_chart_view(Chart& chart);
+void name_chart_view(ChartView& chart);
 
 // "Simular": reads the form, runs the model, shows the results text and redraws the chart; a
 // refused text or a scenario that cannot run only replaces the results box's text.
-void simulate(SimulationTab& tab, Chart& chart);
+void simulate(SimulationTab& tab, ChartView& chart);
 
 // "Imprimir": writes the report of what the tab shows and appends a line naming the outcome.
-void print_to_pdf(SimulationTab& tab, Chart& chart);
+void print_to_pdf(SimulationTab& tab, const ChartView& chart);
 
 // Scrolls the tab as little as needed to bring the results text's last line into view.
 void show_results_end(const SimulationTab& tab);

@@ -13,22 +13,15 @@
 #include <limits>
 
 #include "model/series.h"
-#include "output/chart.h"
+#include "output/chart_image.h"
+#include "tests/support/chart_frame.h"
 #include "tests/support/home.h"
 
 using namespace orvasta;
 
 namespace {
 
-struct Fixture {
-  QWidget frame;
-  Chart chart;
-  Fixture() {
-    auto* grid = new QGridLayout(&frame);
-    chart = create_chart(&frame);
-    grid->addWidget(chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-  }
-};
+using Fixture = testing::ChartFrame;
 
 Series ramp(std::size_t points, double from, double step) {
   Series v(points);
@@ -53,10 +46,10 @@ struct AxesState {
   bool operator==(const AxesState&) const = default;
 };
 
-AxesState axes_of(const Chart& chart) {
-  return {chart.x_axis->min(),         chart.x_axis->max(),        chart.y_axis->min(),
-          chart.y_axis->max(),         chart.x_axis->tickCount(),  chart.y_axis->tickCount(),
-          chart.x_axis->labelFormat(), chart.y_axis->labelFormat()};
+AxesState axes_of(const ChartView& chart) {
+  return {chart.x_axis()->min(),         chart.x_axis()->max(),        chart.y_axis()->min(),
+          chart.y_axis()->max(),         chart.x_axis()->tickCount(),  chart.y_axis()->tickCount(),
+          chart.x_axis()->labelFormat(), chart.y_axis()->labelFormat()};
 }
 
 char* describe(const AxesState& a) {
@@ -83,9 +76,9 @@ QStringList tick_labels(const QValueAxis* axis) {
 }
 
 // The visible texts the chart's scene shows (titles, legend, tick labels), in scene coordinates.
-QList<std::pair<QString, QRectF>> shown_texts(const Chart& chart) {
+QList<std::pair<QString, QRectF>> shown_texts(const ChartView& chart) {
   QList<std::pair<QString, QRectF>> texts;
-  for (const QGraphicsItem* item : chart.fig->scene()->items()) {
+  for (const QGraphicsItem* item : chart.chart()->scene()->items()) {
     if (!item->isVisible()) continue;
     if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) {
       if (!text->toPlainText().isEmpty()) {
@@ -146,70 +139,71 @@ class TestChart : public QObject {
 
   void empty_until_the_first_run() {
     Fixture f;
-    QCOMPARE(f.chart.fig->series().size(), 0);
-    QCOMPARE(f.chart.fig->title(), QString());
-    QVERIFY(!f.chart.fig->legend()->isVisible());
-    QCOMPARE(f.chart.x_axis->min(), 0.0);
-    QCOMPARE(f.chart.x_axis->max(), 1.0);
-    QCOMPARE(f.chart.y_axis->min(), 0.0);
-    QCOMPARE(f.chart.y_axis->max(), 1.0);
-    QCOMPARE(f.chart.x_axis->titleText(), QString());
-    QCOMPARE(f.chart.chart_view->size(), QSize(460, 345));
+    QCOMPARE(f.chart->chart()->series().size(), 0);
+    QCOMPARE(f.chart->chart()->title(), QString());
+    QVERIFY(!f.chart->chart()->legend()->isVisible());
+    QCOMPARE(f.chart->x_axis()->min(), 0.0);
+    QCOMPARE(f.chart->x_axis()->max(), 1.0);
+    QCOMPARE(f.chart->y_axis()->min(), 0.0);
+    QCOMPARE(f.chart->y_axis()->max(), 1.0);
+    QCOMPARE(f.chart->x_axis()->titleText(), QString());
+    QCOMPARE(f.chart->size(), QSize(460, 345));
   }
 
   void a_run_draws_curve_reference_titles_and_legend() {
     Fixture f;
     const Series co2 = ramp(61, 600, 13);
-    draw_chart(f.chart, co2, 400, QString::fromUtf8("Acúmulo"));
+    f.chart->draw(co2, 400, QString::fromUtf8("Acúmulo"));
 
-    QCOMPARE(f.chart.fig->series().size(), 2);
+    QCOMPARE(f.chart->chart()->series().size(), 2);
     QList<QPointF> expected;
     for (int i = 0; i < 61; ++i) expected << QPointF(i, co2[i]);
-    QCOMPARE(f.chart.curve->points(), expected);
-    QCOMPARE(f.chart.curve->name(), QString::fromUtf8("Concentração de CO₂ (ppm)"));
+    QCOMPARE(f.chart->curve()->points(), expected);
+    QCOMPARE(f.chart->curve()->name(), QString::fromUtf8("Concentração de CO₂ (ppm)"));
 
     // The reference line spans the whole horizontal range at the outdoor level.
-    const QList<QPointF> reference = f.chart.reference->points();
+    const QList<QPointF> reference = f.chart->reference()->points();
     QCOMPARE(reference.size(), 2);
-    QCOMPARE(reference[0], QPointF(f.chart.x_axis->min(), 400));
-    QCOMPARE(reference[1], QPointF(f.chart.x_axis->max(), 400));
-    QCOMPARE(f.chart.reference->name(), QString::fromUtf8("CO₂ externo (ppm)"));
-    QCOMPARE(f.chart.reference->pen().color(), QColor(Qt::red));
-    QCOMPARE(f.chart.reference->pen().style(), Qt::DashLine);
+    QCOMPARE(reference[0], QPointF(f.chart->x_axis()->min(), 400));
+    QCOMPARE(reference[1], QPointF(f.chart->x_axis()->max(), 400));
+    QCOMPARE(f.chart->reference()->name(), QString::fromUtf8("CO₂ externo (ppm)"));
+    QCOMPARE(f.chart->reference()->pen().color(), QColor(Qt::red));
+    QCOMPARE(f.chart->reference()->pen().style(), Qt::DashLine);
 
-    QCOMPARE(f.chart.x_axis->titleText(), QStringLiteral("Tempo (minutos)"));
-    QCOMPARE(f.chart.y_axis->titleText(), QString::fromUtf8("Concentração de CO₂ (ppm)"));
-    QCOMPARE(f.chart.fig->title(), QString::fromUtf8("Simulação de Concentração de CO₂ - Acúmulo"));
-    QVERIFY(f.chart.fig->legend()->isVisible());
-    const auto markers = f.chart.fig->legend()->markers();
+    QCOMPARE(f.chart->x_axis()->titleText(), QStringLiteral("Tempo (minutos)"));
+    QCOMPARE(f.chart->y_axis()->titleText(), QString::fromUtf8("Concentração de CO₂ (ppm)"));
+    QCOMPARE(f.chart->chart()->title(),
+             QString::fromUtf8("Simulação de Concentração de CO₂ - Acúmulo"));
+    QVERIFY(f.chart->chart()->legend()->isVisible());
+    const auto markers = f.chart->chart()->legend()->markers();
     QCOMPARE(markers.size(), 2);
-    QCOMPARE(markers[0]->label(), f.chart.curve->name());
-    QCOMPARE(markers[1]->label(), f.chart.reference->name());
+    QCOMPARE(markers[0]->label(), f.chart->curve()->name());
+    QCOMPARE(markers[1]->label(), f.chart->reference()->name());
 
     // The ranges take in the data and the outdoor level below it.
-    QVERIFY(f.chart.x_axis->min() <= 0 && f.chart.x_axis->max() >= 60);
-    QVERIFY(f.chart.y_axis->min() <= 400 && f.chart.y_axis->max() >= 600 + 13 * 60);
+    QVERIFY(f.chart->x_axis()->min() <= 0 && f.chart->x_axis()->max() >= 60);
+    QVERIFY(f.chart->y_axis()->min() <= 400 && f.chart->y_axis()->max() >= 600 + 13 * 60);
   }
 
   void a_second_run_replaces_the_first() {
     Fixture f;
-    draw_chart(f.chart, ramp(61, 600, 13), 400, QString::fromUtf8("Acúmulo"));
-    draw_chart(f.chart, ramp(2, 1000, -28), 380, QString::fromUtf8("Dispersão"));
-    QCOMPARE(f.chart.fig->series().size(), 2);
-    QCOMPARE(f.chart.fig->legend()->markers().size(), 2);
-    QCOMPARE(f.chart.fig->title(),
+    f.chart->draw(ramp(61, 600, 13), 400, QString::fromUtf8("Acúmulo"));
+    f.chart->draw(ramp(2, 1000, -28), 380, QString::fromUtf8("Dispersão"));
+    QCOMPARE(f.chart->chart()->series().size(), 2);
+    QCOMPARE(f.chart->chart()->legend()->markers().size(), 2);
+    QCOMPARE(f.chart->chart()->title(),
              QString::fromUtf8("Simulação de Concentração de CO₂ - Dispersão"));
     // A one-minute run is a single segment.
-    QCOMPARE(f.chart.curve->points(), (QList<QPointF>{{0, 1000}, {1, 972}}));
-    QCOMPARE(f.chart.reference->points().first().y(), 380.0);
-    QVERIFY(f.chart.x_axis->max() >= 1 && f.chart.x_axis->max() < 2);
+    QCOMPARE(f.chart->curve()->points(), (QList<QPointF>{{0, 1000}, {1, 972}}));
+    QCOMPARE(f.chart->reference()->points().first().y(), 380.0);
+    QVERIFY(f.chart->x_axis()->max() >= 1 && f.chart->x_axis()->max() < 2);
   }
 
   void a_flat_curve_on_the_reference_line() {
     Fixture f;
-    draw_chart(f.chart, Series(11, 400.0), 400, QString::fromUtf8("Acúmulo"));
-    QVERIFY(f.chart.y_axis->min() < 400 && f.chart.y_axis->max() > 400);
-    QCOMPARE(f.chart.fig->legend()->markers().size(), 2);
+    f.chart->draw(Series(11, 400.0), 400, QString::fromUtf8("Acúmulo"));
+    QVERIFY(f.chart->y_axis()->min() < 400 && f.chart->y_axis()->max() > 400);
+    QCOMPARE(f.chart->chart()->legend()->markers().size(), 2);
   }
 
   // The axes of a run are the same in a fresh chart and after any other runs, on screen and
@@ -236,22 +230,22 @@ class TestChart : public QObject {
     const QString mode = QString::fromUtf8("Acúmulo");
 
     Fixture fresh;
-    draw_chart(fresh.chart, run, outdoor, mode);
-    const AxesState drawn = axes_of(fresh.chart);
-    const QImage image = render_chart_image(fresh.chart, 1);
-    QCOMPARE(axes_of(fresh.chart), drawn);
+    fresh.chart->draw(run, outdoor, mode);
+    const AxesState drawn = axes_of(*fresh.chart);
+    const QImage image = render_chart_image(fresh.chart->figure(), 1);
+    QCOMPARE(axes_of(*fresh.chart), drawn);
 
     Fixture used;
-    draw_chart(used.chart, settling(7, 600, 1000), 400, mode);
-    draw_chart(used.chart, settling(1'000'000, 100, 9e6), -50, QString::fromUtf8("Dispersão"));
-    draw_chart(used.chart, run, outdoor, mode);  // the same run twice
-    draw_chart(used.chart, settling(3, 1e-3, 2e-3), 0, mode);
-    draw_chart(used.chart, settling(60, 600, 1000), 400, mode);
-    draw_chart(used.chart, run, outdoor, mode);
-    QCOMPARE(axes_of(used.chart), drawn);
-    QCOMPARE(used.chart.reference->points(), fresh.chart.reference->points());
-    QCOMPARE(used.chart.curve->points(), fresh.chart.curve->points());
-    QCOMPARE(render_chart_image(used.chart, 1), image);
+    used.chart->draw(settling(7, 600, 1000), 400, mode);
+    used.chart->draw(settling(1'000'000, 100, 9e6), -50, QString::fromUtf8("Dispersão"));
+    used.chart->draw(run, outdoor, mode);  // the same run twice
+    used.chart->draw(settling(3, 1e-3, 2e-3), 0, mode);
+    used.chart->draw(settling(60, 600, 1000), 400, mode);
+    used.chart->draw(run, outdoor, mode);
+    QCOMPARE(axes_of(*used.chart), drawn);
+    QCOMPARE(used.chart->reference()->points(), fresh.chart->reference()->points());
+    QCOMPARE(used.chart->curve()->points(), fresh.chart->curve()->points());
+    QCOMPARE(render_chart_image(used.chart->figure(), 1), image);
   }
 
   // A round duration ends the time axis: the curve reaches the plot's right edge.
@@ -265,15 +259,15 @@ class TestChart : public QObject {
   void round_durations_fill_the_width() {
     QFETCH(int, minutes);
     Fixture f;
-    draw_chart(f.chart, settling(static_cast<std::size_t>(minutes), 600, 1000), 400,
-               QString::fromUtf8("Acúmulo"));
-    QCOMPARE(f.chart.x_axis->min(), 0.0);
-    QCOMPARE(f.chart.x_axis->max(), static_cast<double>(minutes));
-    QCOMPARE(f.chart.curve->points().last().x(), static_cast<double>(minutes));
+    f.chart->draw(settling(static_cast<std::size_t>(minutes), 600, 1000), 400,
+                  QString::fromUtf8("Acúmulo"));
+    QCOMPARE(f.chart->x_axis()->min(), 0.0);
+    QCOMPARE(f.chart->x_axis()->max(), static_cast<double>(minutes));
+    QCOMPARE(f.chart->curve()->points().last().x(), static_cast<double>(minutes));
     // Round labels, at most seven of them; whole minutes from ten minutes on.
-    QVERIFY(f.chart.x_axis->tickCount() >= 3 && f.chart.x_axis->tickCount() <= 7);
+    QVERIFY(f.chart->x_axis()->tickCount() >= 3 && f.chart->x_axis()->tickCount() <= 7);
     if (minutes >= 10) {
-      for (const QString& label : tick_labels(f.chart.x_axis)) {
+      for (const QString& label : tick_labels(f.chart->x_axis())) {
         QVERIFY2(!label.contains('.'), qPrintable(label));
       }
     }
@@ -316,13 +310,13 @@ class TestChart : public QObject {
     Fixture f;
     f.frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
-    draw_chart(f.chart, settling(60, 600, 1000), 400, QString::fromUtf8("Acúmulo"));
-    draw_chart(f.chart, series, outdoor, QString::fromUtf8("Acúmulo"));
+    f.chart->draw(settling(60, 600, 1000), 400, QString::fromUtf8("Acúmulo"));
+    f.chart->draw(series, outdoor, QString::fromUtf8("Acúmulo"));
     QCoreApplication::processEvents();
 
     const bool any_finite =
         std::any_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-    for (const QValueAxis* axis : {f.chart.x_axis, f.chart.y_axis}) {
+    for (const QValueAxis* axis : {f.chart->x_axis(), f.chart->y_axis()}) {
       QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
       QVERIFY(axis->min() < axis->max());
       QVERIFY(std::isfinite(axis->max() - axis->min()));
@@ -336,18 +330,18 @@ class TestChart : public QObject {
       }
     }
     if (!any_finite) {
-      QCOMPARE(f.chart.curve->count(), 0);
-      for (const QValueAxis* axis : {f.chart.x_axis, f.chart.y_axis}) {
+      QCOMPARE(f.chart->curve()->count(), 0);
+      for (const QValueAxis* axis : {f.chart->x_axis(), f.chart->y_axis()}) {
         QCOMPARE(axis->min(), 0.0);
         QCOMPARE(axis->max(), 1.0);
       }
     }
-    for (const QPointF& p : f.chart.curve->points()) {
+    for (const QPointF& p : f.chart->curve()->points()) {
       QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
     }
 
     // What the scene shows: no such text, and no two texts on top of each other.
-    const auto texts = shown_texts(f.chart);
+    const auto texts = shown_texts(*f.chart);
     QVERIFY(texts.size() > 4);
     for (int i = 0; i < texts.size(); ++i) {
       const QString& text = texts[i].first;
@@ -364,17 +358,44 @@ class TestChart : public QObject {
     }
 
     // In the image too the curve is drawn wherever there is a finite value.
-    const QImage image = render_chart_image(f.chart, 1);
-    const int curve_pixels = count_pixels_of(image, f.chart.curve->pen().color());
+    const QImage image = render_chart_image(f.chart->figure(), 1);
+    const int curve_pixels = count_pixels_of(image, f.chart->curve()->pen().color());
     if (any_finite) QVERIFY2(curve_pixels > 20, qPrintable(QString::number(curve_pixels)));
   }
 
   // The report's image before any run shows the same empty axes as the screen: no red line.
   void the_image_before_any_run_shows_the_empty_axes() {
     Fixture f;
-    const QImage image = render_chart_image(f.chart, 3);
+    const QImage image = render_chart_image(f.chart->figure(), 3);
     QCOMPARE(image.size(), QSize(2400, 1800));
     QCOMPARE(count_red_pixels(image), 0);
+  }
+
+  // The image is drawn on a chart of its own: the one on screen keeps its size, its points and
+  // its picture, and the image is that of the same run drawn on a fresh chart.
+  void the_image_leaves_the_screen_alone() {
+    Fixture f;
+    f.chart->draw(settling(100'000, 600, 3500), 400, QString::fromUtf8("Acúmulo"));
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+    const QSizeF screen_size = f.chart->chart()->size();
+    const QList<QPointF> screen_curve = f.chart->curve()->points();
+    const AxesState screen_axes = axes_of(*f.chart);
+    const QImage screen = f.chart->grab().toImage();
+
+    const QImage image = render_chart_image(f.chart->figure(), 3);
+    QCOMPARE(image.size(), QSize(2400, 1800));
+    QVERIFY(count_red_pixels(image) > 500);
+    QCOMPARE(f.chart->chart()->size(), screen_size);
+    QCOMPARE(f.chart->curve()->points(), screen_curve);
+    QCOMPARE(axes_of(*f.chart), screen_axes);
+    QCOMPARE(f.chart->grab().toImage(), screen);
+
+    const ReducedRun run =
+        reduce_run(settling(100'000, 600, 3500), 400, QString::fromUtf8("Acúmulo"));
+    QCOMPARE(render_chart_image(run.figure, 3), image);
+    // The image keeps the finer reduction, the screen the coarser.
+    QVERIFY(f.chart->figure().curve.size() > screen_curve.size());
   }
 
  private:

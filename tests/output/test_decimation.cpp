@@ -1,8 +1,5 @@
 // The curve handed to the chart is reduced to what its width can show, without changing the
 // picture.
-#include <QChart>
-#include <QChartView>
-#include <QGridLayout>
 #include <QLineSeries>
 #include <QtTest>
 #include <cmath>
@@ -10,8 +7,8 @@
 #include <span>
 
 #include "model/scenario.h"
-#include "output/chart.h"
 #include "output/decimation.h"
+#include "tests/support/chart_frame.h"
 
 using namespace orvasta;
 
@@ -231,23 +228,20 @@ class TestDecimation : public QObject {
 
   // The reduced curve and the full curve give the same picture, but for antialiasing.
   void the_picture_does_not_change() {
-    QWidget frame;
-    auto* grid = new QGridLayout(&frame);
-    Chart chart = create_chart(&frame);
-    grid->addWidget(chart.chart_view, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    testing::ChartFrame f;
+    f.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
     Series co2 = settling_run(200'000);
     co2[150'000] = 1500;  // a one-minute dip a plain stride through the points would miss
-    draw_chart(chart, co2, 400, QString::fromUtf8("Acúmulo"));
-    QVERIFY(chart.curve->count() <= static_cast<int>(4 * screen_columns));
-    const QImage reduced = chart.chart_view->grab().toImage();
+    f.chart->draw(co2, 400, QString::fromUtf8("Acúmulo"));
+    QVERIFY(f.chart->curve()->count() <= static_cast<int>(4 * screen_columns));
+    const QImage reduced = f.chart->grab().toImage();
 
     QList<QPointF> full;
     full.reserve(static_cast<qsizetype>(co2.size()));
     for (std::size_t i = 0; i < co2.size(); ++i) full.append(QPointF(double(i), co2[i]));
-    chart.curve->replace(full);
-    const QImage whole = chart.chart_view->grab().toImage();
+    f.chart->curve()->replace(full);
+    const QImage whole = f.chart->grab().toImage();
 
     QCOMPARE(reduced.size(), whole.size());
     // Antialiasing may move an edge by a pixel: a pixel differs only when nothing within one

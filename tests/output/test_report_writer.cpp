@@ -14,8 +14,6 @@
 #include <unistd.h>
 #endif
 
-#include <QChart>
-#include <QGridLayout>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
@@ -24,7 +22,7 @@
 #include <future>
 #include <thread>
 
-#include "output/chart.h"
+#include "output/chart_image.h"
 #include "output/home_folder.h"
 #include "output/png_file.h"
 #include "output/report_writer.h"
@@ -136,19 +134,13 @@ class TestReportWriter : public QObject {
 
   // The chart as it is saved: 2400 × 1800 at 300 dpi, replacing an earlier file.
   void save_figure_writes_the_chart_as_a_300_dpi_png() {
-    QWidget frame;
-    new QGridLayout(&frame);
-    Chart chart = create_chart(&frame);
     Series co2(61);
     for (std::size_t i = 0; i < co2.size(); ++i) co2[i] = 600 + 13.0 * static_cast<double>(i);
-    draw_chart(chart, co2, 400, QString::fromUtf8("Acúmulo"));
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    const QSizeF screen_size = chart.fig->size();
+    const ChartFigure figure = reduce_run(co2, 400, QString::fromUtf8("Acúmulo")).figure;
     QVERIFY(QDir().mkpath(folder_));
     QVERIFY(put(folder_ + QStringLiteral("/orvasta_chart.png"), "not an image"));
 
-    const QImage image = render_chart_image(chart, 3);
+    const QImage image = render_chart_image(figure, 3);
     const auto saved = save_figure(folder_, image);
     QVERIFY(std::holds_alternative<WrittenImage>(saved));
     QCOMPARE(std::get<WrittenImage>(saved).path,
@@ -168,8 +160,6 @@ class TestReportWriter : public QObject {
       }
     }
     QVERIFY(red > 500);
-    // The on-screen chart is back at its own size afterwards.
-    QCOMPARE(chart.fig->size(), screen_size);
   }
 
   void writes_the_report_and_removes_the_chart_image() {

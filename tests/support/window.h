@@ -54,7 +54,7 @@ struct WindowFixture {
     return texts;
   }
   QList<QPointF> curve() const {
-    auto* series = w->chart.fig->findChild<QLineSeries*>(QStringLiteral("curve"));
+    auto* series = w->chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
     return series ? series->points() : QList<QPointF>();
   }
 };

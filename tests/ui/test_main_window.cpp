@@ -180,7 +180,7 @@ class TestMainWindow : public QObject {
     win.tab()->findChild<QRadioButton*>(QStringLiteral("dispersao_button"))->click();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
-    QVERIFY(win.w->chart.fig->title().endsWith(QString::fromUtf8("Dispersão")));
+    QVERIFY(win.w->chart->chart()->title().endsWith(QString::fromUtf8("Dispersão")));
     win.tab()->findChild<QCheckBox*>(QStringLiteral("ac_var"))->click();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), summary("600.00", "1322.76", "954.55", "15.91"));
@@ -221,14 +221,14 @@ class TestMainWindow : public QObject {
     Window win;
     win.press("simulate_button");
     const QList<QPointF> drawn = win.curve();
-    const QString title = win.w->chart.fig->title();
+    const QString title = win.w->chart->chart()->title();
     win.entry(entry.toLatin1().constData())->setText(text);
     const QStringList typed = win.entry_texts();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), message);
     QCOMPARE(win.entry_texts(), typed);
     QCOMPARE(win.curve(), drawn);
-    QCOMPARE(win.w->chart.fig->title(), title);
+    QCOMPARE(win.w->chart->chart()->title(), title);
     QVERIFY(win.tab()->findChild<QRadioButton*>(QStringLiteral("acumulo_button"))->isChecked());
     // Correcting the text brings new results.
     win.entry(entry.toLatin1().constData())
@@ -367,7 +367,7 @@ class TestMainWindow : public QObject {
     win.press("simulate_button");
     QCoreApplication::processEvents();
     win.w->simulation.page.scrollbar->setValue(0);
-    QWidget* canvas = win.w->chart.chart_view;
+    QWidget* canvas = win.w->chart;
     const QRect in_viewport(
         canvas->mapTo(win.w->simulation.page.scroll_area->viewport(), QPoint(0, 0)),
         canvas->size());
@@ -470,7 +470,7 @@ class TestMainWindow : public QObject {
     for (int i = 0; i < 11; ++i)
       QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
     QCOMPARE(accessible(win.w->logo_label, QAccessible::Name), QStringLiteral("OrvASTA"));
-    QWidget* chart = win.w->chart.chart_view;
+    QWidget* chart = win.w->chart;
     QCOMPARE(accessible(chart, QAccessible::Name),
              QString::fromUtf8("Gráfico de concentração de CO₂"));
     QCOMPARE(accessible(chart, QAccessible::Description),
