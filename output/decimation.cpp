@@ -5,10 +5,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && defined(__GNUC__)
-#include <immintrin.h>
-#define ORVASTA_HAS_AVX2_PATH 1
-#endif
 
 namespace orvasta {
 namespace {
@@ -116,31 +112,6 @@ void min_max(const double* values, std::size_t begin, std::size_t end, double& l
   }
 }
 
-#if defined(ORVASTA_HAS_AVX2_PATH)
-// The same with four values a register, on processors that have AVX2 (chosen at run time).
-__attribute__((target("avx2"))) void min_max_avx2(const double* values, std::size_t begin,
-                                                  std::size_t end, double& low, double& high) {
-  __m256d low0 = _mm256_set1_pd(inf), low1 = low0;
-  __m256d high0 = _mm256_set1_pd(-inf), high1 = high0;
-  std::size_t i = begin;
-  for (; i + 8 <= end; i += 8) {
-    const __m256d a = _mm256_loadu_pd(values + i), b = _mm256_loadu_pd(values + i + 4);
-    low0 = _mm256_min_pd(a, low0), low1 = _mm256_min_pd(b, low1);
-    high0 = _mm256_max_pd(a, high0), high1 = _mm256_max_pd(b, high1);
-  }
-  double lows[4], highs[4];
-  _mm256_storeu_pd(lows, _mm256_min_pd(low0, low1));
-  _mm256_storeu_pd(highs, _mm256_max_pd(high0, high1));
-  low = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
-  high = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
-  for (; i < end; ++i) {
-    const double v = values[i];
-    low = v < low ? v : low;
-    high = v > high ? v : high;
-  }
-}
-#endif
-
 // The first index in [begin, end) whose value equals `x`, which one of them does.
 std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
   const __m128d wanted = _mm_set1_pd(x);
@@ -203,9 +174,6 @@ bool scan_column_quickly(MinMax min_max, const double* values, std::size_t begin
 
 MinMax packed_min_max(ReductionKernel kernel) {
   if (kernel == ReductionKernel::careful) return nullptr;
-#if defined(ORVASTA_HAS_AVX2_PATH)
-  if (kernel == ReductionKernel::fastest && __builtin_cpu_supports("avx2")) return min_max_avx2;
-#endif
 #if defined(__SSE2__)
   return min_max;
 #else

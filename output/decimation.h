@@ -33,15 +33,14 @@ struct SeriesReduction {
 // equal values the earliest counts. Non-finite values are left out, of the points and of the
 // range. A series of at most 4 × `columns` points keeps all its finite points.
 //
-// The columns' extremes are found by packed comparisons where the processor has them; each
-// kernel gives the same reduction, and the tests run every one.
+// The columns' extremes are found by packed comparisons where the build targets SSE2 (every
+// x86-64 processor has it); each kernel gives the same reduction, and the tests run both.
 enum class ReductionKernel {
-  fastest,  // AVX2 where the processor has it, otherwise SSE2, otherwise the careful pass
-  sse2,     // SSE2 where the processor has it, otherwise the careful pass
+  sse2,     // SSE2 where the build has it, otherwise the careful pass
   careful,  // eight branch-free accumulators, one point at a time
 };
 SeriesReduction reduce_series(std::span<const double> values, std::size_t columns,
-                              ReductionKernel kernel = ReductionKernel::fastest);
+                              ReductionKernel kernel = ReductionKernel::sse2);
 
 // The same reduction to fewer columns, from the points `kept` by a reduction of `values` to a
 // whole multiple of `columns`: reduce_series(values, columns).indices, found among those
