@@ -12,11 +12,8 @@
 #include "cli/scenario_row.h"
 #include "cli/text.h"
 #include "model/number_text.h"
+#include "orvasta/version.h"
 #include "platform/files.h"
-
-#ifndef ORVASTA_VERSION
-#define ORVASTA_VERSION "0"
-#endif
 
 namespace orvasta::cli {
 namespace {
