@@ -179,9 +179,14 @@ if [ ! -f "$WINEPREFIX/orvasta-ready-2" ]; then
   done
   rename_font "$dejavu/DejaVuSans.ttf" "$qt_fonts_dir/Verdana-Regular.ttf" Verdana Regular
   rename_font "$dejavu/DejaVuSans-Bold.ttf" "$qt_fonts_dir/Verdana-Bold.ttf" Verdana Bold
-  rename_font "$dejavu/DejaVuSans-Oblique.ttf" "$qt_fonts_dir/Verdana-Italic.ttf" Verdana Italic
-  rename_font "$dejavu/DejaVuSans-BoldOblique.ttf" "$qt_fonts_dir/Verdana-BoldItalic.ttf" Verdana \
-    'Bold Italic'
+  # The obliques are in fonts-dejavu-extra, which the program does not need: used when there.
+  if [ -f "$dejavu/DejaVuSans-Oblique.ttf" ]; then
+    rename_font "$dejavu/DejaVuSans-Oblique.ttf" "$qt_fonts_dir/Verdana-Italic.ttf" Verdana Italic
+  fi
+  if [ -f "$dejavu/DejaVuSans-BoldOblique.ttf" ]; then
+    rename_font "$dejavu/DejaVuSans-BoldOblique.ttf" "$qt_fonts_dir/Verdana-BoldItalic.ttf" \
+      Verdana 'Bold Italic'
+  fi
   touch "$WINEPREFIX/orvasta-ready-2"
 fi
 # A profile folder linked elsewhere (by a Wine update) would let tests write outside the tree.
