@@ -27,9 +27,9 @@ int main(int argc, char* argv[]) {
   const auto window = orvasta::build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  window->simulation.entries[orvasta::Field::duration]->setText(QStringLiteral("1000000"));
+  window->simulation_tab->entry(orvasta::Field::duration)->setText(QStringLiteral("1000000"));
   for (int run = 0; run < runs; ++run) {
-    window->simulation.simulate_button->click();
+    window->simulation_tab->simulate_button()->click();
     QCoreApplication::processEvents();
     // A refused form would measure nothing.
     const auto* curve = window->chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));

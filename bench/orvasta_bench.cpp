@@ -136,20 +136,20 @@ std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
   auto window = build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  window->simulation.entries[Field::duration]->setText(QString::number(minutes));
+  window->simulation_tab->entry(Field::duration)->setText(QString::number(minutes));
   return window;
 }
 
 // One press of "Simular", until the window has repainted what changed.
 void simulate_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
-  simulate(window->simulation, *window->chart);
+  window->simulation_tab->simulate();
   QCoreApplication::processEvents();
   if (window->chart->x_axis()->max() < static_cast<double>(state.range(0))) {
     state.SkipWithError("the form was refused");
   }
   for (auto _ : state) {
-    simulate(window->simulation, *window->chart);
+    window->simulation_tab->simulate();
     QCoreApplication::processEvents();
   }
 }
@@ -157,19 +157,19 @@ void simulate_press(benchmark::State& state) {
 // One press of "Imprimir" after a run, until the window has repainted the results box.
 void print_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
-  simulate(window->simulation, *window->chart);
+  window->simulation_tab->simulate();
   QCoreApplication::processEvents();
-  const QString results = window->simulation.results_label->text();
   for (auto _ : state) {
-    // Each press appends a line to the results box; every press prints the same report.
+    // Each press appends a line to the results text; a run first makes every press print the
+    // same report.
     state.PauseTiming();
-    window->simulation.results_label->setText(results);
+    window->simulation_tab->simulate();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    print_to_pdf(window->simulation, *window->chart);
+    window->simulation_tab->print_to_pdf();
     QCoreApplication::processEvents();
   }
-  if (!window->simulation.results_label->text().contains(
+  if (!window->simulation_tab->results_label()->text().contains(
           QStringLiteral("PDF gerado com sucesso"))) {
     state.SkipWithError("the report was not written");
   }

@@ -1,19 +1,16 @@
 #include "ui/main_window.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "output/image_file.h"
 #include "ui/about_tab.h"
-#include "ui/busy_cursor.h"
 #include "ui/help_tab.h"
 
 namespace orvasta {
@@ -73,38 +70,19 @@ std::unique_ptr<MainWindow> build_main_window() {
   window->tabs->setObjectName(QStringLiteral("notebook"));
   root_layout->addWidget(window->tabs, 1);
 
-  window->simulation_tab = make_tab_page("simulation_tab");
+  window->simulation_tab = new SimulationTab;
   window->help_tab = make_tab_page("help_tab");
   window->about_tab = make_tab_page("about_tab");
   window->tabs->addTab(window->simulation_tab, QString::fromUtf8("Simulação"));
   window->tabs->addTab(window->help_tab, QStringLiteral("Ajuda"));
   window->tabs->addTab(window->about_tab, QStringLiteral("Sobre"));
   window->tabs->setCurrentIndex(0);
-
-  window->simulation = create_simulation_tab(window->simulation_tab);
-  window->chart = new ChartView(window->simulation.right_frame);
-  // The chart keeps its fixed size at the column's top left.
-  window->simulation.right_grid->addWidget(window->chart, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-  // The chart is a picture to the keyboard too: no tab stop of its own.
-  window->chart->setFocusPolicy(Qt::NoFocus);
-  name_chart_view(*window->chart);
+  window->chart = window->simulation_tab->chart_view();
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 
   // The keyboard starts in the first field; focus set before the window shows waits for it.
-  window->simulation.entries[Field::volume]->setFocus();
-
-  // After each press the results text's last line is in view: a message or a report line
-  // would otherwise stand below the visible part of the page.
-  MainWindow* w = window.get();
-  QObject::connect(w->simulation.simulate_button, &QPushButton::clicked, root, [w] {
-    simulate(w->simulation, *w->chart);
-    show_results_end(w->simulation);
-  });
-  QObject::connect(w->simulation.print_button, &QPushButton::clicked, root, [w] {
-    with_busy_cursor([w] { print_to_pdf(w->simulation, *w->chart); });
-    show_results_end(w->simulation);
-  });
+  window->simulation_tab->entry(Field::volume)->setFocus();
   return window;
 }
 

@@ -18,11 +18,10 @@ struct MainWindow {
   QFrame* top_frame = nullptr;
   QLabel* logo_label = nullptr;
   QTabWidget* tabs = nullptr;
-  QFrame* simulation_tab = nullptr;
+  SimulationTab* simulation_tab = nullptr;
   QFrame* help_tab = nullptr;
   QFrame* about_tab = nullptr;
-  SimulationTab simulation;
-  ChartView* chart = nullptr;  // in the simulation tab's chart column
+  ChartView* chart = nullptr;  // the simulation tab's chart
 };
 
 // Builds every widget once, in start-up order; the caller installs the style (install_style)

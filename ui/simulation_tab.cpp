@@ -21,6 +21,7 @@
 #include "output/home_folder.h"
 #include "output/qt_text.h"
 #include "output/report_writer.h"
+#include "ui/busy_cursor.h"
 #include "ui/chart_view.h"
 #include "ui/placement.h"
 
@@ -55,88 +56,92 @@ void describe_chart_view(ChartView& chart, double co2_final, double co2_external
                                           to_qstring(format_two_decimals(co2_external))));
 }
 
-void add_mode_button(SimulationTab& tab, QRadioButton* button, SimulationMode mode,
+void add_mode_button(QButtonGroup* group, QRadioButton* button, SimulationMode mode,
                      const char* name) {
   button->setText(to_qstring(mode_text(mode)));
   button->setObjectName(QString::fromLatin1(name));
-  tab.simulation_mode->addButton(button, static_cast<int>(mode));
+  group->addButton(button, static_cast<int>(mode));
 }
 
-void build_mode_box(SimulationTab& tab, QGridLayout* form) {
-  const auto [box, grid] = make_box<QGridLayout>(
-      tab.left_frame, "simulation_frame", QString::fromUtf8("Selecione o modo de Simulação"));
-
-  tab.simulation_mode = new QButtonGroup(box);
-  tab.simulation_mode->setObjectName(QStringLiteral("simulation_mode"));
-  tab.acumulo_button = new QRadioButton(box);
-  add_mode_button(tab, tab.acumulo_button, SimulationMode::acumulo, "acumulo_button");
-  tab.dispersao_button = new QRadioButton(box);
-  add_mode_button(tab, tab.dispersao_button, SimulationMode::dispersao, "dispersao_button");
-  tab.acumulo_button->setChecked(true);
-  tab.ac_check = new QCheckBox(QStringLiteral("Ar-condicionado ligado"), box);
-  tab.ac_check->setObjectName(QStringLiteral("ac_var"));
-
-  const Space beside{5, 0, 5, 0};
-  grid_place(grid, tab.acumulo_button, 1, 0, 1, 1, Qt::AlignLeft, beside);
-  grid_place(grid, tab.dispersao_button, 1, 1, 1, 1, Qt::AlignLeft, beside);
-  grid_place(grid, tab.ac_check, 1, 2, 1, 1, Qt::AlignLeft, beside);
-
-  const auto [buttons, buttons_grid] = make_frame<QGridLayout>(box, "buttons_frame", 0);
-  tab.simulate_button = new QPushButton(QStringLiteral("Simular"), buttons);
-  tab.simulate_button->setObjectName(QStringLiteral("simulate_button"));
-  tab.print_button = new QPushButton(QStringLiteral("Imprimir"), buttons);
-  tab.print_button->setObjectName(QStringLiteral("print_button"));
-  grid_place(buttons_grid, tab.simulate_button, 0, 0, 1, 1, {}, beside);
-  grid_place(buttons_grid, tab.print_button, 0, 1, 1, 1, {}, beside);
-  grid_place(grid, buttons, 3, 0, 1, 3, Qt::AlignHCenter, Space::vertical(10));
-
-  // The box stands in the row after the last field, stretched east to west.
-  grid_place(form, box, static_cast<int>(field_count), 0, 1, 2, {}, Space::vertical(20));
-}
-
-void build_results_box(SimulationTab& tab, QGridLayout* form) {
-  const auto [box, grid] = make_box<QGridLayout>(tab.left_frame, "results_frame",
-                                                 QString::fromUtf8("Resultados da Simulação"));
-  tab.results_label = new QLabel(QString::fromUtf8(initial_results_text), box);
-  tab.results_label->setObjectName(QStringLiteral("results_label"));
-  tab.results_label->setTextFormat(Qt::PlainText);
-  // The weight is set too: left unset it would come from the labels' bold default.
-  tab.results_label->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Normal));
-  tab.results_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  tab.results_label->setWordWrap(false);
-  // Selectable, so the report's path can be copied; by mouse only, so it is no tab stop.
-  tab.results_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  grid_place(grid, tab.results_label, 0, 0, 1, 1, {}, Space::around(8, 8));
-  // Four rows below the mode box; the rows between stay empty and take no space.
-  grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
+QString report_line(const std::variant<QString, ReportError>& written) {
+  if (const auto* pdf_path = std::get_if<QString>(&written)) {
+    return QStringLiteral("PDF gerado com sucesso em: ") + *pdf_path;
+  }
+  const ReportError& error = std::get<ReportError>(written);
+  const char* step = "";
+  switch (error.step) {
+    case ReportError::Step::create_folder:
+      step = "criar a pasta";
+      break;
+    case ReportError::Step::write_chart_image:
+      step = "gravar a imagem do gráfico";
+      break;
+    case ReportError::Step::read_image:
+      step = "ler a imagem";
+      break;
+    case ReportError::Step::write_report:
+      step = "gravar o arquivo";
+      break;
+  }
+  // What the system said stays out of the window, for whoever reads the program's log.
+  qWarning("report not written: %s: %s", qPrintable(error.path), qPrintable(error.detail));
+  // The reason ends the line in the words the command line uses for the same cause.
+  const std::string_view reason = platform::reason(error.cause);
+  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
+      .arg(QString::fromUtf8(step), error.path,
+           QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
 }
 
 }  // namespace
 
-SimulationTab create_simulation_tab(QWidget* simulation_tab) {
-  SimulationTab tab;
-  tab.page = make_scrollable_page(simulation_tab, ScrollablePage::Arrangement::grid,
-                                  QColor(QStringLiteral("#f5f5f5")), 10, "sim_canvas",
-                                  "sim_scrollbar", "scrollable_sim_frame");
+SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("simulation_tab"));
+  page_ = make_scrollable_page(this, ScrollablePage::Arrangement::grid,
+                               QColor(QStringLiteral("#f5f5f5")), 10, "sim_canvas", "sim_scrollbar",
+                               "scrollable_sim_frame");
   // Keyboard users reach every field by Tab; the area itself would be an invisible stop.
-  tab.page.scroll_area->setFocusPolicy(Qt::NoFocus);
-  QGridLayout* page_grid = tab.page.inner_grid;
+  page_.scroll_area->setFocusPolicy(Qt::NoFocus);
+  QGridLayout* page_grid = page_.inner_grid;
 
-  const auto [left_frame, form] = make_frame<QGridLayout>(tab.page.inner_frame, "left_frame", 10);
-  tab.left_frame = left_frame;
+  const auto [left_frame, form] = make_frame<QGridLayout>(page_.inner_frame, "left_frame", 10);
+  left_frame_ = left_frame;
   const auto [right_frame, right_grid] =
-      make_frame<QGridLayout>(tab.page.inner_frame, "right_frame", 10);
-  tab.right_frame = right_frame;
-  tab.right_grid = right_grid;
-  grid_place(page_grid, tab.left_frame, 0, 0, 1, 1, Qt::AlignLeft, {});
-  grid_place(page_grid, tab.right_frame, 0, 1, 1, 1, {}, {});
+      make_frame<QGridLayout>(page_.inner_frame, "right_frame", 10);
+  right_frame_ = right_frame;
+  grid_place(page_grid, left_frame_, 0, 0, 1, 1, Qt::AlignLeft, {});
+  grid_place(page_grid, right_frame_, 0, 1, 1, 1, {}, {});
   page_grid->setColumnStretch(1, 1);
 
+  build_form(form);
+  build_mode_box(form);
+  build_results_box(form);
+
+  chart_view_ = new ChartView(right_frame_);
+  // The chart keeps its fixed size at the column's top left.
+  right_grid->addWidget(chart_view_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+  // The chart is a picture to the keyboard too: no tab stop of its own.
+  chart_view_->setFocusPolicy(Qt::NoFocus);
+  chart_view_->setAccessibleName(QString::fromUtf8(chart_name));
+  chart_view_->setAccessibleDescription(QString::fromUtf8(chart_without_run));
+
+  // After each press the results text's last line is in view: a message or a report line
+  // would otherwise stand below the visible part of the page.
+  connect(simulate_button_, &QPushButton::clicked, this, [this] {
+    simulate();
+    show_results_end();
+  });
+  connect(print_button_, &QPushButton::clicked, this, [this] {
+    with_busy_cursor([this] { print_to_pdf(); });
+    show_results_end();
+  });
+}
+
+void SimulationTab::build_form(QGridLayout* form) {
   for (const Field field : all_fields) {
     const int row = static_cast<int>(index_of(field));
-    auto* label = new QLabel(QString::fromUtf8(fields[field].label), tab.left_frame);
+    auto* label = new QLabel(QString::fromUtf8(fields[field].label), left_frame_);
     label->setTextFormat(Qt::PlainText);
-    auto* entry = new QLineEdit(tab.left_frame);
+    auto* entry = new QLineEdit(left_frame_);
     entry->setObjectName(QString::fromLatin1(fields[field].entry_name));
     // The default is the field's value, typed in as ordinary text, not a placeholder.
     entry->insert(to_qstring(default_field_texts[field]));
@@ -145,98 +150,119 @@ SimulationTab create_simulation_tab(QWidget* simulation_tab) {
     label->setBuddy(entry);
     grid_place(form, label, row, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter, Space::vertical(5));
     grid_place(form, entry, row, 1, 1, 1, Qt::AlignCenter, Space::around(5, 5));
-    tab.entries[field] = entry;
+    entries_[field] = entry;
   }
-  build_mode_box(tab, form);
-  build_results_box(tab, form);
-  return tab;
 }
 
-SimulationMode checked_mode(const SimulationTab& tab) {
-  return tab.simulation_mode->checkedId() == static_cast<int>(SimulationMode::dispersao)
+void SimulationTab::build_mode_box(QGridLayout* form) {
+  const auto [box, grid] = make_box<QGridLayout>(
+      left_frame_, "simulation_frame", QString::fromUtf8("Selecione o modo de Simulação"));
+
+  simulation_mode_ = new QButtonGroup(box);
+  simulation_mode_->setObjectName(QStringLiteral("simulation_mode"));
+  auto* acumulo_button = new QRadioButton(box);
+  add_mode_button(simulation_mode_, acumulo_button, SimulationMode::acumulo, "acumulo_button");
+  auto* dispersao_button = new QRadioButton(box);
+  add_mode_button(simulation_mode_, dispersao_button, SimulationMode::dispersao,
+                  "dispersao_button");
+  acumulo_button->setChecked(true);
+  ac_check_ = new QCheckBox(QStringLiteral("Ar-condicionado ligado"), box);
+  ac_check_->setObjectName(QStringLiteral("ac_var"));
+
+  const Space beside{5, 0, 5, 0};
+  grid_place(grid, acumulo_button, 1, 0, 1, 1, Qt::AlignLeft, beside);
+  grid_place(grid, dispersao_button, 1, 1, 1, 1, Qt::AlignLeft, beside);
+  grid_place(grid, ac_check_, 1, 2, 1, 1, Qt::AlignLeft, beside);
+
+  const auto [buttons, buttons_grid] = make_frame<QGridLayout>(box, "buttons_frame", 0);
+  simulate_button_ = new QPushButton(QStringLiteral("Simular"), buttons);
+  simulate_button_->setObjectName(QStringLiteral("simulate_button"));
+  print_button_ = new QPushButton(QStringLiteral("Imprimir"), buttons);
+  print_button_->setObjectName(QStringLiteral("print_button"));
+  grid_place(buttons_grid, simulate_button_, 0, 0, 1, 1, {}, beside);
+  grid_place(buttons_grid, print_button_, 0, 1, 1, 1, {}, beside);
+  grid_place(grid, buttons, 3, 0, 1, 3, Qt::AlignHCenter, Space::vertical(10));
+
+  // The box stands in the row after the last field, stretched east to west.
+  grid_place(form, box, static_cast<int>(field_count), 0, 1, 2, {}, Space::vertical(20));
+}
+
+void SimulationTab::build_results_box(QGridLayout* form) {
+  const auto [box, grid] = make_box<QGridLayout>(left_frame_, "results_frame",
+                                                 QString::fromUtf8("Resultados da Simulação"));
+  results_text_ = QString::fromUtf8(initial_results_text);
+  results_label_ = new QLabel(results_text_, box);
+  results_label_->setObjectName(QStringLiteral("results_label"));
+  results_label_->setTextFormat(Qt::PlainText);
+  // The weight is set too: left unset it would come from the labels' bold default.
+  results_label_->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Normal));
+  results_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  results_label_->setWordWrap(false);
+  // Selectable, so the report's path can be copied; by mouse only, so it is no tab stop.
+  results_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  grid_place(grid, results_label_, 0, 0, 1, 1, {}, Space::around(8, 8));
+  // Four rows below the mode box; the rows between stay empty and take no space.
+  grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
+}
+
+SimulationMode SimulationTab::checked_mode() const {
+  return simulation_mode_->checkedId() == static_cast<int>(SimulationMode::dispersao)
              ? SimulationMode::dispersao
              : SimulationMode::acumulo;
 }
 
-void name_chart_view(ChartView& chart) {
-  chart.setAccessibleName(QString::fromUtf8(chart_name));
-  chart.setAccessibleDescription(QString::fromUtf8(chart_without_run));
+void SimulationTab::set_results_text(const QString& text) {
+  results_text_ = text;
+  results_label_->setText(results_text_);
 }
 
-void simulate(SimulationTab& tab, ChartView& chart) {
+void SimulationTab::simulate() {
   FieldTexts texts;
-  for (const Field field : all_fields) texts[field] = to_std_string(tab.entries[field]->text());
-  auto parsed = parse_inputs(texts, checked_mode(tab), tab.ac_check->isChecked());
+  for (const Field field : all_fields) texts[field] = to_std_string(entries_[field]->text());
+  auto parsed = parse_inputs(texts, checked_mode(), ac_check_->isChecked());
   if (const auto* error = std::get_if<ScenarioError>(&parsed)) {
-    tab.results_label->setText(to_qstring(error->message));
+    set_results_text(to_qstring(error->message));
     return;
   }
   const ScenarioInputs& inputs = std::get<ScenarioInputs>(parsed);
   if (const auto refusal = check_runnable(inputs)) {
-    tab.results_label->setText(to_qstring(refusal->message));
+    set_results_text(to_qstring(refusal->message));
     return;
   }
   {
     const SimulationResult result = run_model(inputs);
-    tab.results_label->setText(QString::fromStdString(format_result_text(inputs, result)));
+    set_results_text(QString::fromStdString(format_result_text(inputs, result)));
     // The results text is in place before the chart is redrawn. The chart reads the series once
     // and keeps only its reduction, so no run's series outlives this press.
-    chart.draw(result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
-    describe_chart_view(chart, result.co2_final, inputs.co2_external);
+    chart_view_->draw(result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
+    describe_chart_view(*chart_view_, result.co2_final, inputs.co2_external);
   }
   return_freed_memory();
 }
 
-void print_to_pdf(SimulationTab& tab, const ChartView& chart) {
+void SimulationTab::print_to_pdf() {
   ReportValues values;
-  for (const Field field : all_fields) values.field_texts[field] = tab.entries[field]->text();
-  values.mode = checked_mode(tab);
-  values.ac_on = tab.ac_check->isChecked();
-  values.results_text = tab.results_label->text();
+  for (const Field field : all_fields) values.field_texts[field] = entries_[field]->text();
+  values.mode = checked_mode();
+  values.ac_on = ac_check_->isChecked();
+  values.results_text = results_text_;
   values.printed_at = QDateTime::currentDateTime();
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
   const ReportPlace place{output_dir(), QDir::currentPath()};
-  const auto written = write_report(values, render_chart_image(chart.figure(), 3), place);
-
-  QString line;
-  if (const auto* pdf_path = std::get_if<QString>(&written)) {
-    line = QStringLiteral("PDF gerado com sucesso em: ") + *pdf_path;
-  } else {
-    const ReportError& error = std::get<ReportError>(written);
-    const char* step = "";
-    switch (error.step) {
-      case ReportError::Step::create_folder:
-        step = "criar a pasta";
-        break;
-      case ReportError::Step::write_chart_image:
-        step = "gravar a imagem do gráfico";
-        break;
-      case ReportError::Step::read_image:
-        step = "ler a imagem";
-        break;
-      case ReportError::Step::write_report:
-        step = "gravar o arquivo";
-        break;
-    }
-    // The reason ends the line in the words the command line uses for the same cause.
-    const std::string_view reason = platform::reason(error.cause);
-    line = QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
-               .arg(QString::fromUtf8(step), error.path,
-                    QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
-  }
-  tab.results_label->setText(values.results_text + QLatin1Char('\n') + line);
+  const auto written = write_report(values, render_chart_image(chart_view_->figure(), 3), place);
+  set_results_text(values.results_text + QLatin1Char('\n') + report_line(written));
 }
 
-void show_results_end(const SimulationTab& tab) {
-  QLabel* label = tab.results_label;
-  lay_out_now(tab.page, label);
+void SimulationTab::show_results_end() {
+  lay_out_now(page_, results_label_);
   // The text stands at the top of the label; its last line ends where the text's height does.
-  const QFontMetrics metrics(label->font());
-  const QRect contents = label->contentsRect();
-  const int text_px = metrics.boundingRect(contents, label->alignment(), label->text()).height();
+  const QFontMetrics metrics(results_label_->font());
+  const QRect contents = results_label_->contentsRect();
+  const int text_px =
+      metrics.boundingRect(contents, results_label_->alignment(), results_text_).height();
   const int bottom_px = contents.top() + text_px;
-  scroll_into_view(tab.page, label, bottom_px - metrics.height(), bottom_px);
+  scroll_into_view(page_, results_label_, bottom_px - metrics.height(), bottom_px);
 }
 
 }  // namespace orvasta

@@ -1,60 +1,72 @@
 #pragma once
-// The "Simulação" tab: the form, the mode box with its buttons, the results box and the chart
-// column, and the two button handlers.
+// The "Simulação" tab: the form, the mode box with its buttons, the results box, the chart
+// column with its chart, and the two handlers, "Simular" and "Imprimir".
 
+#include <QFrame>
 #include <QString>
 
 #include "model/fields.h"
-#include "model/scenario.h"
+#include "model/inputs.h"
 #include "ui/scrollable_page.h"
 
 class QButtonGroup;
 class QCheckBox;
-class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QWidget;
 
 namespace orvasta {
 
 class ChartView;
 
-struct SimulationTab {
-  ScrollablePage page;
-  QFrame* left_frame = nullptr;             // the form column
-  QFrame* right_frame = nullptr;            // the chart column
-  QGridLayout* right_grid = nullptr;        // its layout, where the chart view goes
-  PerField<QLineEdit*> entries{};           // in form order
-  QButtonGroup* simulation_mode = nullptr;  // each button's id is its SimulationMode
-  QRadioButton* acumulo_button = nullptr;
-  QRadioButton* dispersao_button = nullptr;
-  QCheckBox* ac_check = nullptr;
-  QPushButton* simulate_button = nullptr;
-  QPushButton* print_button = nullptr;
-  QLabel* results_label = nullptr;
+// Built with the form's default texts, "Acúmulo" selected, the air-conditioning off and the
+// chart empty. The tab keeps the results box's whole text itself (the last run's text or
+// message, then a line per report since); the box only shows it, and each report copies it.
+class SimulationTab : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit SimulationTab(QWidget* parent = nullptr);
+
+  const QString& results_text() const { return results_text_; }
+  SimulationMode checked_mode() const;
+
+  const ScrollablePage& page() const { return page_; }
+  QFrame* left_frame() const { return left_frame_; }
+  QLineEdit* entry(Field field) const { return entries_[field]; }
+  QPushButton* simulate_button() const { return simulate_button_; }
+  QPushButton* print_button() const { return print_button_; }
+  QLabel* results_label() const { return results_label_; }
+  ChartView* chart_view() const { return chart_view_; }
+
+ public slots:
+  // Reads the form, runs the model, shows the results text and redraws the chart; a refused
+  // text or a scenario that cannot run only replaces the results text.
+  void simulate();
+  // Writes the report of what the tab shows and appends a line naming the outcome.
+  void print_to_pdf();
+
+ private:
+  void build_form(QGridLayout* form);
+  void build_mode_box(QGridLayout* form);
+  void build_results_box(QGridLayout* form);
+  void set_results_text(const QString& text);
+  // Scrolls the tab as little as needed to bring the results text's last line into view.
+  void show_results_end();
+
+  ScrollablePage page_;
+  QFrame* left_frame_ = nullptr;             // the form column
+  QFrame* right_frame_ = nullptr;            // the chart column
+  PerField<QLineEdit*> entries_{};           // in form order
+  QButtonGroup* simulation_mode_ = nullptr;  // each button's id is its SimulationMode
+  QCheckBox* ac_check_ = nullptr;
+  QPushButton* simulate_button_ = nullptr;
+  QPushButton* print_button_ = nullptr;
+  QLabel* results_label_ = nullptr;
+  ChartView* chart_view_ = nullptr;
+  QString results_text_;
 };
-
-// Builds the tab into `simulation_tab` (a tab page without a layout) with the default texts,
-// "Acúmulo" selected and the air-conditioning off. The chart column stays empty.
-SimulationTab create_simulation_tab(QWidget* simulation_tab);
-
-// The selected mode.
-SimulationMode checked_mode(const SimulationTab& tab);
-
-// Names the chart view for screen readers, and describes it as showing no run yet.
-void name_chart_view(ChartView& chart);
-
-// "Simular": reads the form, runs the model, shows the results text and redraws the chart; a
-// refused text or a scenario that cannot run only replaces the results box's text.
-void simulate(SimulationTab& tab, ChartView& chart);
-
-// "Imprimir": writes the report of what the tab shows and appends a line naming the outcome.
-void print_to_pdf(SimulationTab& tab, const ChartView& chart);
-
-// Scrolls the tab as little as needed to bring the results text's last line into view.
-void show_results_end(const SimulationTab& tab);
 
 }  // namespace orvasta

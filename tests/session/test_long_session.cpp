@@ -33,9 +33,9 @@ class TestLongSession : public QObject {
     QTemporaryDir home;
     testing::set_home(home.path());
     auto window = build_main_window();
-    SimulationTab& tab = window->simulation;
-    QLineEdit* duration = tab.entries[Field::duration];
-    QLineEdit* door_area = tab.entries[Field::door_area];
+    SimulationTab& tab = *window->simulation_tab;
+    QLineEdit* duration = tab.entry(Field::duration);
+    QLineEdit* door_area = tab.entry(Field::door_area);
     const char* const durations[] = {"1", "60", "1440", "10080", "7", "43200", "600", "100000"};
 
     [[maybe_unused]] qint64 after_first_hundred = 0;  // read in the ordinary build only
@@ -43,18 +43,18 @@ class TestLongSession : public QObject {
     for (int run = 0; run < 1000; ++run) {
       duration->setText(QString::fromLatin1(durations[run % 8]));
       door_area->setText(run % 97 == 13 ? QStringLiteral("1,9") : QStringLiteral("1.9"));
-      QTest::mouseClick(tab.simulate_button, Qt::LeftButton);
-      if (tab.results_label->text().startsWith(QLatin1String("Erro"))) ++refused;
+      QTest::mouseClick(tab.simulate_button(), Qt::LeftButton);
+      if (tab.results_label()->text().startsWith(QLatin1String("Erro"))) ++refused;
       if (run == 99) after_first_hundred = resident_bytes();
     }
     QVERIFY(refused >= 10);
     door_area->setText(QStringLiteral("1.9"));
     duration->setText(QStringLiteral("60"));
-    QTest::mouseClick(tab.simulate_button, Qt::LeftButton);
-    const QString results = tab.results_label->text();
+    QTest::mouseClick(tab.simulate_button(), Qt::LeftButton);
+    const QString results = tab.results_label()->text();
 
     for (int report = 0; report < 200; ++report) {
-      QTest::mouseClick(tab.print_button, Qt::LeftButton);
+      QTest::mouseClick(tab.print_button(), Qt::LeftButton);
     }
     [[maybe_unused]] const qint64 at_end = resident_bytes();
 
@@ -62,7 +62,7 @@ class TestLongSession : public QObject {
     const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/OrvASTA.pdf"));
     const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
     QStringList lines(200, success);
-    QCOMPARE(tab.results_label->text(),
+    QCOMPARE(tab.results_label()->text(),
              results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
     // No chart image and no temporary file stay behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -30,8 +30,10 @@ struct WindowFixture {
 
   // Shows the window with `page` in front (e.g. &MainWindow::help_tab); false when it never
   // showed.
-  [[nodiscard]] bool show(QFrame* MainWindow::*page = &MainWindow::simulation_tab) const {
-    w->tabs->setCurrentWidget((*w).*page);
+  [[nodiscard]] bool show() const { return show(w->simulation_tab); }
+  [[nodiscard]] bool show(QFrame* MainWindow::*page) const { return show((*w).*page); }
+  [[nodiscard]] bool show(QWidget* page) const {
+    w->tabs->setCurrentWidget(page);
     w->root->show();
     return QTest::qWaitForWindowExposed(w->root.get());
   }
@@ -41,7 +43,7 @@ struct WindowFixture {
     return find_in<QLineEdit>(tab(), QString::fromLatin1(name));
   }
   QLineEdit* entry(int index) const { return entry(entry_names[index]); }
-  QLabel* results() const { return w->simulation.results_label; }
+  QLabel* results() const { return w->simulation_tab->results_label(); }
   QString results_text() const { return results()->text(); }
   void press(const char* button) const {
     QTest::mouseClick(find_in<QPushButton>(tab(), QString::fromLatin1(button)), Qt::LeftButton);

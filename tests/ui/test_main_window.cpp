@@ -126,8 +126,8 @@ class TestMainWindow : public QObject {
 
   void form_labels_and_buttons_carry_the_style() {
     Window win;
-    const auto labels =
-        win.w->simulation.left_frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto labels = win.w->simulation_tab->left_frame()->findChildren<QLabel*>(
+        QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), 11);
     QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
     QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
@@ -146,12 +146,15 @@ class TestMainWindow : public QObject {
     // Button face and frames as drawn.
     const QImage face = simulate->grab().toImage();
     QCOMPARE(face.pixelColor(face.width() / 2, 3).name(), QStringLiteral("#4caf50"));
-    const QImage frame = win.w->simulation.left_frame->grab().toImage();
+    const QImage frame = win.w->simulation_tab->left_frame()->grab().toImage();
     QCOMPARE(frame.pixelColor(2, 2).name(), QStringLiteral("#f5f5f5"));
     // The simulation tab's drawing area is "#f5f5f5"; the other two keep the toolkit's default.
-    QCOMPARE(
-        win.w->simulation.page.scroll_area->viewport()->palette().color(QPalette::Window).name(),
-        QStringLiteral("#f5f5f5"));
+    QCOMPARE(win.w->simulation_tab->page()
+                 .scroll_area->viewport()
+                 ->palette()
+                 .color(QPalette::Window)
+                 .name(),
+             QStringLiteral("#f5f5f5"));
     for (QWidget* tab :
          {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
       auto* area = tab->findChild<QScrollArea*>();
@@ -262,7 +265,7 @@ class TestMainWindow : public QObject {
   void scrollable_page_follows_its_content() {
     Window win;
     QVERIFY(win.show());
-    ScrollablePage& page = win.w->simulation.page;
+    const ScrollablePage& page = win.w->simulation_tab->page();
     QCOMPARE(page.scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(page.scroll_area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(page.inner_frame->pos(), QPoint(0, 0));
@@ -366,12 +369,12 @@ class TestMainWindow : public QObject {
     QVERIFY(win.show());
     win.press("simulate_button");
     QCoreApplication::processEvents();
-    win.w->simulation.page.scrollbar->setValue(0);
+    win.w->simulation_tab->page().scrollbar->setValue(0);
     QWidget* canvas = win.w->chart;
     const QRect in_viewport(
-        canvas->mapTo(win.w->simulation.page.scroll_area->viewport(), QPoint(0, 0)),
+        canvas->mapTo(win.w->simulation_tab->page().scroll_area->viewport(), QPoint(0, 0)),
         canvas->size());
-    QVERIFY2(win.w->simulation.page.scroll_area->viewport()->rect().contains(in_viewport),
+    QVERIFY2(win.w->simulation_tab->page().scroll_area->viewport()->rect().contains(in_viewport),
              qPrintable(QStringLiteral("chart at %1,%2 %3x%4")
                             .arg(in_viewport.x())
                             .arg(in_viewport.y())
@@ -403,8 +406,8 @@ class TestMainWindow : public QObject {
     QVERIFY(win.show());
     QCOMPARE(win.w->root->size(), QSize(1000, 700));
     win.entry("volume_entry")->setText(volume);
-    const QWidget* viewport = win.w->simulation.page.scroll_area->viewport();
-    const QScrollBar* bar = win.w->simulation.page.scrollbar;
+    const QWidget* viewport = win.w->simulation_tab->page().scroll_area->viewport();
+    const QScrollBar* bar = win.w->simulation_tab->page().scrollbar;
     for (const QString& button : presses) {
       const int value_before = bar->value();
       win.press(button.toLatin1().constData());
@@ -441,7 +444,8 @@ class TestMainWindow : public QObject {
     Window win;
     QVERIFY(win.show());
     QList<QWidget*> texts;
-    for (QWidget* tab : {win.w->simulation_tab, win.w->help_tab, win.w->about_tab}) {
+    for (QFrame* tab :
+         {static_cast<QFrame*>(win.w->simulation_tab), win.w->help_tab, win.w->about_tab}) {
       for (QLabel* label : tab->findChildren<QLabel*>()) texts << label;
       for (QAbstractButton* button : tab->findChildren<QAbstractButton*>())
         if (!qobject_cast<QPushButton*>(button)) texts << button;  // radio and check buttons
@@ -464,8 +468,8 @@ class TestMainWindow : public QObject {
   // chart's description carries the last run's figures.
   void screen_readers_hear_names() {
     Window win;
-    const auto labels =
-        win.w->simulation.left_frame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto labels = win.w->simulation_tab->left_frame()->findChildren<QLabel*>(
+        QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), 11);
     for (int i = 0; i < 11; ++i)
       QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
@@ -517,9 +521,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(QApplication::focusWidget(), win.entry("volume_entry"));
     QList<QWidget*> expected;
     for (int i = 1; i < 11; ++i) expected << win.entry(i);
-    const SimulationTab& tab = win.w->simulation;
-    expected << tab.acumulo_button << tab.ac_check << tab.simulate_button << tab.print_button
-             << win.w->tabs->tabBar() << win.entry(0);
+    const SimulationTab& tab = *win.w->simulation_tab;
+    expected << find_in<QRadioButton>(&tab, QStringLiteral("acumulo_button"))
+             << find_in<QCheckBox>(&tab, QStringLiteral("ac_var")) << tab.simulate_button()
+             << tab.print_button() << win.w->tabs->tabBar() << win.entry(0);
     QList<QWidget*> visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -541,7 +546,7 @@ class TestMainWindow : public QObject {
     const QColor face(0x4c, 0xaf, 0x50);
     const QColor page(0xf5, 0xf5, 0xf5);
     for (QPushButton* button :
-         {win.w->simulation.simulate_button, win.w->simulation.print_button}) {
+         {win.w->simulation_tab->simulate_button(), win.w->simulation_tab->print_button()}) {
       const QImage plain = button->grab().toImage();
       const int w = plain.width();
       const int h = plain.height();

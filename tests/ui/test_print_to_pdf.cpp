@@ -20,7 +20,7 @@ namespace {
 const QString failure_start = QString::fromUtf8("Erro ao gerar o PDF: não foi possível ");
 
 QString last_line(const MainWindow& window) {
-  return window.simulation.results_label->text().section(QLatin1Char('\n'), -1);
+  return window.simulation_tab->results_label()->text().section(QLatin1Char('\n'), -1);
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ class TestPrintToPdf : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
     }
     const auto window = build_main_window();
-    window->simulation.print_button->click();
+    window->simulation_tab->print_button()->click();
     line.replace(QStringLiteral("%h"), root_->path());
     const QString path = line.mid(line.indexOf(QLatin1Char('/')));
     const QString expected =
@@ -92,7 +92,7 @@ class TestPrintToPdf : public QObject {
     const QString later = root_->filePath(QStringLiteral("later"));
     QVERIFY(QDir().mkpath(later));
     testing::set_home(later);
-    window->simulation.print_button->click();
+    window->simulation_tab->print_button()->click();
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
   }
 
