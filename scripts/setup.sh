@@ -2,8 +2,11 @@
 # Installs the Debian packages that a task needs, when some are missing:
 #   sh scripts/setup.sh GROUP...     GROUP: run test bench fuzz package screenshots windows
 # "run" is what building and running the program needs; every other group adds its own on top.
-# Exits non-zero, with the exact command to give an administrator, when packages are missing
-# and this user cannot install them.
+# Before anything asks for a password it says which packages it will install and what for. Not
+# root, it runs itself once more as root through sudo (one password prompt; read from the
+# standard input when there is no terminal). Exits 1, with the exact command to give an
+# administrator, when packages are missing and this user cannot install them (no sudo, sudo
+# refused or the password wrong).
 set -eu
 
 # Building and running the program. The running program needs the fonts (it asks for Arial,
@@ -17,7 +20,8 @@ group_run="cmake ninja-build g++ pkg-config \
 group_test="qt6-pdf-dev poppler-utils locales desktop-file-utils appstream clang-format-14 ccache"
 group_bench="libbenchmark-dev hyperfine time xvfb xauth"
 group_fuzz="clang libclang-rt-14-dev locales"
-group_package="dpkg-dev file"
+# lintian checks the package that make package builds.
+group_package="dpkg-dev file lintian"
 group_screenshots="xvfb xauth poppler-utils"
 # The Windows build: Debian's MinGW-w64 with the posix thread model (std::thread and Qt need it),
 # Qt's host tools of the same version as the Qt sources, dpkg-dev to fetch and unpack Debian's
@@ -29,17 +33,19 @@ group_windows="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mi
 
 [ $# -gt 0 ] || set -- run
 wanted="$group_run"
+purpose="building and running OrvASTA"
 for group in "$@"; do
   case "$group" in
-    run) ;;
-    test) wanted="$wanted $group_test" ;;
-    bench) wanted="$wanted $group_bench" ;;
-    fuzz) wanted="$wanted $group_fuzz" ;;
-    package) wanted="$wanted $group_package" ;;
-    screenshots) wanted="$wanted $group_screenshots" ;;
-    windows) wanted="$wanted $group_windows" ;;
+    run) continue ;;
+    test) wanted="$wanted $group_test"; what="its tests" ;;
+    bench) wanted="$wanted $group_bench"; what="its benchmarks" ;;
+    fuzz) wanted="$wanted $group_fuzz"; what="its fuzzers" ;;
+    package) wanted="$wanted $group_package"; what="its Debian package" ;;
+    screenshots) wanted="$wanted $group_screenshots"; what="its screenshots" ;;
+    windows) wanted="$wanted $group_windows"; what="its Windows build" ;;
     *) echo "setup.sh: unknown group '$group' (run, test, bench, fuzz, package, screenshots, windows)" >&2; exit 2 ;;
   esac
+  case "$purpose" in *"$what"*) ;; *) purpose="$purpose, $what" ;; esac
 done
 
 missing=""
@@ -83,22 +89,62 @@ if ! command -v apt-get >/dev/null 2>&1; then
   exit 1
 fi
 
-as_root=""
+# What an administrator runs for a user who cannot, then this set-up stops.
+hand_to_administrator() {
+  echo "$1 Ask an administrator to run, as root:" >&2
+  [ -z "$missing" ] ||
+    echo "  apt-get update && apt-get install -y --no-install-recommends $missing" >&2
+  [ "$need_locale" = no ] ||
+    echo "  sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen && locale-gen" >&2
+  [ "$need_sources" = no ] ||
+    echo "  add deb-src entries beside Debian's deb entries (or set ORVASTA_SOURCES_DIR)" >&2
+  echo "then run the same command again." >&2
+  exit 1
+}
+
+# The one line before anything asks for a password: what apt-get will install, and what for.
+# The pass as root that sudo starts has said it already.
+if [ "${ORVASTA_SETUP_AS_ROOT:-}" = "" ]; then
+  via=""
+  if [ "$(id -u)" -ne 0 ]; then
+    via=" (as root)"
+    ! command -v sudo >/dev/null 2>&1 || via=" (as root, through sudo)"
+  fi
+  [ -z "$missing" ] || echo "Asking apt-get$via to install $(echo "$missing" | wc -w) missing" \
+    "Debian packages for $purpose: $missing"
+  [ "$need_locale" = no ] ||
+    echo "Enabling the pt_BR.UTF-8 locale$via: the tests and the fuzzers read numbers under it"
+  [ "$need_sources" = no ] ||
+    echo "Adding Debian's source package entries$via: the Windows build fetches its sources"
+fi
+
 if [ "$(id -u)" -ne 0 ]; then
+  # Only the source entries missing, and no sudo: ORVASTA_SOURCES_DIR can stand in for them.
   if [ -z "$missing" ] && [ "$need_locale" = no ] && ! command -v sudo >/dev/null 2>&1; then
     echo "No deb-src entries: the Windows build takes its sources from ORVASTA_SOURCES_DIR" >&2
     exit 0
   fi
-  if command -v sudo >/dev/null 2>&1; then
-    as_root="sudo"
-  else
-    echo "Missing Debian packages: $missing" >&2
-    echo "You are not root and sudo is not installed. Ask an administrator to run:" >&2
-    echo "  apt-get update && apt-get install -y $missing" >&2
-    [ "$need_locale" = no ] || echo "  and to enable pt_BR.UTF-8 in /etc/locale.gen, then run locale-gen" >&2
-    exit 1
+  command -v sudo >/dev/null 2>&1 ||
+    hand_to_administrator "You are not root and sudo is not installed."
+  # Some configurations answer without a password that this account may not use sudo.
+  if sudo -n -l 2>&1 | grep -qi 'may not run sudo'; then
+    hand_to_administrator "sudo does not let $(id -un) install packages."
   fi
+  # Without a terminal sudo reads the password from the standard input.
+  read_from_stdin=""
+  (: >/dev/tty) 2>/dev/null || read_from_stdin="-S"
+  # The pass as root leaves this mark first, so a failure before it is sudo's own.
+  mark=$(mktemp -d)
+  trap 'rm -rf "$mark"' EXIT
+  self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+  status=0
+  sudo $read_from_stdin -p "[sudo] password for %u (for the set-up above): " -- \
+    env ORVASTA_SETUP_AS_ROOT="$mark/started" sh "$self" "$@" || status=$?
+  [ "$status" -eq 0 ] || [ -e "$mark/started" ] ||
+    hand_to_administrator "sudo did not let $(id -un) install them (refused, or a wrong password)."
+  exit "$status"
 fi
+[ "${ORVASTA_SETUP_AS_ROOT:-}" = "" ] || : >"$ORVASTA_SETUP_AS_ROOT"
 
 # Runs apt-get, waiting (up to ten minutes) while another program holds apt's or dpkg's lock
 # instead of failing at once.
@@ -107,7 +153,7 @@ apt_waiting() {
   while :; do
     log=$(mktemp)
     status=0
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$log" || status=$?
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=60 "$@" 2>"$log" || status=$?
     if [ "$status" -eq 0 ]; then cat "$log" >&2; rm -f "$log"; return 0; fi
     if grep -qi 'could not get lock\|unable to lock\|is another process using it' "$log" &&
       [ "$waited" -lt 600 ]; then
@@ -132,14 +178,12 @@ if [ "$need_sources" = yes ]; then
       sed 's/^Types:.*/Types: deb-src/' "$f" >>"$listing" && echo >>"$listing"
   done
   if [ -s "$listing" ]; then
-    echo "Adding Debian's source package entries (for the Windows build's sources)"
-    $as_root cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.sources
+    cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.sources
   else
     grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
       grep debian | sed 's/^deb /deb-src /' >"$listing" || true
     if [ -s "$listing" ]; then
-      echo "Adding Debian's source package entries (for the Windows build's sources)"
-      $as_root cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.list
+        cp "$listing" /etc/apt/sources.list.d/orvasta-deb-src.list
     fi
   fi
   rm -f "$listing"
@@ -155,15 +199,13 @@ if [ -n "$missing" ]; then
     if (b >= 1e6) printf "about %.0f MB to download", b / 1e6
     else if (b > 0) printf "about %.0f kB to download", b / 1e3
     else printf "already downloaded" }')
-  count=$(echo "$missing" | wc -w)
-  echo "Installing $count missing Debian packages ($size): $missing"
+  echo "Installing them ($size)"
   apt_waiting install -y --no-install-recommends $missing
 fi
 
 # The tests and the fuzzer read numbers under a comma-decimal locale.
 if [ "$need_locale" = yes ] && [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null 2>&1; then
-  echo "Enabling the pt_BR.UTF-8 locale"
-  $as_root sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $as_root tee -a /etc/locale.gen >/dev/null
-  $as_root locale-gen >/dev/null
+  sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
 fi
