@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <new>
 
 #include "model/number_text.h"
 #include "model/scenario.h"
@@ -229,13 +230,17 @@ void SimulationTab::simulate() {
     set_results_text(to_qstring(refusal->message));
     return;
   }
-  {
+  try {
     const SimulationResult result = run_model(inputs);
     set_results_text(QString::fromStdString(format_result_text(inputs, result)));
     // The results text is in place before the chart is redrawn. The chart reads the series once
     // and keeps only its reduction, so no run's series outlives this press.
     chart_view_->draw(result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
     describe_chart_view(*chart_view_, result.co2_final, inputs.co2_external);
+  } catch (const std::bad_alloc&) {
+    // A run longer than the memory holds: the window goes on, with the chart it had.
+    set_results_text(QString::fromUtf8("Erro: memória insuficiente para simular %1 minutos.")
+                         .arg(static_cast<qlonglong>(inputs.minutes)));
   }
   return_freed_memory();
 }
@@ -250,8 +255,14 @@ void SimulationTab::print_to_pdf() {
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
   const ReportPlace place{output_dir(), QDir::currentPath()};
-  const auto written = write_report(values, render_chart_image(chart_view_->figure(), 3), place);
-  set_results_text(values.results_text + QLatin1Char('\n') + report_line(written));
+  QString line;
+  try {
+    line = report_line(write_report(values, render_chart_image(chart_view_->figure(), 3), place));
+  } catch (const std::bad_alloc&) {
+    line = QString::fromUtf8("Erro ao gerar o PDF: memória insuficiente.");
+  }
+  return_freed_memory();
+  set_results_text(values.results_text + QLatin1Char('\n') + line);
 }
 
 void SimulationTab::show_results_end() {
