@@ -78,7 +78,9 @@ package:
 	@sh scripts/setup.sh package
 	@cmake --preset package -B $(PACKAGE_DIR) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@rm -f $(PACKAGE_DIR)/orvasta_*.deb
 	@cd $(PACKAGE_DIR) && cpack -G DEB
+	@sh packaging/debian/check-deb.sh $(PACKAGE_DIR)
 	@ls $(PACKAGE_DIR)/orvasta_*.deb
 
 # Builds the package in one fresh Debian 12 root and checks it in a second one that gets only the

@@ -2,9 +2,9 @@
 # Checks the Debian package on a machine that has nothing of the project's installed (run it in a
 # fresh root, see make package-check), as root:
 #   sh scripts/check-package.sh orvasta_<version>_amd64.deb
-# It installs the package with apt, which must bring every library; starts the installed program
-# under Xvfb from the folder its menu entry names, checks that it stays up and shows something;
-# then removes the package and checks that nothing of it is left.
+# It installs the package with apt, which must bring every library; runs orvasta-cli; starts the
+# installed program under Xvfb from the folder its menu entry names, checks that it stays up and
+# shows something; then removes the package and checks that nothing of it is left.
 set -eu
 deb=$(readlink -f "${1:?usage: check-package.sh PACKAGE.deb}")
 export DEBIAN_FRONTEND=noninteractive
@@ -22,6 +22,12 @@ plugin=$(find /usr/lib -path '*qt6/plugins/platforms/libqxcb.so' | head -n 1)
 [ -n "$plugin" ] || fail "Qt's xcb platform plugin is not installed"
 missing=$(ldd /usr/bin/orvasta "$plugin" | grep 'not found' || true)
 [ -z "$missing" ] || fail "libraries not installed: $missing"
+
+# The command line runs from the package as it is.
+orvasta-cli --duracao 2 --serie - | grep -qx '2,[0-9.]*' || fail "orvasta-cli does not run"
+for page in orvasta orvasta-cli; do
+  gzip -t "/usr/share/man/man1/$page.1.gz" || fail "no compressed manual page $page(1)"
+done
 
 # Only now the tools of the check itself, so they cannot bring a library the package lacks.
 apt-get install -y -q --no-install-recommends xvfb imagemagick >/dev/null
