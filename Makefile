@@ -32,11 +32,13 @@ setup-run:
 setup-test:
 	@sh scripts/setup.sh test
 
-# The program alone: without the tests, so without Qt Test and Qt PDF. The same tree as the
-# tests', which switch the tests back on. Every build is a preset of CMakePresets.json.
+# The programs alone: without the tests, so without Qt Test and Qt PDF. The same tree as the
+# tests', which switch the tests back on. Every build is a preset of CMakePresets.json. Both
+# programs, so that cmake --install $(BUILD_DIR) finds everything it installs.
 build-run: setup-run
 	@cmake --preset run -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target orvasta
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target orvasta orvasta-cli
+	@echo "build-run: the window program is $(BUILD_DIR)/app/orvasta, the command line $(BUILD_DIR)/cli/orvasta-cli"
 
 run: build-run
 	cd assets && ../$(BUILD_DIR)/app/orvasta
