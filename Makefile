@@ -86,12 +86,13 @@ package:
 	@ls $(PACKAGE_DIR)/orvasta_*.deb
 
 # Builds the package in one fresh Debian 12 root and checks it in a second one that gets only the
-# package (as root, with ../shared/tools/fresh-machine; /dev/shm carries the package across).
-FRESH_MACHINE ?= ../shared/tools/fresh-machine
+# package (as root, with scripts/fresh-root.sh, from the committed HEAD; $(PACKAGE_CHECK_DIR)
+# carries the package across).
+PACKAGE_CHECK_DIR ?= build-package-check
 package-check:
-	rm -f /dev/shm/orvasta_*.deb
-	$(FRESH_MACHINE) sh -c 'make package && cp build-package/orvasta_*.deb /dev/shm/'
-	$(FRESH_MACHINE) sh -c 'cp /dev/shm/orvasta_*.deb /root/ && sh scripts/check-package.sh /root/orvasta_*.deb'
+	rm -rf $(PACKAGE_CHECK_DIR) && mkdir -p $(PACKAGE_CHECK_DIR)
+	sh scripts/fresh-root.sh -s $(PACKAGE_CHECK_DIR) sh -c 'make package && cp build-package/orvasta_*.deb /root/share/'
+	sh scripts/fresh-root.sh -s $(PACKAGE_CHECK_DIR) sh -c 'sh scripts/check-package.sh /root/share/orvasta_*.deb'
 
 SCREENSHOT_DIR ?= build-screenshots
 screenshots:
