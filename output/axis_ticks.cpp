@@ -1,25 +1,47 @@
 #include "output/axis_ticks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace orvasta {
 namespace {
 
 constexpr double largest = std::numeric_limits<double>::max();
 
+// 10^exponent correctly rounded, read from its decimal text: pow is not correctly rounded in
+// every C library, and a tick a rounding away from its power of ten leaves the data's end
+// outside the axis.
+double power_of_ten(int exponent) {
+  const std::string text = "1e" + std::to_string(exponent);
+  double power = 0;
+  std::from_chars(text.data(), text.data() + text.size(), power);
+  return power;
+}
+
+// The exponent of the largest power of ten at or below `value` (> 0), checked against the
+// powers themselves: log10 is not correctly rounded in every C library.
+int decade_of(double value) {
+  int exponent = static_cast<int>(std::floor(std::log10(value)));
+  // Powers of ten from 10^-323 to 10^308 are finite and non-zero.
+  while (exponent < 308 && power_of_ten(exponent + 1) <= value) ++exponent;
+  while (exponent > -323 && power_of_ten(exponent) > value) --exponent;
+  return exponent;
+}
+
 }  // namespace
 
 std::string label_format(double magnitude, double step) {
-  const int step_exponent = static_cast<int>(std::floor(std::log10(step)));
+  const int step_exponent = decade_of(step);
   // A step of 2.5 × 10^e needs one digit more than its power of ten.
-  const double mantissa = step / std::pow(10.0, step_exponent);
+  const double mantissa = step / power_of_ten(step_exponent);
   const int extra = std::abs(mantissa - std::round(mantissa)) > 1e-6 ? 1 : 0;
   if (magnitude < 1e7 && step >= 1e-4) {
     return "%." + std::to_string(std::max(0, extra - step_exponent)) + "f";
   }
-  const int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+  const int exponent = magnitude > 0 ? decade_of(magnitude) : 0;
   return "%." + std::to_string(std::clamp(exponent - step_exponent + extra, 1, 15)) + "e";
 }
 
@@ -41,7 +63,7 @@ AxisTicks axis_ticks(double low, double high) {
   }
   // Divided before subtracting, so that the raw step is finite for any finite ends.
   const double raw_step = high / max_tick_intervals - low / max_tick_intervals;
-  const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
+  const double power = power_of_ten(decade_of(raw_step));
   for (const double scale : {1.0, 10.0, 100.0}) {
     for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
       const double step = mantissa * power * scale;
