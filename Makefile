@@ -3,7 +3,8 @@
 #                     headless, then run them all again under AddressSanitizer and UBSan
 # make bench        - the speed and memory figures against their targets
 # make fuzz         - fuzz the number reading, the form's parsing and the CLI's CSV reading
-# make package      - build orvasta_<version>_amd64.deb (make package-check: prove it on fresh roots)
+# make package      - build orvasta_<version>-1_amd64.deb, lintian-clean (make package-check: prove
+#                     it on fresh roots)
 # make screenshots  - the README's pictures of the three tabs and of a report page
 # make install      - install into PREFIX (default /usr/local)
 # make windows      - cross-build for Windows: build-windows/OrvASTA-<version>-setup.exe and
