@@ -19,14 +19,14 @@ std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts
     switch (target.kind) {
       case FieldKind::whole: {
         const auto value = read_whole(text);
-        if (!value) return ScenarioError{parse_error_message};
+        if (!value) return ScenarioError{parse_error_message, field};
         inputs.*target.whole = *value;
         break;
       }
       case FieldKind::real:
       case FieldKind::percentage: {
         const auto value = read_real(text);
-        if (!value) return ScenarioError{parse_error_message};
+        if (!value) return ScenarioError{parse_error_message, field};
         // A percentage is divided by 100, not multiplied by 0.01: the two differ in the last
         // bit.
         inputs.*target.real = target.kind == FieldKind::percentage ? *value / 100 : *value;
@@ -41,9 +41,9 @@ std::variant<ScenarioInputs, ScenarioError> parse_inputs(const FieldTexts& texts
 
 std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs) {
   if (inputs.minutes < 1 || inputs.minutes > longest_duration_minutes) {
-    return ScenarioError{duration_error_message};
+    return ScenarioError{duration_error_message, std::nullopt};
   }
-  if (inputs.volume == 0) return ScenarioError{volume_error_message};
+  if (inputs.volume == 0) return ScenarioError{volume_error_message, std::nullopt};
   return std::nullopt;
 }
 

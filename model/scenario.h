@@ -36,6 +36,7 @@ inline constexpr std::string_view volume_error_message =
 // A refusal: why a scenario gives no results, as the message the results box shows for it.
 struct ScenarioError {
   std::string_view message = parse_error_message;  // one of the three messages above
+  std::optional<Field> field;                      // the first field that did not read
 };
 
 inline constexpr std::int64_t longest_duration_minutes = 1'000'000;

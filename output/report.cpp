@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "orvasta/version.h"
 #include "output/qt_text.h"
 
 namespace orvasta {
@@ -271,7 +272,9 @@ QByteArray build_report(const ReportValues& values, const QImage& chart, const Q
     QPdfWriter writer(&out);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
-    writer.setCreator(QString());
+    // The document's properties name the program, as a viewer's window title and file list show.
+    writer.setTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
+    writer.setCreator(QStringLiteral("OrvASTA ") + QLatin1String(version_text));
     // Laid out on the writer itself, with no margin of its own: the page's 2 cm are the only
     // margin, and a paginated document gets no page numbers.
     document.setDocumentMargin(0);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +81,10 @@ std::unique_ptr<MainWindow> build_main_window() {
   window->chart = window->simulation_tab->chart_view();
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
+
+  // Ctrl+Q closes the window, as in other programs of the desktop.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), root);
+  QObject::connect(quit, &QShortcut::activated, root, &QWidget::close);
 
   // The keyboard starts in the first field; focus set before the window shows waits for it.
   window->simulation_tab->entry(Field::volume)->setFocus();

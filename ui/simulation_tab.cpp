@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <new>
 
 #include "model/number_text.h"
@@ -125,16 +126,64 @@ SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
   chart_view_->setAccessibleName(QString::fromUtf8(chart_name));
   chart_view_->setAccessibleDescription(QString::fromUtf8(chart_without_run));
 
-  // After each press the results text's last line is in view: a message or a report line
-  // would otherwise stand below the visible part of the page.
-  connect(simulate_button_, &QPushButton::clicked, this, [this] {
-    simulate();
-    show_results_end();
-  });
-  connect(print_button_, &QPushButton::clicked, this, [this] {
-    with_busy_cursor([this] { print_to_pdf(); });
-    show_results_end();
-  });
+  connect(simulate_button_, &QPushButton::clicked, this, &SimulationTab::press_simulate);
+  connect(print_button_, &QPushButton::clicked, this, &SimulationTab::press_print);
+  // The keyboard runs and prints without a walk through every field: Enter in a field, and
+  // from anywhere on the tab Ctrl+Return (Ctrl+Enter on the keypad) and Ctrl+P.
+  for (QLineEdit* entry : entries_) {
+    connect(entry, &QLineEdit::returnPressed, this, &SimulationTab::press_simulate);
+  }
+  const auto shortcut = [this](QKeyCombination keys, void (SimulationTab::*press)()) {
+    auto* key = new QShortcut(QKeySequence(keys), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, press);
+  };
+  shortcut(Qt::CTRL | Qt::Key_Return, &SimulationTab::press_simulate);
+  shortcut(Qt::CTRL | Qt::Key_Enter, &SimulationTab::press_simulate);
+  shortcut(Qt::CTRL | Qt::Key_P, &SimulationTab::press_print);
+  simulate_button_->setToolTip(QStringLiteral("Simular (Enter)"));
+  print_button_->setToolTip(QStringLiteral("Imprimir (Ctrl+P)"));
+}
+
+// After each press the results text's last line is in view: a message or a report line would
+// otherwise stand below the visible part of the page.
+void SimulationTab::press_simulate() {
+  simulate();
+  show_results_end();
+  // The field that did not read takes the keyboard, once the page has moved.
+  if (refused_entry_) refused_entry_->setFocus(Qt::OtherFocusReason);
+}
+
+void SimulationTab::press_print() {
+  with_busy_cursor([this] { print_to_pdf(); });
+  show_results_end();
+}
+
+void SimulationTab::mark_refused(Field field) {
+  clear_refused();
+  refused_entry_ = entries_[field];
+  const std::string text = to_std_string(refused_entry_->text());
+  const char* why = "não é um número";
+  if (trim_ascii_space(text).empty()) {
+    why = "campo vazio";
+  } else if (text.find(',') != std::string::npos) {
+    why = "use ponto como separador decimal";
+  } else if (kind_of(field) == FieldKind::whole) {
+    why = "use um número inteiro";
+  }
+  refused_entry_->setAccessibleDescription(QString::fromUtf8(why));
+  // Red #c62828 against the page's #f5f5f5: a contrast of 5.3:1.
+  refused_entry_->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c62828; }"));
+  connect(refused_entry_, &QLineEdit::textChanged, this, &SimulationTab::clear_refused,
+          Qt::SingleShotConnection);
+}
+
+void SimulationTab::clear_refused() {
+  if (!refused_entry_) return;
+  disconnect(refused_entry_, &QLineEdit::textChanged, this, &SimulationTab::clear_refused);
+  refused_entry_->setStyleSheet(QString());
+  refused_entry_->setAccessibleDescription(QString());
+  refused_entry_ = nullptr;
 }
 
 void SimulationTab::build_form(QGridLayout* form) {
@@ -221,8 +270,10 @@ void SimulationTab::simulate() {
   FieldTexts texts;
   for (const Field field : all_fields) texts[field] = to_std_string(entries_[field]->text());
   auto parsed = parse_inputs(texts, checked_mode(), ac_check_->isChecked());
+  clear_refused();
   if (const auto* error = std::get_if<ScenarioError>(&parsed)) {
     set_results_text(to_qstring(error->message));
+    if (error->field) mark_refused(*error->field);
     return;
   }
   const ScenarioInputs& inputs = std::get<ScenarioInputs>(parsed);

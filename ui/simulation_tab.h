@@ -53,6 +53,13 @@ class SimulationTab : public QFrame {
   void build_mode_box(QGridLayout* form);
   void build_results_box(QGridLayout* form);
   void set_results_text(const QString& text);
+  // A press of "Simular" or "Imprimir", by the button, Enter in a field or a shortcut.
+  void press_simulate();
+  void press_print();
+  // Marks the field that did not read (focus, a red frame and the reason for screen readers)
+  // until its text changes.
+  void mark_refused(Field field);
+  void clear_refused();
   // Scrolls the tab as little as needed to bring the results text's last line into view.
   void show_results_end();
 
@@ -67,6 +74,7 @@ class SimulationTab : public QFrame {
   QLabel* results_label_ = nullptr;
   ChartView* chart_view_ = nullptr;
   QString results_text_;
+  QLineEdit* refused_entry_ = nullptr;
 };
 
 }  // namespace orvasta

@@ -33,6 +33,7 @@ using namespace orvasta::testing;
 namespace {
 
 const QString default_summary = summary("600.00", "1374.49", "954.55", "15.91");
+const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
 using Window = WindowFixture;
 
 QString accessible(QWidget* widget, QAccessible::Text role) {
@@ -241,6 +242,83 @@ class TestMainWindow : public QObject {
                           std::begin(entry_names)]));
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
+  }
+
+  // The field that did not read takes the keyboard and a red frame, and says why to a screen
+  // reader, until its text changes; the results text is the one message as ever.
+  void a_refused_field_is_shown_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("decimal comma")
+        << "door_area_entry"
+        << "1,9" << QString::fromUtf8("use ponto como separador decimal");
+    QTest::newRow("empty") << "co2_rate_entry"
+                           << "" << QString::fromUtf8("campo vazio");
+    QTest::newRow("spaces only") << "volume_entry"
+                                 << "  " << QString::fromUtf8("campo vazio");
+    QTest::newRow("a fraction of a person") << "occupants_entry"
+                                            << "2.5" << QString::fromUtf8("use um número inteiro");
+    QTest::newRow("a word") << "ach_entry"
+                            << "meio" << QString::fromUtf8("não é um número");
+  }
+  void a_refused_field_is_shown() {
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    Window win;
+    QVERIFY(win.show());
+    win.w->root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    // A later field refused too: the first one in the form is the one shown.
+    win.entry("duration_entry")->setText(QStringLiteral("uma hora"));
+    QLineEdit* refused = win.entry(entry.toLatin1().constData());
+    refused->setText(text);
+    win.press("simulate_button");
+    QCOMPARE(win.results_text(), parse_message);
+    QCOMPARE(QApplication::focusWidget(), refused);
+    QCOMPARE(refused->accessibleDescription(), why);
+    QCOMPARE(win.entry("duration_entry")->accessibleDescription(), QString());
+    const QImage marked = refused->grab().toImage();
+    const QColor frame = marked.pixelColor(0, marked.height() / 2);
+    QVERIFY2(frame.red() > 150 && frame.green() < 80 && frame.blue() < 80,
+             qPrintable(frame.name()));
+    QVERIFY(testing::contrast_ratio(frame, QColor(0xf5, 0xf5, 0xf5)) >= 3);
+    // Typing takes the mark away.
+    QTest::keyClick(refused, Qt::Key_End);
+    QTest::keyClick(refused, Qt::Key_0);
+    QCOMPARE(refused->accessibleDescription(), QString());
+    QCOMPARE(refused->styleSheet(), QString());
+    const QColor after = refused->grab().toImage().pixelColor(0, marked.height() / 2);
+    QVERIFY2(!(after.red() > 150 && after.green() < 80), qPrintable(after.name()));
+  }
+
+  // Enter in a field and Ctrl+Return anywhere on the tab run the simulation, Ctrl+P prints and
+  // Ctrl+Q closes the window; the buttons' tips name their keys.
+  void the_keyboard_runs_prints_and_closes() {
+    QTemporaryDir home;
+    testing::set_home(home.path());
+    Window win;
+    QVERIFY(win.show());
+    win.w->root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    QCOMPARE(win.w->simulation_tab->simulate_button()->toolTip(),
+             QStringLiteral("Simular (Enter)"));
+    QCOMPARE(win.w->simulation_tab->print_button()->toolTip(), QStringLiteral("Imprimir (Ctrl+P)"));
+    QTest::keyClick(win.entry("occupants_entry"), Qt::Key_Return);
+    QCOMPARE(win.results_text(), default_summary);
+    win.entry("occupants_entry")->setText(QStringLiteral("31"));
+    QWidget* radio = win.tab()->findChild<QRadioButton*>(QStringLiteral("dispersao_button"));
+    radio->setFocus();
+    QTest::keyClick(radio, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(win.results_text() != default_summary);
+    const QString run = win.results_text();
+    QTest::keyClick(radio, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(win.results_text(), run);
+    QTest::keyClick(radio, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(win.results_text().startsWith(run + QStringLiteral("\nPDF gerado com sucesso em: ")));
+    QTest::keyClick(win.entry("volume_entry"), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!win.w->root->isVisible());
   }
 
   void duration_is_checked_before_volume() {
