@@ -1,13 +1,13 @@
 #include "cli/command_line.h"
 
-#include <cerrno>
-#include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "cli/batch.h"
 #include "cli/csv.h"
+#include "cli/input_buffer.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
 #include "cli/text.h"
@@ -19,16 +19,37 @@ namespace orvasta::cli {
 namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
+constexpr std::string_view write_failure = "Erro: Falha ao escrever a saída.";
 
+// A mistake in the options: the message, then the hint, which helps with nothing else.
 int usage_error(Streams streams, std::string_view message) {
-  streams.err << "orvasta-cli: " << message << '\n' << hint << '\n';
+  streams.err << "Erro: " << message << '\n' << hint << '\n';
   return exit_usage;
 }
 
-std::string open_failure(std::string_view path) {
-  std::string message = "não foi possível abrir " + quoted(path);
-  if (errno == ENOENT) message += ": arquivo não encontrado";
-  if (errno == EACCES) message += ": permissão negada";
+// Anything else that stops the program with status 2: a whole "Erro: ..." line.
+int failure(Streams streams, std::string_view message) {
+  streams.err << message << '\n';
+  return exit_usage;
+}
+
+// Flushes the output and gives whether everything written to it got there; says so if not.
+bool output_written(Streams streams) {
+  streams.out.flush();
+  if (streams.out) return true;
+  streams.err << write_failure << '\n';
+  return false;
+}
+
+std::string file_failure(std::string_view verb, std::string_view path,
+                         const platform::Error& error) {
+  std::string message = "Erro: Não foi possível ";
+  message += verb;
+  message += ' ';
+  message += quoted(path);
+  message += ": ";
+  message += platform::reason(error.cause);
+  message += '.';
   return message;
 }
 
@@ -38,42 +59,22 @@ std::optional<double> read_limit(std::string_view text) {
   return value;
 }
 
-// The series as CSV, handed to `sink` in pieces of about 64 KiB, or whole when `whole`.
-template <typename Sink>
-void emit_series(const Series& co2, bool whole, Sink sink) {
-  std::string text = "minuto,co2_ppm\n";
-  // About 20 bytes a row.
-  text.reserve(whole ? 20 * co2.size() + 64 : std::size_t{1} << 17);
-  for (std::size_t minute = 0; minute < co2.size(); ++minute) {
-    text += std::to_string(minute);
+// "1 minuto", "60 minutos".
+template <typename Count>
+void put_count(std::ostream& out, Count count, std::string_view one, std::string_view many) {
+  out << count << ' ' << (count == 1 ? one : many);
+}
+
+void append_minutes(std::string& text, std::int64_t first, std::span<const double> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    text += std::to_string(first + static_cast<std::int64_t>(i));
     text += ',';
-    append_double(text, co2[minute]);
+    append_double(text, values[i]);
     text += '\n';
-    if (!whole && text.size() >= (std::size_t{1} << 16)) {
-      sink(text);
-      text.clear();
-    }
   }
-  sink(text);
 }
 
-bool write_series(std::ostream& out, const Series& co2) {
-  emit_series(co2, false, [&](const std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  });
-  out.flush();
-  return static_cast<bool>(out);
-}
-
-// The series file is replaced whole or not at all; an earlier file stays byte for byte.
-std::optional<platform::Error> write_series_file(const std::string& path, const Series& co2) {
-  std::optional<platform::Error> failure;
-  emit_series(co2, true, [&](const std::string& text) {
-    auto written = platform::replace_file(path, text);
-    if (const platform::Error* error = platform::error_of(written)) failure = *error;
-  });
-  return failure;
-}
+constexpr std::string_view series_header = "minuto,co2_ppm\n";
 
 int run_single(const std::vector<std::string_view>& args, Streams streams) {
   ScenarioTexts texts = default_scenario_texts();
@@ -89,7 +90,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
         break;
       case OptionId::mode:
         if (!read_mode(value)) {
-          return "modo inválido: " + quoted(value) + " (use acumulo ou dispersao)";
+          return "Modo inválido: " + quoted(value) + " (use acumulo ou dispersao).";
         }
         texts.mode = std::string(value);
         break;
@@ -100,12 +101,12 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
         json = true;
         break;
       case OptionId::series:
-        if (value.empty()) return "falta o arquivo de --serie";
+        if (value.empty()) return "Falta o arquivo de --serie.";
         series_path = value;
         break;
       case OptionId::limit:
         limit = read_limit(value);
-        if (!limit) return "limite inválido: " + quoted(value);
+        if (!limit) return "Limite inválido: " + quoted(value) + ".";
         break;
       case OptionId::threads:
       case OptionId::help:
@@ -115,44 +116,75 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
     return std::nullopt;
   };
   const auto take_operand = [](std::string_view arg) -> std::optional<std::string> {
-    return "argumento inesperado: " + quoted(arg);
+    return "Argumento inesperado: " + quoted(arg) + ".";
   };
   if (const auto problem = parse_arguments(args, 0, Scope::single, take_option, take_operand)) {
     return usage_error(streams, *problem);
   }
   if (json && series_path == "-") {
-    return usage_error(streams, "--json e --serie - não cabem juntos na saída padrão");
+    return usage_error(streams, "As opções --json e --serie - não cabem juntas na saída padrão.");
+  }
+  const bool series_out = series_path == "-";
+
+  Evaluation evaluation = read_scenario(texts);
+  // The series file's whole text: it is written in one piece, or not at all.
+  std::string series;
+  if (evaluation.error.empty()) {
+    try {
+      MinuteSink sink;
+      if (series_out) {
+        series = series_header;
+        sink = [&](std::int64_t first, std::span<const double> values) {
+          append_minutes(series, first, values);
+          if (series.size() >= (std::size_t{1} << 16)) {
+            streams.out.write(series.data(), static_cast<std::streamsize>(series.size()));
+            series.clear();
+          }
+        };
+      } else if (series_path) {
+        // About 20 bytes a minute.
+        series.reserve(20 * static_cast<std::size_t>(evaluation.inputs.minutes) + 64);
+        series = series_header;
+        sink = [&](std::int64_t first, std::span<const double> values) {
+          append_minutes(series, first, values);
+        };
+      }
+      run_scenario(evaluation, limit.value_or(default_limit_ppm), sink);
+    } catch (const std::bad_alloc&) {
+      series = std::string();
+      streams.err << "Erro: memória insuficiente para simular ";
+      put_count(streams.err, evaluation.inputs.minutes, "minuto", "minutos");
+      streams.err << ".\n";
+      return exit_usage;
+    }
   }
 
-  const Evaluation evaluation = evaluate(texts, limit.value_or(default_limit_ppm));
   if (json) {
     std::string line;
     append_row_json(line, report_row(texts, evaluation));
-    streams.out << line << std::flush;
+    streams.out << line;
+    if (!output_written(streams)) return exit_usage;
   }
   if (!evaluation.error.empty()) {
     if (!json) streams.err << evaluation.error << '\n';
     return exit_refused;
   }
-
-  if (series_path == "-") {
-    if (!write_series(streams.out, evaluation.result.co2)) {
-      streams.err << "orvasta-cli: falha ao escrever a série na saída padrão\n";
-      return exit_usage;
-    }
-  } else if (series_path) {
+  if (series_out) {
+    streams.out.write(series.data(), static_cast<std::streamsize>(series.size()));
+    return output_written(streams) ? exit_ok : exit_usage;
+  }
+  if (series_path) {
     const std::string path(*series_path);
-    if (const auto failure = write_series_file(path, evaluation.result.co2)) {
-      streams.err << "orvasta-cli: não foi possível gravar " << quoted(path) << ": "
-                  << platform::reason(failure->cause) << '\n';
-      return exit_usage;
+    auto written = platform::replace_file(path, series);
+    if (const platform::Error* error = platform::error_of(written)) {
+      return failure(streams, file_failure("gravar", path, *error));
     }
   }
-  if (!json && series_path != "-") {
+  if (!json) {
     // The results text ends with four spaces and no line break; the terminal gets one.
-    streams.out << format_result_text(evaluation.inputs, evaluation.result) << '\n' << std::flush;
+    streams.out << format_result_text(evaluation.inputs, evaluation.result) << '\n';
   }
-  return static_cast<bool>(streams.out) ? exit_ok : exit_usage;
+  return output_written(streams) ? exit_ok : exit_usage;
 }
 
 // `args` starts with the subcommand's word.
@@ -166,43 +198,64 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
                                std::string_view value) -> std::optional<std::string> {
     if (spec.id == OptionId::limit) {
       const auto limit = read_limit(value);
-      if (!limit) return "limite inválido: " + quoted(value);
+      if (!limit) return "Limite inválido: " + quoted(value) + ".";
       options.limit_ppm = *limit;
     } else if (spec.id == OptionId::threads) {
       const auto threads = read_whole(value);
       if (!threads || *threads < 1 || *threads > 256) {
-        return "número de threads inválido: " + quoted(value) + " (de 1 a 256)";
+        return "Número de threads inválido: " + quoted(value) + " (de 1 a 256).";
       }
       options.threads = static_cast<unsigned>(*threads);
     }
     return std::nullopt;
   };
   const auto take_operand = [&](std::string_view arg) -> std::optional<std::string> {
-    if (path) return "argumento inesperado: " + quoted(arg);
+    if (path) return "Argumento inesperado: " + quoted(arg) + ".";
     path = arg;
     return std::nullopt;
   };
   if (const auto problem = parse_arguments(args, 1, Scope::batch, take_option, take_operand)) {
     return usage_error(streams, *problem);
   }
-  if (!path) return usage_error(streams, "falta o arquivo do lote (ou - para a entrada padrão)");
-
-  std::ifstream file;
-  if (*path != "-") {
-    errno = 0;
-    file.open(platform::native_path(std::string(*path)), std::ios::binary);
-    if (!file) return usage_error(streams, open_failure(*path));
+  if (!path) {
+    return usage_error(streams, "Falta o arquivo do lote (ou - para a entrada padrão).");
   }
-  std::istream& in = *path == "-" ? streams.in : file;
+
+  std::optional<InputBuffer> file_buffer;
+  if (*path != "-") {
+    auto opened = platform::InputFile::open(std::string(*path));
+    if (const platform::Error* error = platform::error_of(opened)) {
+      return failure(streams, file_failure("abrir", *path, *error));
+    }
+    file_buffer.emplace(std::move(std::get<platform::InputFile>(opened)));
+  }
+  std::istream file_in(file_buffer ? &*file_buffer : nullptr);
+  std::istream& in = file_buffer ? file_in : streams.in;
+  // As cat does: a batch appended to its own input would read its rows back without end.
+  const auto input_id = identity_of(in);
+  const auto output_id = platform::identity_of_standard_output();
+  if (input_id && output_id && *input_id == *output_id) {
+    return failure(streams, "Erro: A entrada e a saída são o mesmo arquivo.");
+  }
+
   const BatchOutcome outcome = run_batch(in, streams.out, options);
   switch (outcome.status) {
     case BatchOutcome::Status::done:
       return outcome.failed_rows > 0 ? exit_refused : exit_ok;
     case BatchOutcome::Status::bad_header:
-      return usage_error(streams, outcome.message);
+      return failure(streams, outcome.message);
     case BatchOutcome::Status::read_failed:
+      if (const auto error = read_error_of(in)) {
+        streams.err << "Erro: Falha ao ler a entrada: " << platform::reason(error->cause) << ".\n";
+        return exit_usage;
+      }
+      return failure(streams, outcome.message);
     case BatchOutcome::Status::write_failed:
-      streams.err << "orvasta-cli: " << outcome.message << '\n';
+      return failure(streams, write_failure);
+    case BatchOutcome::Status::out_of_memory:
+      streams.err << "Erro: memória insuficiente; ";
+      put_count(streams.err, outcome.rows, "linha gravada", "linhas gravadas");
+      streams.err << ".\n";
       return exit_usage;
   }
   return exit_usage;
@@ -211,17 +264,22 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
 }  // namespace
 
 int run_cli(const std::vector<std::string_view>& args, Streams streams) {
-  const bool batch = !args.empty() && args.front() == "lote";
-  // --help and --version are answered wherever they stand, and end the program.
-  if (const auto answer = help_or_version(args, batch ? 1 : 0)) {
-    if (*answer == OptionId::help) {
-      streams.out << help_text();
-    } else {
-      streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
+  try {
+    const bool batch = !args.empty() && args.front() == "lote";
+    // --help and --version are answered wherever they stand, and end the program.
+    if (const auto answer = help_or_version(args, batch ? 1 : 0)) {
+      if (*answer == OptionId::help) {
+        streams.out << help_text();
+      } else {
+        streams.out << "orvasta-cli " << ORVASTA_VERSION << '\n';
+      }
+      return output_written(streams) ? exit_ok : exit_usage;
     }
-    return exit_ok;
+    return batch ? run_batch_command(args, streams) : run_single(args, streams);
+  } catch (const std::bad_alloc&) {
+    streams.err << "Erro: memória insuficiente.\n";
+    return exit_usage;
   }
-  return batch ? run_batch_command(args, streams) : run_single(args, streams);
 }
 
 }  // namespace orvasta::cli

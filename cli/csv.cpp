@@ -26,7 +26,13 @@ int CsvReader::get() {
   return c;
 }
 
-bool CsvReader::next(CsvRecord& record) {
+bool CsvReader::next(CsvRecord& record) { return read(record, record_limit_, false); }
+
+bool CsvReader::next_within(CsvRecord& record, std::size_t limit) {
+  return read(record, limit, true);
+}
+
+bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
   record.fields.clear();
   record.problem = CsvRecord::Problem::none;
 
@@ -59,7 +65,7 @@ bool CsvReader::next(CsvRecord& record) {
   // Counts one byte of the record; past the limit the record is dropped and nothing more kept.
   const auto room_for_a_byte = [&] {
     if (record.problem == CsvRecord::Problem::too_long) return false;
-    if (++bytes <= record_limit_) return true;
+    if (++bytes <= limit) return true;
     record.problem = CsvRecord::Problem::too_long;
     record.fields.clear();
     record.fields.shrink_to_fit();
@@ -78,6 +84,7 @@ bool CsvReader::next(CsvRecord& record) {
   };
 
   for (;; c = get()) {
+    if (stop_at_limit && record.problem == CsvRecord::Problem::too_long) break;
     if (c < 0) {
       if (state == State::quoted) bad_quotes();
       break;
@@ -86,7 +93,7 @@ bool CsvReader::next(CsvRecord& record) {
       if (c == '"') {
         state = State::after_quote;
       } else {
-        if (c == '\n') ++line_;
+        if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
         append(c);
       }
       continue;

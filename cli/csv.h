@@ -24,8 +24,9 @@ struct CsvRecord {
 
 // Streams records out of a byte stream; holds one buffer and one record at a time, so memory
 // stays bounded by the record limit whatever the size of the input. Records end at an unquoted
-// LF, CR LF or lone CR; a line break inside quotes belongs to the field. Empty lines are no
-// records. A UTF-8 byte order mark at the very start is skipped.
+// LF, CR LF or lone CR; a line break inside quotes belongs to the field. Lines are counted as a
+// text editor shows them: LF, CR LF and a lone CR each end one, inside quotes or not. Empty
+// lines are no records. A UTF-8 byte order mark at the very start is skipped.
 class CsvReader {
  public:
   static constexpr std::size_t default_record_limit = std::size_t{1} << 20;  // bytes
@@ -37,9 +38,13 @@ class CsvReader {
   // Reads the next record into `record`; false at the end of the input (or on a read error,
   // which failed() then tells).
   bool next(CsvRecord& record);
+  // As next(), with `limit` in place of the record limit, and a record past it ends the reading
+  // right there, its problem too_long: what follows is never read, so the reader is done.
+  bool next_within(CsvRecord& record, std::size_t limit);
   bool failed() const { return failed_; }
 
  private:
+  bool read(CsvRecord& record, std::size_t limit, bool stop_at_limit);
   int get();   // the next byte, or -1 at the end
   int peek();  // the next byte without taking it, or -1
 

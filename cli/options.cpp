@@ -4,6 +4,7 @@
 
 #include "cli/csv.h"
 #include "cli/scenario_row.h"
+#include "cli/text.h"
 
 namespace orvasta::cli {
 
@@ -92,12 +93,12 @@ SplitArgument split_argument(std::string_view arg) {
 
 // The usage message of an option given to the command it is not valid in, as `typed`.
 std::string out_of_scope_message(const OptionSpec& spec, const std::string& typed) {
-  if (spec.scope == Scope::batch) return typed + " vale só para o lote";
+  if (spec.scope == Scope::batch) return "A opção " + typed + " vale só para o lote.";
   // The scenario's own options are the batch's columns.
   if (spec.section == Section::scenario) {
-    return typed + " não vale no lote; use a coluna " + std::string(spec.name);
+    return "A opção " + typed + " não vale no lote; use a coluna " + std::string(spec.name) + ".";
   }
-  return typed + " vale só para um cenário";
+  return "A opção " + typed + " vale só para um cenário.";
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
     const OptionSpec* spec = find_option(arg.name);
     if (!spec) {
       if (arg.name.starts_with('-') && arg.name != "-") {
-        return "opção desconhecida: " + std::string(arg.name);
+        return "Opção desconhecida: " + shown(arg.name) + ".";
       }
       if (auto problem = take_operand(arg.name)) return problem;
       continue;
@@ -141,17 +142,17 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
       return out_of_scope_message(*spec, typed);
     }
     bool& seen = given[static_cast<std::size_t>(spec - options.data())];
-    if (seen) return "opção repetida: " + typed;
+    if (seen) return "Opção repetida: " + typed + ".";
     seen = true;
     std::string_view value;
     if (!spec->takes_value) {
-      if (arg.value) return typed + " não leva valor";
+      if (arg.value) return "A opção " + typed + " não leva valor.";
     } else if (arg.value) {
       value = *arg.value;
     } else if (next < args.size() && !find_option(args[next])) {
       value = args[next++];
     } else {
-      return "falta o valor de " + typed;
+      return "Falta o valor de " + typed + ".";
     }
     if (auto problem = take_option(*spec, value)) return problem;
   }

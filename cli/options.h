@@ -50,7 +50,8 @@ const OptionSpec* find_option(std::string_view arg);
 std::optional<OptionId> help_or_version(const std::vector<std::string_view>& args,
                                         std::size_t first);
 
-// What an option's value, or an argument that is no option, does; a usage message stops.
+// What an option's value, or an argument that is no option, does; a usage message (a sentence
+// with its period, without the "Erro: " the caller puts before it) stops.
 using TakeOption = std::function<std::optional<std::string>(const OptionSpec&, std::string_view)>;
 using TakeOperand = std::function<std::optional<std::string>(std::string_view)>;
 

@@ -1,5 +1,6 @@
 #include "cli/scenario_row.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -134,7 +135,7 @@ ScenarioTexts default_scenario_texts() {
   return texts;
 }
 
-Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm) {
+Evaluation read_scenario(const ScenarioTexts& texts) {
   Evaluation evaluation;
   SimulationMode mode = SimulationMode::acumulo;
   bool ac_on = false;
@@ -162,10 +163,54 @@ Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm) {
   evaluation.inputs = std::get<ScenarioInputs>(parsed);
   if (const auto refusal = check_runnable(evaluation.inputs)) {
     evaluation.error = refusal->message;
-    return evaluation;
   }
-  evaluation.result = run_model(evaluation.inputs);
-  evaluation.figures = derive_figures(evaluation.inputs, evaluation.result, limit_ppm);
+  return evaluation;
+}
+
+void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& minutes) {
+  // 32 KiB of values a stretch: small beside everything else a row holds, large enough that the
+  // calls cost nothing beside the steps.
+  constexpr std::int64_t stretch = 4096;
+  const ScenarioInputs& inputs = evaluation.inputs;
+  ScenarioInputs part = inputs;
+  Figures& figures = evaluation.figures;
+  bool any_nan = false;
+  std::int64_t done = 0;
+  do {
+    part.minutes = std::min(stretch, inputs.minutes - done);
+    const SimulationResult result = run_model(part);
+    const Figures local = derive_figures(part, result, limit_ppm);
+    if (done == 0) {
+      figures = local;
+      evaluation.result = result;
+    } else {
+      // The stretch's minute 0 is the last one's final minute, already counted.
+      if (!figures.minutes_to_limit && local.minutes_to_limit) {
+        figures.minutes_to_limit = done + *local.minutes_to_limit;
+      }
+      if (local.co2_max > figures.co2_max) figures.co2_max = local.co2_max;
+    }
+    any_nan = any_nan || std::isnan(local.co2_max);
+    if (minutes) {
+      const std::span<const double> values(result.co2.data(), result.co2.size());
+      minutes(done == 0 ? 0 : done + 1, done == 0 ? values : values.subspan(1));
+    }
+    done += part.minutes;
+    part.co2_initial = result.co2_final;
+    figures.co2_final = result.co2_final;
+  } while (done < inputs.minutes);
+  if (any_nan) figures.co2_max = std::nan("");
+  SimulationResult& whole = evaluation.result;
+  whole.co2 = Series();
+  whole.co2_final = figures.co2_final;
+  // As run_model computes it over the whole duration.
+  whole.co2_generation_total =
+      whole.co2_generation_rate * (static_cast<double>(inputs.minutes) / 60);
+}
+
+Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm) {
+  Evaluation evaluation = read_scenario(texts);
+  if (evaluation.error.empty()) run_scenario(evaluation, limit_ppm);
   return evaluation;
 }
 

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,10 +64,24 @@ ScenarioTexts default_scenario_texts();
 struct Evaluation {
   std::string_view error;  // empty when the scenario ran
   ScenarioInputs inputs;
+  // The run's figures; its series is never kept (empty): the minutes go to a MinuteSink.
   SimulationResult result;
   Figures figures;
 };
 
+// Minutes of a run as it goes, in order: values[0] is minute `first`.
+using MinuteSink = std::function<void(std::int64_t first, std::span<const double> values)>;
+
+// The scenario read: its inputs, or the message that refuses it; nothing is run yet.
+Evaluation read_scenario(const ScenarioTexts& texts);
+
+// Runs a scenario read_scenario accepted a stretch of minutes at a time, each stretch from the
+// one before's last concentration: the very steps of one run_model call, bit for bit, with
+// never more than a stretch in memory, whatever the duration. Every stretch goes to `minutes`
+// when given.
+void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& minutes = {});
+
+// Both: the scenario read and, if accepted, run.
 Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm);
 
 // A row of the batch's output, also the keys and values of the single scenario's JSON.

@@ -5,10 +5,22 @@
 
 namespace orvasta::cli {
 
+namespace {
+
+// A worker's calls are shallow: the model's loop and a row's texts. The system's default, 8 MiB
+// on Linux, would cost 2 GiB of address space for 256 threads.
+constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
+
+}  // namespace
+
 WorkerPool::WorkerPool(unsigned threads) {
   const unsigned extra = threads > 1 ? threads - 1 : 0;
   workers_.reserve(extra);
-  for (unsigned i = 0; i < extra; ++i) workers_.emplace_back([this] { work_loop(); });
+  for (unsigned i = 0; i < extra; ++i) {
+    auto worker = platform::Thread::start([this] { work_loop(); }, worker_stack_bytes);
+    if (!worker) break;
+    workers_.push_back(std::move(*worker));
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -17,7 +29,7 @@ WorkerPool::~WorkerPool() {
     stopping_ = true;
   }
   job_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (platform::Thread& worker : workers_) worker.join();
 }
 
 void WorkerPool::run(std::size_t count, std::size_t grain,

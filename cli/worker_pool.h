@@ -1,5 +1,5 @@
 #pragma once
-// A fixed set of std::thread workers that run one indexed task at a time, spread over them.
+// A fixed set of worker threads that run one indexed task at a time, spread over them.
 
 #include <atomic>
 #include <condition_variable>
@@ -7,14 +7,17 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace orvasta::cli {
 
 class WorkerPool {
  public:
-  // `threads` counts the calling thread, which works too: a pool of one starts no thread.
+  // `threads` counts the calling thread, which works too: a pool of one starts no thread. A
+  // thread the system will not start is no error: the pool works with those it got, the
+  // calling thread at least.
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -28,7 +31,7 @@ class WorkerPool {
   void work_loop();
   void take_turns();  // runs grains of the current job until none is left
 
-  std::vector<std::thread> workers_;
+  std::vector<platform::Thread> workers_;
   std::mutex mutex_;
   std::condition_variable job_ready_;
   std::condition_variable job_done_;

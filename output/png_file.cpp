@@ -5,14 +5,24 @@
 #include <QtGlobal>
 #include <cmath>
 #include <csetjmp>
+#include <new>
 #include <vector>
 
 namespace orvasta {
 namespace {
 
+// Called from inside libpng, whose C frames no exception may cross: a failed allocation is
+// reported through libpng's own error path, which jumps back to encode_rows. The jump is made
+// after the handler is left, so that the exception is done with first.
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+  bool appended = true;
+  try {
+    out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
 }
 
 void no_flush(png_structp) {}

@@ -7,6 +7,7 @@
 // chosen when the program is built.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -47,6 +48,39 @@ Result<std::string> read_regular_file(const std::string& path, std::uint64_t max
 
 // The identity of the file `path` names, following links.
 std::optional<FileId> identity_of(const std::string& path);
+
+// The identity of the standard output when it is a regular file; nothing for a terminal, a
+// pipe, a device or a closed output, which no input can be.
+std::optional<FileId> identity_of_standard_output();
+
+// Closes the standard output once everything was written to it, and gives whether the system
+// reported no error: some file systems report a failed write only then. An output that was
+// never open is no error here; writing to it already failed.
+bool close_standard_output();
+
+// Bytes read in order from their start to their end: a file by name (a regular file, a FIFO, a
+// device, as `cat` reads them) or the standard input, in binary.
+class InputFile {
+ public:
+  // Opens `path`, following links; a folder is refused with is_folder.
+  static Result<InputFile> open(const std::string& path);
+  static InputFile standard_input();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Reads at most `size` bytes into `into`: how many were read, 0 at the end.
+  Result<std::size_t> read(char* into, std::size_t size);
+  // Its identity when it is a regular file.
+  std::optional<FileId> identity() const;
+
+ private:
+  InputFile(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
+  std::intptr_t handle_;  // a descriptor, or a HANDLE
+  bool owned_;            // closed with this object; the standard input is not
+};
 
 class FolderLock;
 

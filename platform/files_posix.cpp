@@ -453,4 +453,54 @@ Result<FileId> replace_file(const std::string& path, std::string_view bytes) {
   return std::get<Folder>(folder).replace_regular(name_of(path), bytes);
 }
 
+std::optional<FileId> identity_of_standard_output() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return id_of(st);
+}
+
+bool close_standard_output() { return ::close(STDOUT_FILENO) == 0 || errno == EBADF; }
+
+Result<InputFile> InputFile::open(const std::string& path) {
+  // As cat does, a FIFO is waited on until a writer comes.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return errno == ENOENT ? missing(path) : error_from(errno);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return error_from(errno);
+  if (S_ISDIR(st.st_mode)) return failure(Cause::is_folder, path);
+  return InputFile(file.release(), true);
+}
+
+InputFile InputFile::standard_input() { return InputFile(STDIN_FILENO, false); }
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), owned_(other.owned_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+    owned_ = other.owned_;
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<std::size_t> InputFile::read(char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), into, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return error_from(errno);
+  }
+}
+
+std::optional<FileId> InputFile::identity() const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return id_of(st);
+}
+
 }  // namespace orvasta::platform

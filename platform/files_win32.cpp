@@ -575,4 +575,77 @@ Result<FileId> replace_file(const std::string& path, std::string_view bytes) {
   return std::get<Folder>(folder).replace_regular(name_of(path), bytes);
 }
 
+namespace {
+
+// The identity of an open handle when it is a regular file on a disk.
+std::optional<FileId> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return id_of(info);
+}
+
+}  // namespace
+
+std::optional<FileId> identity_of_standard_output() {
+  return identity_of_handle(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+// WriteFile reports a failure when it happens; there is nothing left for the close to tell.
+bool close_standard_output() { return true; }
+
+Result<InputFile> InputFile::open(const std::string& path) {
+  const std::wstring name = wide(path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return failure(Cause::is_folder, path);
+  }
+  HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  return InputFile(reinterpret_cast<std::intptr_t>(file), true);
+}
+
+InputFile InputFile::standard_input() {
+  return InputFile(reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_INPUT_HANDLE)), false);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
+      owned_(other.owned_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (owned_) Handle discarded(reinterpret_cast<HANDLE>(handle_));
+    handle_ = std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE));
+    owned_ = other.owned_;
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (owned_) Handle discarded(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<std::size_t> InputFile::read(char* into, std::size_t size) {
+  const auto handle = reinterpret_cast<HANDLE>(handle_);
+  // No standard input at all reads as an empty one.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::size_t{0};
+  DWORD done = 0;
+  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (::ReadFile(handle, into, wanted, &done, nullptr)) return static_cast<std::size_t>(done);
+  const DWORD code = ::GetLastError();
+  // The end of a pipe whose writer has gone.
+  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return std::size_t{0};
+  return error_from(code);
+}
+
+std::optional<FileId> InputFile::identity() const {
+  return identity_of_handle(reinterpret_cast<HANDLE>(handle_));
+}
+
 }  // namespace orvasta::platform

@@ -15,4 +15,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 // into files and pipes is bytes either way.
 void use_utf8_console();
 
+// Gives each of the standard input, output and error that was closed when the program started
+// a stand-in that refuses every use, so that no file the program opens takes its number: a
+// write meant for a closed output then fails, as it should, instead of landing in that file.
+void guard_standard_streams();
+
 }  // namespace orvasta::platform

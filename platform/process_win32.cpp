@@ -29,4 +29,7 @@ void use_utf8_console() {
   ::SetConsoleCP(CP_UTF8);
 }
 
+// A handle Windows gives for a closed stream is never reused for a file the program opens.
+void guard_standard_streams() {}
+
 }  // namespace orvasta::platform

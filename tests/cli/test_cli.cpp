@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -23,6 +24,12 @@
 #include "model/scenario.h"
 #include "tests/cli/manual_page.h"
 #include "tests/support/form_texts.h"
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 using namespace orvasta;
 using namespace orvasta::cli;
@@ -140,6 +147,106 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
 }
 
 constexpr std::size_t erro_column = input_column_count + 5;
+
+// The program run as a user runs it, with what the user's shell or system would do to it.
+struct Child {
+  QStringList args;
+  QString input_file;   // the standard input; none: empty
+  QString output_file;  // the standard output; none: read back
+  bool append = false;  // >> rather than >
+  bool close_output = false;
+  std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; 0: none
+  std::uint64_t memory_limit = 0;     // RLIMIT_AS in bytes; 0: none
+};
+
+struct Ran {
+  int status = -1;
+  QByteArray out;
+  QString err;
+};
+
+Ran run_child(const Child& child) {
+  QProcess process;
+  if (!child.input_file.isEmpty()) process.setStandardInputFile(child.input_file);
+  if (!child.output_file.isEmpty()) {
+    process.setStandardOutputFile(child.output_file,
+                                  child.append ? QIODevice::Append : QIODevice::Truncate);
+  }
+#ifdef Q_OS_UNIX
+  process.setChildProcessModifier([&child] {
+    if (child.close_output) ::close(STDOUT_FILENO);
+    if (child.file_size_limit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const auto bytes = static_cast<rlim_t>(child.file_size_limit);
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (child.memory_limit > 0) {
+      const auto bytes = static_cast<rlim_t>(child.memory_limit);
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+  });
+#endif
+  process.start(QStringLiteral(ORVASTA_CLI_PATH), child.args);
+  if (child.input_file.isEmpty()) process.closeWriteChannel();
+  Ran ran;
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+    ran.err = QStringLiteral("(did not finish normally)");
+    return ran;
+  }
+  ran.status = process.exitCode();
+  ran.out = process.readAllStandardOutput();
+  ran.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef Q_OS_WIN
+  // Windows' C runtime writes the standard streams in text mode, each LF as CR LF.
+  ran.out.replace("\r\n", "\n");
+  ran.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+  return ran;
+}
+
+// Skips what needs POSIX process limits where they do not exist, saying so.
+#ifdef Q_OS_UNIX
+#define NEEDS_POSIX_LIMITS() (void)0
+#else
+#define NEEDS_POSIX_LIMITS() QSKIP("needs setrlimit and closing a child's output: POSIX only")
+#endif
+
+// Under the sanitizers a process reserves terabytes of address space at its start: no limit on
+// it leaves room to run.
+#if defined(__SANITIZE_ADDRESS__)
+#define NEEDS_PLAIN_BUILD() \
+  QSKIP("the sanitizers reserve more address space than any memory limit leaves")
+#else
+#define NEEDS_PLAIN_BUILD() (void)0
+#endif
+
+QByteArray read_file(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
+}
+
+// The names in `dir` other than `keep`: what a failed write left behind.
+QStringList leftovers(const QString& dir, const QStringList& keep) {
+  QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  for (const QString& name : keep) names.removeAll(name);
+  return names;
+}
+
+// `rows` of the form's defaults after the header.
+QByteArray small_batch(int rows) {
+  QByteArray text = "ocupantes\n";
+  for (int i = 0; i < rows; ++i) text += QByteArray::number(i % 40) + '\n';
+  return text;
+}
 
 }  // namespace
 
@@ -532,78 +639,125 @@ class TestCli : public QObject {
     QCOMPARE(rows[2][erro_column], std::string());
   }
 
-  void usage_errors_data() {
+  void errors_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{"--volumen", "1"} << ""
-                                    << "opção desconhecida: --volumen";
-    QTest::newRow("no value") << QStringList{"--volume"} << ""
-                              << "falta o valor de --volume";
-    QTest::newRow("repeated") << QStringList{"--ach", "1", "--ach=2"} << ""
-                              << "opção repetida: --ach";
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");  // the first line of the standard error, whole
+    QTest::addColumn<bool>("hint");        // a usage error: the hint follows
+    QTest::newRow("unknown option") << QStringList{"--volumen", "1"} << QByteArray()
+                                    << "Erro: Opção desconhecida: --volumen." << true;
+    QTest::newRow("unknown option's bytes escaped")
+        << QStringList{QString::fromUtf8("--x\x1b[31m\xc2\x85")} << QByteArray()
+        << "Erro: Opção desconhecida: --x\\x1B[31m\\xC2\\x85." << true;
+    QTest::newRow("no value") << QStringList{"--volume"} << QByteArray()
+                              << "Erro: Falta o valor de --volume." << true;
+    QTest::newRow("repeated") << QStringList{"--ach", "1", "--ach=2"} << QByteArray()
+                              << "Erro: Opção repetida: --ach." << true;
     // Every option, flag or value, is given once at most.
-    QTest::newRow("repeated flag") << QStringList{"--ar-condicionado", "--ar-condicionado"} << ""
-                                   << "opção repetida: --ar-condicionado";
-    QTest::newRow("repeated json") << QStringList{"--json", "--ocupantes", "2", "--json"} << ""
-                                   << "opção repetida: --json";
+    QTest::newRow("repeated flag")
+        << QStringList{"--ar-condicionado", "--ar-condicionado"} << QByteArray()
+        << "Erro: Opção repetida: --ar-condicionado." << true;
+    QTest::newRow("repeated json") << QStringList{"--json", "--ocupantes", "2", "--json"}
+                                   << QByteArray() << "Erro: Opção repetida: --json." << true;
     QTest::newRow("repeated in a batch")
-        << QStringList{"lote", "--threads=2", "--threads", "3", "-"} << ""
-        << "opção repetida: --threads";
+        << QStringList{"lote", "--threads=2", "--threads", "3", "-"} << QByteArray()
+        << "Erro: Opção repetida: --threads." << true;
     // An option where a value belongs is no value; after '=' it is one.
-    QTest::newRow("option as a value") << QStringList{"--serie", "--json"} << ""
-                                       << "falta o valor de --serie";
-    QTest::newRow("option with a value as a value") << QStringList{"--volume", "--ach=2"} << ""
-                                                    << "falta o valor de --volume";
+    QTest::newRow("option as a value") << QStringList{"--serie", "--json"} << QByteArray()
+                                       << "Erro: Falta o valor de --serie." << true;
+    QTest::newRow("option with a value as a value")
+        << QStringList{"--volume", "--ach=2"} << QByteArray() << "Erro: Falta o valor de --volume."
+        << true;
     QTest::newRow("option as a value in a batch")
-        << QStringList{"lote", "--limite", "--threads", "2", "-"} << ""
-        << "falta o valor de --limite";
-    QTest::newRow("bad mode") << QStringList{"--modo", "rapido"} << ""
-                              << "modo inválido";
-    QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << ""
-                               << "limite inválido";
-    QTest::newRow("flag with a value") << QStringList{"--ar-condicionado=sim"} << ""
-                                       << "não leva valor";
-    QTest::newRow("stray argument") << QStringList{"220"} << ""
-                                    << "argumento inesperado";
-    QTest::newRow("json and series on stdout") << QStringList{"--json", "--serie", "-"} << ""
-                                               << "não cabem juntos";
-    QTest::newRow("threads for one scenario") << QStringList{"--threads", "2"} << ""
-                                              << "só para o lote";
-    QTest::newRow("batch without a file") << QStringList{"lote"} << ""
-                                          << "falta o arquivo do lote";
-    QTest::newRow("batch with two files") << QStringList{"lote", "-", "b.csv"} << ""
-                                          << "argumento inesperado";
-    QTest::newRow("field option in a batch") << QStringList{"lote", "--volume", "1", "-"} << ""
-                                             << "use a coluna volume";
-    QTest::newRow("series in a batch") << QStringList{"lote", "--serie", "s.csv", "-"} << ""
-                                       << "só para um cenário";
-    QTest::newRow("zero threads") << QStringList{"lote", "--threads", "0", "-"} << ""
-                                  << "threads inválido";
-    QTest::newRow("missing file") << QStringList{"lote", "/nonexistent/lote.csv"} << ""
-                                  << "arquivo não encontrado";
-    QTest::newRow("empty input") << QStringList{"lote", "-"} << ""
-                                 << "falta o cabeçalho";
-    QTest::newRow("unknown column") << QStringList{"lote", "-"} << "volume,ocupante\n1,2\n"
-                                    << "Coluna desconhecida no cabeçalho: \"ocupante\"";
-    QTest::newRow("repeated column") << QStringList{"lote", "-"} << "ach,volume,ach\n"
-                                     << "Coluna repetida no cabeçalho: \"ach\"";
-    QTest::newRow("bad header quotes") << QStringList{"lote", "-"} << "\"volume\"x\n"
-                                       << "aspas malformadas";
+        << QStringList{"lote", "--limite", "--threads", "2", "-"} << QByteArray()
+        << "Erro: Falta o valor de --limite." << true;
+    QTest::newRow("empty series name")
+        << QStringList{"--serie="} << QByteArray() << "Erro: Falta o arquivo de --serie." << true;
+    QTest::newRow("bad mode") << QStringList{"--modo", "rapido"} << QByteArray()
+                              << "Erro: Modo inválido: \"rapido\" (use acumulo ou dispersao)."
+                              << true;
+    QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << QByteArray()
+                               << "Erro: Limite inválido: \"nan\"." << true;
+    QTest::newRow("flag with a value") << QStringList{"--ar-condicionado=sim"} << QByteArray()
+                                       << "Erro: A opção --ar-condicionado não leva valor." << true;
+    QTest::newRow("stray argument")
+        << QStringList{"220"} << QByteArray() << "Erro: Argumento inesperado: \"220\"." << true;
+    QTest::newRow("json and series on stdout")
+        << QStringList{"--json", "--serie", "-"} << QByteArray()
+        << "Erro: As opções --json e --serie - não cabem juntas na saída padrão." << true;
+    QTest::newRow("threads for one scenario")
+        << QStringList{"--threads", "2"} << QByteArray()
+        << "Erro: A opção --threads vale só para o lote." << true;
+    QTest::newRow("batch without a file")
+        << QStringList{"lote"} << QByteArray()
+        << "Erro: Falta o arquivo do lote (ou - para a entrada padrão)." << true;
+    QTest::newRow("batch with two files") << QStringList{"lote", "-", "b.csv"} << QByteArray()
+                                          << "Erro: Argumento inesperado: \"b.csv\"." << true;
+    QTest::newRow("field option in a batch")
+        << QStringList{"lote", "--volume", "1", "-"} << QByteArray()
+        << "Erro: A opção --volume não vale no lote; use a coluna volume." << true;
+    QTest::newRow("series in a batch")
+        << QStringList{"lote", "--serie", "s.csv", "-"} << QByteArray()
+        << "Erro: A opção --serie vale só para um cenário." << true;
+    QTest::newRow("zero threads") << QStringList{"lote", "--threads", "0", "-"} << QByteArray()
+                                  << "Erro: Número de threads inválido: \"0\" (de 1 a 256)."
+                                  << true;
+    // Not about the options: no hint.
+    QTest::newRow("missing file")
+        << QStringList{"lote", "/nonexistent/lote.csv"} << QByteArray()
+        << "Erro: Não foi possível abrir \"/nonexistent/lote.csv\": pasta inexistente." << false;
+    QTest::newRow("a folder as the batch")
+        << QStringList{"lote", "."} << QByteArray()
+        << "Erro: Não foi possível abrir \".\": é uma pasta." << false;
+    QTest::newRow("empty input") << QStringList{"lote", "-"} << QByteArray()
+                                 << "Erro: A entrada está vazia; falta o cabeçalho." << false;
+    QTest::newRow("unknown column")
+        << QStringList{"lote", "-"} << QByteArray("volume,ocupante\n1,2\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"ocupante\"." << false;
+    QTest::newRow("header bytes escaped")
+        << QStringList{"lote", "-"} << QByteArray("vol\0ume\xff\n", 9)
+        << "Erro: Coluna desconhecida no cabeçalho: \"vol\\x00ume\\xFF\"." << false;
+    QTest::newRow("repeated column") << QStringList{"lote", "-"} << QByteArray("ach,volume,ach\n")
+                                     << "Erro: Coluna repetida no cabeçalho: \"ach\"." << false;
+    QTest::newRow("bad header quotes") << QStringList{"lote", "-"} << QByteArray("\"volume\"x\n")
+                                       << "Erro: O cabeçalho tem aspas malformadas." << false;
+    QTest::newRow("header over 64 KiB") << QStringList{"lote", "-"} << QByteArray(65537, 'v')
+                                        << "Erro: O cabeçalho tem mais de 65536 bytes." << false;
   }
 
-  // Status 2, nothing on the standard output, the message and then the one-line hint.
-  void usage_errors() {
+  // Status 2, nothing on the standard output, the message, and the hint after usage errors
+  // only.
+  void errors() {
     QFETCH(QStringList, args);
-    QFETCH(QString, input);
+    QFETCH(QByteArray, input);
     QFETCH(QString, message);
+    QFETCH(bool, hint);
     const Run run = run_args(args, input.toStdString());
     QCOMPARE(run.status, exit_usage);
     QCOMPARE(run.out, std::string());
-    const QString err = QString::fromStdString(run.err);
-    QVERIFY2(err.startsWith(u"orvasta-cli: ") && err.contains(message), qPrintable(err));
-    QVERIFY2(err.endsWith(u"\nUse --help para ver as opções.\n"), qPrintable(err));
-    QCOMPARE(err.count(u'\n'), 2);
+    const QString expected =
+        message + u'\n' + (hint ? QStringLiteral("Use --help para ver as opções.\n") : QString());
+    QCOMPARE(QString::fromStdString(run.err), expected);
+  }
+
+  // A header is refused as soon as it is too long: what follows is never read.
+  void long_header_is_not_read_to_its_end() {
+    struct Endless : std::streambuf {
+      std::size_t given = 0;
+      char bytes[4096];
+      Endless() { std::fill(std::begin(bytes), std::end(bytes), 'v'); }
+      int_type underflow() override {
+        if (given > (std::size_t{1} << 20)) return traits_type::eof();
+        given += sizeof bytes;
+        setg(bytes, bytes, bytes + sizeof bytes);
+        return 'v';
+      }
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out;
+    const BatchOutcome outcome = run_batch(in, out, BatchOptions{});
+    QCOMPARE(outcome.status, BatchOutcome::Status::bad_header);
+    QVERIFY2(endless.given <= 2 * 65536 + 4096, qPrintable(QString::number(endless.given)));
   }
 
   void help_and_version() {
@@ -742,6 +896,352 @@ class TestCli : public QObject {
     QCOMPARE(plain.status, exit_ok);
     QCOMPARE(local.out, plain.out);
     QCOMPARE(local_json.out, plain_json.out);
+  }
+
+  // Every write to the standard output is checked, the last flush and the close included: a
+  // failure is said in one line, with status 2, whatever was being written.
+  void output_failures_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output");  // "full": /dev/full; "closed"; "limited": a file of at
+                                          // most `limit` bytes
+    QTest::addColumn<int>("limit");
+    const QByteArray rows = small_batch(3000);
+    QTest::newRow("results text, disk full") << QStringList{} << QByteArray() << "full" << 0;
+    QTest::newRow("json, disk full") << QStringList{"--json"} << QByteArray() << "full" << 0;
+    QTest::newRow("refused scenario's json, disk full")
+        << QStringList{"--json", "--volume", "0"} << QByteArray() << "full" << 0;
+    QTest::newRow("help, disk full") << QStringList{"--help"} << QByteArray() << "full" << 0;
+    QTest::newRow("series to the output, disk full")
+        << QStringList{"--duracao", "100000", "--serie", "-"} << QByteArray() << "full" << 0;
+    QTest::newRow("results text after a series file, disk full")
+        << QStringList{"--duracao", "3", "--serie", "%1/s.csv"} << QByteArray() << "full" << 0;
+    QTest::newRow("batch, disk full") << QStringList{"lote", "-"} << rows << "full" << 0;
+    QTest::newRow("version, closed") << QStringList{"--version"} << QByteArray() << "closed" << 0;
+    QTest::newRow("help, closed") << QStringList{"-h"} << QByteArray() << "closed" << 0;
+    QTest::newRow("results text, closed") << QStringList{} << QByteArray() << "closed" << 0;
+    QTest::newRow("results text after a series file, closed")
+        << QStringList{"--duracao", "3", "--serie", "%1/s.csv"} << QByteArray() << "closed" << 0;
+    QTest::newRow("batch, closed") << QStringList{"lote", "-"} << rows << "closed" << 0;
+    QTest::newRow("results text past a size limit")
+        << QStringList{} << QByteArray() << "limited" << 100;
+    QTest::newRow("series past a size limit")
+        << QStringList{"--duracao", "100000", "--serie", "-"} << QByteArray() << "limited" << 65536;
+    QTest::newRow("batch past a size limit")
+        << QStringList{"lote", "-"} << rows << "limited" << 65536;
+  }
+
+  void output_failures() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(int, limit);
+    if (output == u"full" && !QFile::exists(QStringLiteral("/dev/full")))
+      QSKIP("no /dev/full on this system");
+    if (output != u"full") NEEDS_POSIX_LIMITS();
+    QTemporaryDir dir;
+    Child child;
+    for (QString arg : args) child.args << arg.replace(QStringLiteral("%1"), dir.path());
+    if (!input.isEmpty()) {
+      child.input_file = dir.filePath(QStringLiteral("lote.csv"));
+      write_file(child.input_file, input);
+    }
+    if (output == u"full") child.output_file = QStringLiteral("/dev/full");
+    child.close_output = output == u"closed";
+    if (output == u"limited") {
+      child.output_file = dir.filePath(QStringLiteral("saida"));
+      child.file_size_limit = static_cast<std::uint64_t>(limit);
+    }
+    const Ran ran = run_child(child);
+    QCOMPARE(ran.err, QStringLiteral("Erro: Falha ao escrever a saída.\n"));
+    QCOMPARE(ran.status, exit_usage);
+    // The series file does not depend on the output.
+    if (args.contains(QStringLiteral("%1/s.csv"))) {
+      QCOMPARE(read_file(dir.filePath(QStringLiteral("s.csv"))),
+               QByteArray("minuto,co2_ppm\n0,600\n1,614.9090909090909\n2,629.7436363636364\n"
+                          "3,644.5040090909091\n"));
+    }
+  }
+
+  // --serie FILE replaces the file whole or not at all: on failure the reason is named, an
+  // earlier file stays byte for byte and nothing is left beside it.
+  void series_file_promises_data() {
+    QTest::addColumn<QString>("setup");   // what stands there before: "", "earlier", "folder",
+                                          // "read-only folder", "link"
+    QTest::addColumn<QString>("target");  // under the temporary folder
+    QTest::addColumn<int>("limit");       // RLIMIT_FSIZE; 0: none
+    QTest::addColumn<QString>("reason");  // empty: written
+    QTest::newRow("new file") << ""
+                              << "s.csv" << 0 << "";
+    QTest::newRow("earlier file replaced") << "earlier"
+                                           << "s.csv" << 0 << "";
+    QTest::newRow("missing folder") << ""
+                                    << "falta/s.csv" << 0 << "pasta inexistente";
+    QTest::newRow("a folder") << "folder"
+                              << "s.csv" << 0 << "é uma pasta";
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "ro/s.csv" << 0 << "permissão negada";
+    QTest::newRow("disk full") << "earlier"
+                               << "s.csv" << 65536 << "disco cheio";
+    QTest::newRow("through a link") << "link"
+                                    << "s.csv" << 0 << "";
+    QTest::newRow("through a link, disk full") << "link"
+                                               << "s.csv" << 65536 << "disco cheio";
+  }
+
+  void series_file_promises() {
+    QFETCH(QString, setup);
+    QFETCH(QString, target);
+    QFETCH(int, limit);
+    QFETCH(QString, reason);
+    if (limit > 0 || setup == u"link" || setup == u"read-only folder") NEEDS_POSIX_LIMITS();
+#ifdef Q_OS_UNIX
+    if (setup == u"read-only folder" && ::geteuid() == 0)
+      QSKIP("root writes into a read-only folder");
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath(target);
+    // Where the bytes end up: a link's target.
+    QString real = path;
+    const QByteArray earlier = "minuto,co2_ppm\n0,1\n";
+    if (setup == u"earlier") write_file(path, earlier);
+    if (setup == u"folder") QVERIFY(QDir().mkpath(path));
+    if (setup == u"read-only folder") {
+      QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ro"))));
+      write_file(path, earlier);
+      QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                            QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    if (setup == u"link") {
+      real = dir.filePath(QStringLiteral("alvo.csv"));
+      write_file(real, earlier);
+      QVERIFY(QFile::link(real, path));
+    }
+    const QStringList args = {"--duracao", "100000", "--ocupantes", "12"};
+    Child child;
+    child.args = args + QStringList{"--serie", path};
+    child.file_size_limit = static_cast<std::uint64_t>(limit);
+    const Ran ran = run_child(child);
+    if (setup == u"read-only folder") {
+      QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
+    }
+    const QStringList names = {QFileInfo(target).fileName(), QStringLiteral("alvo.csv")};
+    if (reason.isEmpty()) {
+      QCOMPARE(ran.err, QString());
+      QCOMPARE(ran.status, exit_ok);
+      QVERIFY(ran.out.contains("Concentração final"));
+      Child series;
+      series.args = args + QStringList{"--serie", "-"};
+      QCOMPARE(read_file(real), run_child(series).out);
+      if (setup == u"link") QVERIFY(QFileInfo(path).isSymLink());
+    } else {
+      QCOMPARE(ran.err,
+               QStringLiteral("Erro: Não foi possível gravar \"%1\": %2.\n").arg(path, reason));
+      QCOMPARE(ran.status, exit_usage);
+      QVERIFY(ran.out.isEmpty());
+      if (setup == u"earlier" || setup == u"link" || setup == u"read-only folder")
+        QCOMPARE(read_file(real), earlier);
+    }
+    const QString folder = QFileInfo(real).absolutePath();
+    if (QFileInfo(folder).isDir()) QCOMPARE(leftovers(folder, names), QStringList());
+  }
+
+  // A real file system filling up, where a mount of one's own is allowed.
+  void series_file_on_a_full_tmpfs() {
+#ifndef Q_OS_LINUX
+    QSKIP("mounts a tmpfs: Linux only");
+#else
+    QTemporaryDir dir;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-rm", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
+      QSKIP("no mount namespace of our own here (unshare -rm)");
+    }
+    QProcess process;
+    process.start(QStringLiteral("unshare"),
+                  {"-rm", "sh", "-c",
+                   "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; "
+                   "printf 'minuto,co2_ppm\\n0,1\\n' > \"$1/s.csv\"; "
+                   "\"$2\" --duracao 100000 --serie \"$1/s.csv\" > /dev/null; echo \"status $?\"; "
+                   "cat \"$1/s.csv\"; ls -A \"$1\"",
+                   "sh", dir.path(), QStringLiteral(ORVASTA_CLI_PATH)});
+    QVERIFY(process.waitForFinished(30000));
+    if (process.exitCode() == 99) QSKIP("mounting a tmpfs is not allowed here");
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Erro: Não foi possível gravar \"%1/s.csv\": disco cheio.\n")
+                 .arg(dir.path()));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("status 2\nminuto,co2_ppm\n0,1\ns.csv\n"));
+#endif
+  }
+
+  // Two runs writing one name at once leave one of the two complete series; a run that loses
+  // says why.
+  void two_writers_of_one_series() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.csv"));
+    const QStringList first = {"--duracao", "150000"};
+    const QStringList second = {"--duracao", "150000", "--ocupantes", "31"};
+    const auto series_of = [](const QStringList& args) {
+      Child child;
+      child.args = args + QStringList{"--serie", "-"};
+      return run_child(child).out;
+    };
+    const QByteArray first_series = series_of(first);
+    const QByteArray second_series = series_of(second);
+    const QString lost = QStringLiteral("Erro: Não foi possível gravar \"%1\": ").arg(path);
+    for (int trial = 0; trial < 6; ++trial) {
+      QFile::remove(path);
+      QProcess a;
+      QProcess b;
+      a.start(QStringLiteral(ORVASTA_CLI_PATH), first + QStringList{"--serie", path});
+      b.start(QStringLiteral(ORVASTA_CLI_PATH), second + QStringList{"--serie", path});
+      QVERIFY(a.waitForFinished(30000) && b.waitForFinished(30000));
+      int written = 0;
+      for (QProcess* run : {&a, &b}) {
+        // CR LF: Windows' text mode, as in run_child.
+        const QString err = QString::fromUtf8(run->readAllStandardError())
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (run->exitCode() == exit_ok) {
+          QCOMPARE(err, QString());
+          ++written;
+        } else {
+          QCOMPARE(run->exitCode(), exit_usage);
+          QVERIFY2(err.startsWith(lost) && err.endsWith(u".\n") && err.count(u'\n') == 1,
+                   qPrintable(err));
+        }
+      }
+      QVERIFY(written >= 1);
+      const QByteArray content = read_file(path);
+      QVERIFY2(content == first_series || content == second_series,
+               qPrintable(QString("trial %1: %2 bytes").arg(trial).arg(content.size())));
+      QCOMPARE(leftovers(dir.path(), {QStringLiteral("s.csv")}), QStringList());
+    }
+  }
+
+  // As cat does: a batch whose output is its own input is refused before anything is read or
+  // written; another file, or a device, is no such case.
+  void input_is_output_data() {
+    QTest::addColumn<bool>("by_name");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("lote FILE >> FILE") << true << true;
+    QTest::newRow("lote - < FILE >> FILE") << false << true;
+    QTest::newRow("lote FILE >> OTHER") << true << false;
+  }
+
+  void input_is_output() {
+    QFETCH(bool, by_name);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lote.csv"));
+    const QByteArray batch = "ocupantes\n1\n2\n";
+    write_file(path, batch);
+    Child child;
+    child.args = {"lote", by_name ? path : QStringLiteral("-")};
+    if (!by_name) child.input_file = path;
+    child.output_file = same ? path : dir.filePath(QStringLiteral("outro.csv"));
+    child.append = true;
+    const Ran ran = run_child(child);
+    if (same) {
+      QCOMPARE(ran.err, QStringLiteral("Erro: A entrada e a saída são o mesmo arquivo.\n"));
+      QCOMPARE(ran.status, exit_usage);
+      QCOMPARE(read_file(path), batch);
+    } else {
+      QCOMPARE(ran.err, QString());
+      QCOMPARE(ran.status, exit_ok);
+      QCOMPARE(read_file(child.output_file).count('\n'), 3);
+    }
+  }
+
+  // The line a message names is the one a text editor shows: a lone CR ends a line inside
+  // quotes too.
+  void line_numbers_as_an_editor_shows_them() {
+    QTemporaryDir dir;
+    Child child;
+    child.args = {"lote", "-"};
+    child.input_file = dir.filePath(QStringLiteral("lote.csv"));
+    write_file(child.input_file, "ocupantes,modo\r\"1\r2\",x\r5\r");
+    const Ran ran = run_child(child);
+    QCOMPARE(ran.status, exit_refused);
+    const auto rows = read_csv(ran.out.toStdString());
+    QCOMPARE(rows.size(), std::size_t{3});
+    QCOMPARE(rows[2][erro_column], std::string("Erro: A linha 4 tem 1 campo; o cabeçalho tem 2."));
+  }
+
+  // Short of memory the program says so and stops with status 2; a batch first writes every
+  // row it completed, in order. Many threads within a bounded address space are no shortage.
+  void out_of_memory_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("limit_mib");
+    QTest::addColumn<QString>("message");  // empty: the run completes
+    QTest::newRow("small series within the limit")
+        << QStringList{"--duracao", "1000", "--serie", "%1/s.csv"} << QByteArray() << 16 << "";
+    QTest::newRow("long series past the limit")
+        << QStringList{"--duracao", "1000000", "--serie", "%1/s.csv"} << QByteArray() << 16
+        << "Erro: memória insuficiente para simular 1000000 minutos.";
+    QByteArray big = small_batch(4096);
+    for (int i = 0; i < 40; ++i) big += QByteArray(1'000'000, '1') + '\n';
+    QTest::newRow("small batch within the limit")
+        << QStringList{"lote", "--threads", "4", "-"} << small_batch(4096) << 32 << "";
+    QTest::newRow("large rows past the limit")
+        << QStringList{"lote", "--threads", "1", "-"} << big << 32 << "linhas";
+    QTest::newRow("large rows past the limit, 4 threads")
+        << QStringList{"lote", "--threads", "4", "-"} << big << 32 << "linhas";
+    QByteArray long_rows = "duracao\n";
+    for (int i = 0; i < 600; ++i) long_rows += "1000000\n";
+    QTest::newRow("256 threads in 4 GB")
+        << QStringList{"lote", "--threads", "256", "-"} << long_rows << 3906 << "";
+    QTest::newRow("16 threads in 600 MB")
+        << QStringList{"lote", "--threads", "16", "-"} << long_rows << 586 << "";
+  }
+
+  void out_of_memory() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, limit_mib);
+    QFETCH(QString, message);
+    NEEDS_POSIX_LIMITS();
+    NEEDS_PLAIN_BUILD();
+    QTemporaryDir dir;
+    Child child;
+    for (QString arg : args) child.args << arg.replace(QStringLiteral("%1"), dir.path());
+    if (!input.isEmpty()) {
+      child.input_file = dir.filePath(QStringLiteral("lote.csv"));
+      write_file(child.input_file, input);
+    }
+    child.memory_limit = static_cast<std::uint64_t>(limit_mib) << 20;
+    const Ran ran = run_child(child);
+    const bool batch = args.front() == u"lote";
+    if (message.isEmpty()) {
+      QCOMPARE(ran.err, QString());
+      QCOMPARE(ran.status, exit_ok);
+      if (batch) QCOMPARE(qsizetype(read_csv(ran.out.toStdString()).size()), input.count('\n'));
+      return;
+    }
+    QCOMPARE(ran.status, exit_usage);
+    if (!batch) {
+      QCOMPARE(ran.err, message + u'\n');
+      QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("s.csv"))));
+      QCOMPARE(leftovers(dir.path(), {}), QStringList());
+      return;
+    }
+    // The rows it says it wrote are there, whole, in order, the small ones at least.
+    const QRegularExpression said(
+        QStringLiteral("^Erro: memória insuficiente; (\\d+) linhas gravadas\\.\n$"));
+    const QRegularExpressionMatch match = said.match(ran.err);
+    QVERIFY2(match.hasMatch(), qPrintable(ran.err));
+    const std::size_t written = match.captured(1).toULongLong();
+    QVERIFY(written >= 4096);
+    const auto rows = read_csv(ran.out.toStdString());
+    QCOMPARE(rows.size(), written + 1);
+    for (std::size_t i = 1; i <= 4096; ++i) {
+      QCOMPARE(rows[i][8], std::to_string((i - 1) % 40));
+      QCOMPARE(rows[i][erro_column], std::string());
+    }
+    QVERIFY(ran.out.endsWith('\n'));
   }
 
   // The program itself: arguments, standard input and the exit status.

@@ -55,6 +55,11 @@ class TestCliCsv : public QObject {
     // The second record starts on line 4: the first holds two line breaks.
     QTest::newRow("line breaks inside quotes")
         << QByteArray("\"x\ny\",\"p\r\nq\"\nz\n") << E{{{"x\ny", "p\r\nq"}, 1}, {{"z"}, 4}};
+    // Lines as an editor shows them: a lone CR inside quotes ends one too, a CR LF one only.
+    QTest::newRow("lone CR inside quotes")
+        << QByteArray("m,o\r\"1\r2\",x\r5\r") << E{{{"m", "o"}, 1}, {{"1\r2", "x"}, 2}, {{"5"}, 4}};
+    QTest::newRow("CR LF and lone CR mixed inside quotes")
+        << QByteArray("\"a\r\n\rb\"\nc\n") << E{{{"a\r\n\rb"}, 1}, {{"c"}, 4}};
     QTest::newRow("CR LF and lone CR end records")
         << QByteArray("a\r\nb\rc\n") << E{{{"a"}, 1}, {{"b"}, 2}, {{"c"}, 3}};
     QTest::newRow("empty lines are skipped")
