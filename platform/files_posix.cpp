@@ -10,12 +10,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temporary_names.h"
 
 namespace orvasta::platform {
 namespace {
@@ -134,27 +134,6 @@ bool read_all(int fd, std::string& bytes) {
   }
   // A file that shrank meanwhile is read as it now is.
   bytes.resize(done);
-  return true;
-}
-
-std::string random_suffix() {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, 61);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += alphabet[pick(generator)];
-  return suffix;
-}
-
-bool is_leftover_of(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + 7 || !entry.starts_with(name) || entry[name.size()] != '.') {
-    return false;
-  }
-  for (const char c : entry.substr(name.size() + 1)) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
   return true;
 }
 
@@ -420,7 +399,7 @@ void Folder::remove_leftovers(std::initializer_list<std::string_view> names) con
   while (const dirent* entry = ::readdir(listing)) {
     bool leftover = false;
     for (const std::string_view name : names)
-      leftover = leftover || is_leftover_of(entry->d_name, name);
+      leftover = leftover || is_temporary_of(entry->d_name, name);
     if (!leftover) continue;
     struct stat st {};
     if (::fstatat(static_cast<int>(handle_), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -6,11 +6,11 @@
 #include <shlobj.h>
 
 #include <cwchar>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temporary_names.h"
 
 namespace orvasta::platform {
 namespace {
@@ -196,27 +196,6 @@ void read_all(HANDLE file, std::string& bytes) {
     done += read;
   }
   bytes.resize(done);
-}
-
-std::string random_suffix() {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, 61);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += alphabet[pick(generator)];
-  return suffix;
-}
-
-bool is_leftover_of(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + 7 || !entry.starts_with(name) || entry[name.size()] != '.') {
-    return false;
-  }
-  for (const char c : entry.substr(name.size() + 1)) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
 }
 
 // The replace failed with "access denied", which Windows also gives for a file that another
@@ -541,7 +520,7 @@ void Folder::remove_leftovers(std::initializer_list<std::string_view> names) con
         continue;
       }
       const std::string entry = utf8(found.cFileName);
-      if (is_leftover_of(entry, name)) ::DeleteFileW(wide(file_path(entry)).c_str());
+      if (is_temporary_of(entry, name)) ::DeleteFileW(wide(file_path(entry)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
   }
