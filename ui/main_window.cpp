@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include "output/image_file.h"
 #include "ui/about_tab.h"
 #include "ui/help_tab.h"
+#include "ui/images.h"
 
 namespace orvasta {
 namespace {
@@ -22,7 +24,8 @@ namespace {
 // a header logo could be counts as unreadable: the built-in logo is shown instead.
 QPixmap load_logo() {
   constexpr int largest_logo_side_px = 1024;
-  auto image = read_image_file(QStringLiteral("logo2.png"), largest_logo_side_px);
+  const QString name = QStringLiteral("logo2.png");
+  auto image = read_image_file(QDir(images_folder_for(name)).filePath(name), largest_logo_side_px);
   if (auto* read = std::get_if<QImage>(&image)) return QPixmap::fromImage(*read);
   return QPixmap::fromImage(QImage(QStringLiteral(":/orvasta/logo2.png")));
 }

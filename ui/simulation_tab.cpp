@@ -25,6 +25,7 @@
 #include "output/report_writer.h"
 #include "ui/busy_cursor.h"
 #include "ui/chart_view.h"
+#include "ui/images.h"
 #include "ui/placement.h"
 
 namespace orvasta {
@@ -305,7 +306,7 @@ void SimulationTab::print_to_pdf() {
   values.printed_at = QDateTime::currentDateTime();
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
-  const ReportPlace place{output_dir(), QDir::currentPath()};
+  const ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
   QString line;
   try {
     line = report_line(write_report(values, render_chart_image(chart_view_->figure(), 3), place));

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "tests/support/home.h"
+#include "ui/images.h"
 #include "ui/main_window.h"
 
 using namespace orvasta;
@@ -94,6 +95,29 @@ class TestPrintToPdf : public QObject {
     testing::set_home(later);
     window->simulation_tab->print_button()->click();
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
+  }
+
+  // A program started outside the folder of its images finds them where they are installed
+  // beside it: the header shows that logo and the report carries the report logo.
+  void images_from_the_installed_folder() {
+    const QString installed = installed_images_folder();
+    // On Windows that folder is the program's own: here the build folder, which stays alone.
+    if (QDir(installed).exists()) QSKIP("the installed images' folder is the build's own here");
+    QVERIFY(QDir().mkpath(installed));
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QImage banner(200, 100, QImage::Format_RGB32);
+    banner.fill(Qt::darkBlue);
+    const bool saved = logo.save(QDir(installed).filePath(QStringLiteral("logo2.png"))) &&
+                       banner.save(QDir(installed).filePath(QStringLiteral("orvasta.png")));
+    const auto window = build_main_window();
+    window->simulation_tab->print_button()->click();
+    QDir(installed).removeRecursively();
+    QVERIFY(saved);
+    QCOMPARE(window->logo_label->pixmap().size(), QSize(40, 40));
+    QFile pdf(root_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.readAll().count("/Subtype /Image"), 2);  // the logo and the chart
   }
 
   // A FIFO or a huge picture as logo2.png: the window opens at once with the built-in logo.
