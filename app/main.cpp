@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "orvasta/version.h"
 #include "ui/main_window.h"
@@ -6,6 +7,16 @@
 #include "ui/translations.h"
 
 int main(int argc, char* argv[]) {
+  // Without a graphical session Qt would end with advice to reinstall the program; this says
+  // what is missing instead. Only where a session is named by these variables (X11, Wayland).
+  if (ORVASTA_SESSION_FROM_ENVIRONMENT && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fputs(
+        "orvasta: nenhuma sessão gráfica encontrada (DISPLAY ou WAYLAND_DISPLAY); o OrvASTA "
+        "precisa de uma tela.\n",
+        stderr);
+    return 1;
+  }
   // The program takes no options: Qt is handed the program's name alone, so its own command-line
   // options (-reverse, -stylesheet, ...) do nothing. Its environment variables still apply.
   int qt_argc = 1;
