@@ -1,21 +1,8 @@
 #include "ui/about_texts.h"
 
-#include <array>
-
 #include "orvasta/version.h"
 
 namespace orvasta {
-namespace {
-
-bool is_particle(const QString& name) {
-  static constexpr std::array<QStringView, 6> particles = {u"de",  u"da",  u"do",
-                                                           u"dos", u"das", u"e"};
-  for (QStringView particle : particles)
-    if (name.compare(particle, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-}  // namespace
 
 QString about_title_text() { return QStringLiteral("SOBRE O SIMULADOR"); }
 QString factors_caption() { return QStringLiteral("Fatores Considerados"); }
@@ -62,50 +49,26 @@ QString objective_text() {
       "tomada de decisões para melhoria do conforto e da saúde.\n");
 }
 
-QString devs_text(std::span<const Developer> people) {
-  QStringList entries;
-  for (const Developer& person : people)
-    entries.append(QString::fromUtf8(person.full_name) + QStringLiteral(": ") +
-                   QString::fromUtf8(person.email));
-  return entries.join(QStringLiteral("\n\n"));
+QString devs_text(const Maker& who) {
+  QString line = QString::fromUtf8(who.team);
+  if (*who.contact) line += QStringLiteral(": ") + QString::fromUtf8(who.contact);
+  return line;
 }
 
-QString devs_text() { return devs_text(developers); }
+QString devs_text() { return devs_text(maker); }
 
-QString citation_author(const QString& full_name) {
-  const QStringList names = full_name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (names.isEmpty()) return {};
-  QString author = names.last().toUpper();
-  if (names.size() == 1) return author;
-  author += QStringLiteral(", ") + names.first();
-  for (qsizetype i = 1; i + 1 < names.size(); ++i) {
-    if (is_particle(names[i])) continue;
-    author += QLatin1Char(' ') + names[i].first(1) + QLatin1Char('.');
+QString abnt_citation_text(const Maker& who) {
+  // A team is cited as a collective author: its name in capitals.
+  QString citation = QString::fromUtf8(who.team).toUpper() +
+                     QStringLiteral(". OrvASTA: Simulador de Concentração de CO₂. Versão: %1, %2.")
+                         .arg(QLatin1String(version_text), QLatin1String(release_date_text));
+  if (*who.homepage) {
+    citation +=
+        QStringLiteral(" Disponível em: ") + QString::fromUtf8(who.homepage) + QLatin1Char('.');
   }
-  return author;
+  return citation;
 }
 
-QString citation_authors(std::span<const Developer> people) {
-  QStringList authors;
-  for (const Developer& person : people)
-    authors.append(citation_author(QString::fromUtf8(person.full_name)));
-  QString list = authors.join(QStringLiteral("; "));
-  // An author without further names ends in the given name; the list still ends with a point.
-  if (!list.endsWith(QLatin1Char('.'))) list += QLatin1Char('.');
-  return list;
-}
-
-QString abnt_citation_text(std::span<const Developer> people, const QString& address) {
-  return citation_authors(people) +
-         QStringLiteral(
-             " OrvASTA: Simulador de Concentração de CO₂. Versão: %1, %2. "
-             "Disponível em: ")
-             .arg(QLatin1String(version_text), QLatin1String(release_date_text)) +
-         address + QLatin1Char('.');
-}
-
-QString abnt_citation_text() {
-  return abnt_citation_text(developers, QString::fromUtf8(project_address));
-}
+QString abnt_citation_text() { return abnt_citation_text(maker); }
 
 }  // namespace orvasta

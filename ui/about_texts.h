@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <span>
 
 #include "ui/maker.h"
 
@@ -20,21 +19,13 @@ QString intro_text();
 QString factors_text();
 QString objective_text();
 
-// One person to a line ("name: e-mail"), entries separated by one empty line, no final break.
-QString devs_text(std::span<const Developer> people);
+// The team, followed by ": " and the contact address where there is one.
+QString devs_text(const Maker& who);
 QString devs_text();
 
-// A full name as an author of a bibliographic reference: the last surname in capitals, a comma
-// and a space, the first given name, then the initials of the names in between, each with a
-// point. The particles "de", "da", "do", "dos", "das" and "e" are left out.
-// "Beltrano Augusto dos Santos Souza" gives "SOUZA, Beltrano A. S.".
-QString citation_author(const QString& full_name);
-
-// The authors separated by "; ", ending with a point.
-QString citation_authors(std::span<const Developer> people);
-
-// The tool's reference on one line: authors, title, version and address.
-QString abnt_citation_text(std::span<const Developer> people, const QString& address);
+// The tool's reference on one line: the team as author, the title, the version and its date,
+// and the web address where there is one.
+QString abnt_citation_text(const Maker& who);
 QString abnt_citation_text();
 
 }  // namespace orvasta

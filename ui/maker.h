@@ -1,17 +1,16 @@
 #pragma once
-// The maker's data shown on the "Sobre" tab: the developers, in the order in which the page
-// lists and cites them, and the project's web address. These are the only places to change.
-
-#include <array>
+// Who makes the program, as the "Sobre" tab names it: the team, and the contact and web
+// addresses given when the program is built (ORVASTA_CONTACT_ADDRESS, ORVASTA_HOMEPAGE), each
+// left out where none was given. This is the only place to change them.
 
 namespace orvasta {
 
-struct Developer {
-  const char* full_name;  // given names first, the last surname last (UTF-8)
-  const char* email;
+struct Maker {
+  const char* team;      // UTF-8
+  const char* contact;   // an e-mail address, or empty
+  const char* homepage;  // the project's web address, or empty
 };
 
-extern const std::array<Developer, 4> developers;
-extern const char* const project_address;
+extern const Maker maker;
 
 }  // namespace orvasta

@@ -1,5 +1,5 @@
-// The "Sobre" tab: its texts against their golden files, the citation built from the maker's
-// table, the wrap lengths and where each piece stands on the page.
+// The "Sobre" tab: its texts against their golden files, the team's line and the citation built
+// from the maker, the wrap lengths and where each piece stands on the page.
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,25 +17,12 @@ using orvasta::testing::rect_in_window;
 
 namespace {
 
-// The citation after its authors, with the version and release date the project states.
-QString citation_after_authors(const QString& address) {
-  return QString::fromUtf8(
-             " OrvASTA: Simulador de Concentração de CO₂. Versão: " ORVASTA_PROJECT_VERSION
-             ", " ORVASTA_RELEASE_DATE_DMY ". Disponível em: ") +
-         address + QLatin1Char('.');
-}
-
 // The width a line takes on screen: its trailing spaces take none.
 int drawn_width_px(const QString& line, const QFont& font) {
   qsizetype end = line.size();
   while (end > 0 && line[end - 1] == u' ') --end;
   return qCeil(QFontMetricsF(font).horizontalAdvance(line.left(end)));
 }
-
-struct Person {
-  const char* full_name;
-  const char* email;
-};
 
 }  // namespace
 
@@ -46,8 +33,8 @@ class TestAboutTab : public testing::TabTest {
   TestAboutTab() : TabTest(&MainWindow::about_tab) {}
 
  protected:
-  // The developers' list and the citation are built from the maker's table: they are checked
-  // against it (texts_follow_the_maker_table), which stays the one place that names them.
+  // The team's line and the citation are built from the maker: they are checked against it
+  // (texts_follow_the_maker), which stays the one place that names them.
   void add_texts() override {
     const auto label = [this](const char* name) { return find<QLabel>(name)->text(); };
     const auto caption = [this](const char* name) { return find<QGroupBox>(name)->title(); };
@@ -84,68 +71,48 @@ class TestAboutTab : public testing::TabTest {
   }
 
  private slots:
-  // The author form of one name. Guards against a particle counted as a name, a further name
-  // written out, a first name abbreviated, more than the last surname in capitals.
-  void citation_author_data() {
-    QTest::addColumn<QString>("full_name");
-    QTest::addColumn<QString>("author");
-    const auto row = [](const char* name, const char* author) {
-      QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(author);
-    };
-    row("Maria Souza", "SOUZA, Maria");
-    row("Ana Lima Rocha", "ROCHA, Ana L.");
-    row("Ana Maria Clara Lima Rocha", "ROCHA, Ana M. C. L.");
-    row("Fulano de Tal da Silva", "SILVA, Fulano T.");
-    row("Beltrano Augusto dos Santos Souza", "SOUZA, Beltrano A. S.");
-    row("Pedro das Neves e Castro", "CASTRO, Pedro N.");
-    row("Luísa do Carmo", "CARMO, Luísa");
-    row("João da Conceição", "CONCEIÇÃO, João");
-    row("Élida Ávila Ramos", "RAMOS, Élida Á.");
-    row("  Rita  Dos Anjos   Prado ", "PRADO, Rita A.");
+  // The team stands alone where no contact address was given, and the citation names the web
+  // address only where one was; the version and its date are the project's.
+  void maker_texts_data() {
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("homepage");
+    QTest::addColumn<QString>("devs");
+    QTest::addColumn<QString>("citation");
+    const QString cited = QString::fromUtf8(
+        "EQUIPE ORVASTA. OrvASTA: Simulador de Concentração de CO₂. "
+        "Versão: " ORVASTA_PROJECT_VERSION ", " ORVASTA_RELEASE_DATE_DMY ".");
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "Equipe OrvASTA" << cited;
+    QTest::newRow("a contact") << "equipe@orvasta.br"
+                               << ""
+                               << "Equipe OrvASTA: equipe@orvasta.br" << cited;
+    QTest::newRow("a homepage") << ""
+                                << "https://orvasta.br"
+                                << "Equipe OrvASTA"
+                                << cited + " Disponível em: https://orvasta.br.";
+  }
+  void maker_texts() {
+    QFETCH(QString, contact);
+    QFETCH(QString, homepage);
+    QFETCH(QString, devs);
+    QFETCH(QString, citation);
+    const QByteArray contact_bytes = contact.toUtf8();
+    const QByteArray homepage_bytes = homepage.toUtf8();
+    const Maker who{"Equipe OrvASTA", contact_bytes.constData(), homepage_bytes.constData()};
+    QCOMPARE(devs_text(who), devs);
+    QCOMPARE(abnt_citation_text(who), citation);
   }
 
-  void citation_author() {
-    QFETCH(QString, full_name);
-    QFETCH(QString, author);
-    QCOMPARE(orvasta::citation_author(full_name), author);
-  }
-
-  // The list separates authors by "; " and always ends with one point.
-  void citation_authors_data() {
-    QTest::addColumn<QList<Person>>("people");
-    QTest::addColumn<QString>("authors");
-    QTest::newRow("one, no further name")
-        << QList<Person>{{"Maria Souza", "m@example.org"}} << QStringLiteral("SOUZA, Maria.");
-    QTest::newRow("last with initials")
-        << QList<Person>{{"Maria Souza", "m@example.org"}, {"Ana Lima Rocha", "a@example.org"}}
-        << QStringLiteral("SOUZA, Maria; ROCHA, Ana L.");
-    QTest::newRow("last without initials")
-        << QList<Person>{{"Ana Lima Rocha", "a@example.org"}, {"Maria Souza", "m@example.org"}}
-        << QStringLiteral("ROCHA, Ana L.; SOUZA, Maria.");
-  }
-
-  void citation_authors() {
-    QFETCH(QList<Person>, people);
-    QFETCH(QString, authors);
-    std::vector<Developer> developers;
-    for (const Person& person : people) developers.push_back({person.full_name, person.email});
-    QCOMPARE(orvasta::citation_authors(developers), authors);
-    QCOMPARE(abnt_citation_text(developers, QStringLiteral("https://example.org/x")),
-             authors + citation_after_authors(QStringLiteral("https://example.org/x")));
-  }
-
-  // Both the developers' list and the citation come from the maker's one table: the same
-  // persons in the same order, one to a line with an empty line between them, and in the
-  // citation the version and release date the project states, so the two cannot drift apart.
-  void texts_follow_the_maker_table() {
-    QStringList entries;
-    for (const Developer& person : developers)
-      entries << QString::fromUtf8(person.full_name) + QStringLiteral(": ") +
-                     QString::fromUtf8(person.email);
-    QCOMPARE(find<QLabel>("devs_label")->text(), entries.join(QStringLiteral("\n\n")));
-    QCOMPARE(find<QLabel>("authors_label")->text(),
-             orvasta::citation_authors(developers) +
-                 citation_after_authors(QString::fromUtf8(project_address)));
+  // The tab shows the maker's texts as the build configured them; a build given no addresses
+  // names no one but the team.
+  void texts_follow_the_maker() {
+    QCOMPARE(find<QLabel>("devs_label")->text(), devs_text(maker));
+    QCOMPARE(find<QLabel>("authors_label")->text(), abnt_citation_text(maker));
+    if (!*maker.contact && !*maker.homepage) {
+      QCOMPARE(find<QLabel>("devs_label")->text(), QStringLiteral("Equipe OrvASTA"));
+      QVERIFY(!find<QLabel>("authors_label")->text().contains(QStringLiteral("Disponível")));
+    }
   }
 
   // Each wrapping label breaks its lines at spaces within its wrap length, no wider, and is
@@ -159,8 +126,9 @@ class TestAboutTab : public testing::TabTest {
     QTest::newRow("factors") << "factors_label" << 1000 << false;
     QTest::newRow("objective") << "objective_label" << 1000 << false;
     QTest::newRow("devs") << "devs_label" << 1000 << false;
-    // The citation wraps at 650 px, not at the 1000 px of the other texts.
-    QTest::newRow("authors") << "authors_label" << 650 << true;
+    // The citation wraps at 650 px, not at the 1000 px of the other texts; with no web address
+    // it fits one line.
+    QTest::newRow("authors") << "authors_label" << 650 << (*maker.homepage != '\0');
   }
 
   void wrap_lengths() {
