@@ -116,7 +116,7 @@ key_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^
 
 echo "Wine prefix $WINEPREFIX ($(wine --version))"
 wineboot -i >/dev/null 2>&1
-wineserver -w
+wineserver -w || true
 # Sans-serif faces: the program asks for Arial, Helvetica and Verdana by name.
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"
@@ -172,7 +172,7 @@ opens_window() {  # WHAT UNIX_DIR EXE: EXE started in UNIX_DIR shows its window 
 close_program() {
   kill "$program" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  wineserver -w
+  wineserver -w || true
 }
 opens_window installed "$inst" "$inst_win\\orvasta.exe"
 if [ -n "${ORVASTA_SCREENSHOT:-}" ]; then

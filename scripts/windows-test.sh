@@ -150,7 +150,8 @@ if [ ! -f "$WINEPREFIX/orvasta-ready-2" ]; then
     cat "$work/wineboot.log" >&2
     die "wineboot failed"
   }
-  HOME=$wine_home wineserver -w
+  # Waits for the server to finish; a server that has already gone is no error.
+  HOME=$wine_home wineserver -w || true
   # For what draws through Windows' own font mapping (GDI): Wine's fonts and the faces
   # fontconfig gives the program on Linux, standing in for Arial, Helvetica and Verdana, which
   # the program asks for by name. Qt's offscreen platform has the folder of its own above.
@@ -165,7 +166,8 @@ if [ ! -f "$WINEPREFIX/orvasta-ready-2" ]; then
   for pair in 'Arial=Liberation Sans' 'Helvetica=Liberation Sans' 'Verdana=DejaVu Sans'; do
     wine_run reg add "$key" /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f >/dev/null
   done
-  HOME=$wine_home wineserver -w
+  # Waits for the server to finish; a server that has already gone is no error.
+  HOME=$wine_home wineserver -w || true
   mkdir -p "$qt_fonts_dir"
   liberation=/usr/share/fonts/truetype/liberation2 dejavu=/usr/share/fonts/truetype/dejavu
   cp "$liberation"/*.ttf "$dejavu"/*.ttf "$qt_fonts_dir/"
