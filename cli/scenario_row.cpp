@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/csv.h"
+#include "cli/text.h"
 #include "model/number_text.h"
 
 namespace orvasta::cli {
@@ -57,23 +58,8 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     // A well-formed UTF-8 sequence is copied; any other byte becomes U+FFFD, so the output is
     // always valid JSON.
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, lowest = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, lowest = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, lowest = 0x10000;
-    }
-    bool valid = length > 0 && i + length <= text.size();
-    std::uint32_t code = length > 0 ? (c & (0x7f >> length)) : 0;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      valid = (byte & 0xC0) == 0x80;
-      code = (code << 6) | (byte & 0x3f);
-    }
-    valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const std::size_t length = utf8_sequence_at(text, i).length;
+    const bool valid = length > 0;
     if (valid) {
       out.append(text.substr(i, length));
       i += length;

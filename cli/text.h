@@ -7,6 +7,36 @@
 
 namespace orvasta::cli {
 
+// The well-formed UTF-8 sequence that starts at text[at] (a byte of 0x80 or more): its length
+// and its code point, or a length of 0 when the bytes there form none (an overlong form, a
+// surrogate, a code point past U+10FFFF, a cut-off sequence).
+struct Utf8Sequence {
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+};
+
+inline Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  std::uint32_t lowest = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2, lowest = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3, lowest = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4, lowest = 0x10000;
+  }
+  bool valid = length > 0 && at + length <= text.size();
+  std::uint32_t code = length > 0 ? (c & (0x7Fu >> length)) : 0;
+  for (std::size_t k = 1; valid && k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[at + k]);
+    valid = (byte & 0xC0) == 0x80;
+    code = (code << 6) | (byte & 0x3F);
+  }
+  valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  return valid ? Utf8Sequence{length, code} : Utf8Sequence{};
+}
+
 // `text` as a message shows it on a terminal: printable UTF-8 as it stands, every other byte
 // (a control character, a byte that is no part of a well-formed sequence) as \xNN, so that
 // nothing a file or an argument holds can move the cursor or garble the line.
@@ -31,23 +61,10 @@ inline std::string shown(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, lowest = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, lowest = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, lowest = 0x10000;
-    }
-    bool valid = length > 0 && i + length <= text.size();
-    std::uint32_t code = length > 0 ? (c & (0x7Fu >> length)) : 0;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      valid = (byte & 0xC0) == 0x80;
-      code = (code << 6) | (byte & 0x3F);
-    }
-    valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const Utf8Sequence sequence = utf8_sequence_at(text, i);
+    const std::size_t length = sequence.length;
+    const std::uint32_t code = sequence.code;
+    const bool valid = length > 0;
     if (!valid) {
       escape(c);
       ++i;
