@@ -23,7 +23,7 @@ using namespace orvasta::testing;
 
 namespace {
 
-const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
+const QString parse_message = QString::fromUtf8(testing::parse_error_text);
 
 using Window = WindowFixture;
 

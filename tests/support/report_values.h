@@ -6,12 +6,15 @@
 #include <QPainter>
 
 #include "output/report.h"
+#include "tests/support/form_texts.h"
 
 namespace orvasta::testing {
 
 inline ReportValues default_report_values(const QString& results_text) {
   ReportValues values;
-  values.field_texts = {"220", "0.3", "1.9", "0", "6.5", "0", "400", "600", "30", "7", "60"};
+  for (std::size_t i = 0; i < field_count; ++i) {
+    values.field_texts.items[i] = QString::fromLatin1(default_texts[i]);
+  }
   values.results_text = results_text;
   values.printed_at = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));
   return values;

@@ -33,7 +33,7 @@ using namespace orvasta::testing;
 namespace {
 
 const QString default_summary = summary("600.00", "1374.49", "954.55", "15.91");
-const QString parse_message = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
+const QString parse_message = QString::fromUtf8(parse_error_text);
 using Window = WindowFixture;
 
 QString accessible(QWidget* widget, QAccessible::Text role) {
@@ -194,7 +194,7 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    const QString parse = QString::fromUtf8("Erro: Insira valores válidos em todos os campos.");
+    const QString parse = parse_message;
     const QString duration =
         QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos.");
     const QString volume =
@@ -420,8 +420,7 @@ class TestMainWindow : public QObject {
     QVERIFY(text.contains(QString::fromUtf8("Ar-condicionado Ligado")));
     QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
     ORVASTA_READ_REPORT(refused_pages, refused);
-    QVERIFY(refused_pages.join("\n").contains(
-        QString::fromUtf8("Erro: Insira valores válidos em todos os campos.")));
+    QVERIFY(refused_pages.join("\n").contains(parse_message));
   }
 
   void a_failed_report_adds_its_line_only() {
