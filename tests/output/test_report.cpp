@@ -54,6 +54,9 @@ class TestReport : public QObject {
     snapshot.ac_on = true;
     ORVASTA_OPEN_REPORT(pdf, saved(build_report(snapshot, chart_image(), QImage())));
     QCOMPARE(pdf.page_size(0).toSize(), QSize(595, 842));  // A4 portrait
+    // The document's properties name the program, for viewers' titles and file lists.
+    QCOMPARE(pdf.title(), QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
+    QCOMPARE(pdf.creator(), QStringLiteral("OrvASTA " ORVASTA_PROJECT_VERSION));
     QStringList pages;
     for (int page = 0; page < pdf.page_count(); ++page) pages << pdf.text(page);
     const QString text = pages.join(QLatin1Char('\n'));

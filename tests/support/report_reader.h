@@ -75,6 +75,8 @@ class ReportDocument {
   QSizeF page_size(int page) const { return pdf_.pagePointSize(page); }
   QString text(int page) const { return pdf_.getAllText(page).text(); }
   QImage render(int page, QSize size) { return pdf_.render(page, size); }
+  QString title() const { return pdf_.metaData(QPdfDocument::MetaDataField::Title).toString(); }
+  QString creator() const { return pdf_.metaData(QPdfDocument::MetaDataField::Creator).toString(); }
   // Top of the first occurrence of `text` on `page`, or -1.
   double text_top(int page, const QString& text) const {
     const qsizetype at = this->text(page).indexOf(text);
@@ -98,6 +100,8 @@ class ReportDocument {
   int page_count() const { return 0; }
   QSizeF page_size(int) const { return {}; }
   QString text(int) const { return {}; }
+  QString title() const { return {}; }
+  QString creator() const { return {}; }
   QImage render(int, QSize) { return {}; }
   double text_top(int, const QString&) const { return -1; }
 };
