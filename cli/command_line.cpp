@@ -82,11 +82,11 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
   std::optional<std::string_view> series_path;
   std::optional<double> limit;
 
-  const auto take_option = [&](const OptionSpec& spec,
+  const auto take_option = [&](const OptionEntry& entry,
                                std::string_view value) -> std::optional<std::string> {
-    switch (spec.id) {
+    switch (entry.id) {
       case OptionId::field:
-        texts.fields[spec.field] = std::string(value);
+        texts.fields[entry.field] = std::string(value);
         break;
       case OptionId::mode:
         if (!read_mode(value)) {
@@ -194,13 +194,13 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
   options.threads = cores > 0 ? cores : 1;
   std::optional<std::string_view> path;
 
-  const auto take_option = [&](const OptionSpec& spec,
+  const auto take_option = [&](const OptionEntry& entry,
                                std::string_view value) -> std::optional<std::string> {
-    if (spec.id == OptionId::limit) {
+    if (entry.id == OptionId::limit) {
       const auto limit = read_limit(value);
       if (!limit) return "Limite inválido: " + quoted(value) + ".";
       options.limit_ppm = *limit;
-    } else if (spec.id == OptionId::threads) {
+    } else if (entry.id == OptionId::threads) {
       const auto threads = read_whole(value);
       if (!threads || *threads < 1 || *threads > 256) {
         return "Número de threads inválido: " + quoted(value) + " (de 1 a 256).";

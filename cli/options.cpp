@@ -8,8 +8,8 @@
 
 namespace orvasta::cli {
 
-const std::array<OptionSpec, option_count> options = [] {
-  std::array<OptionSpec, option_count> table{};
+const std::array<OptionEntry, option_count> options = [] {
+  std::array<OptionEntry, option_count> table{};
   std::size_t at = 0;
   for (const Field field : all_fields) {
     table[at++] = {.name = field_table[field].option,
@@ -92,22 +92,22 @@ SplitArgument split_argument(std::string_view arg) {
 }
 
 // The usage message of an option given to the command it is not valid in, as `typed`.
-std::string out_of_scope_message(const OptionSpec& spec, const std::string& typed) {
-  if (spec.scope == Scope::batch) return "A opção " + typed + " vale só para o lote.";
+std::string out_of_scope_message(const OptionEntry& entry, const std::string& typed) {
+  if (entry.scope == Scope::batch) return "A opção " + typed + " vale só para o lote.";
   // The scenario's own options are the batch's columns.
-  if (spec.section == Section::scenario) {
-    return "A opção " + typed + " não vale no lote; use a coluna " + std::string(spec.name) + ".";
+  if (entry.section == Section::scenario) {
+    return "A opção " + typed + " não vale no lote; use a coluna " + std::string(entry.name) + ".";
   }
   return "A opção " + typed + " vale só para um cenário.";
 }
 
 }  // namespace
 
-const OptionSpec* find_option(std::string_view arg) {
+const OptionEntry* find_option(std::string_view arg) {
   const std::string_view name = split_argument(arg).name;
-  for (const OptionSpec& spec : options) {
-    if (name.starts_with("--") && name.substr(2) == spec.name) return &spec;
-    if (!spec.short_name.empty() && name == spec.short_name) return &spec;
+  for (const OptionEntry& entry : options) {
+    if (name.starts_with("--") && name.substr(2) == entry.name) return &entry;
+    if (!entry.short_name.empty() && name == entry.short_name) return &entry;
   }
   return nullptr;
 }
@@ -115,8 +115,8 @@ const OptionSpec* find_option(std::string_view arg) {
 std::optional<OptionId> help_or_version(const std::vector<std::string_view>& args,
                                         std::size_t first) {
   for (std::size_t i = first; i < args.size(); ++i) {
-    const OptionSpec* spec = find_option(args[i]);
-    if (spec && (spec->id == OptionId::help || spec->id == OptionId::version)) return spec->id;
+    const OptionEntry* entry = find_option(args[i]);
+    if (entry && (entry->id == OptionId::help || entry->id == OptionId::version)) return entry->id;
   }
   return std::nullopt;
 }
@@ -129,8 +129,8 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
   std::size_t next = first;
   while (next < args.size()) {
     const SplitArgument arg = split_argument(args[next++]);
-    const OptionSpec* spec = find_option(arg.name);
-    if (!spec) {
+    const OptionEntry* entry = find_option(arg.name);
+    if (!entry) {
       if (arg.name.starts_with('-') && arg.name != "-") {
         return "Opção desconhecida: " + shown(arg.name) + ".";
       }
@@ -138,14 +138,14 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
       continue;
     }
     const std::string typed(arg.name);
-    if (spec->scope != Scope::both && spec->scope != command) {
-      return out_of_scope_message(*spec, typed);
+    if (entry->scope != Scope::both && entry->scope != command) {
+      return out_of_scope_message(*entry, typed);
     }
-    bool& seen = given[static_cast<std::size_t>(spec - options.data())];
+    bool& seen = given[static_cast<std::size_t>(entry - options.data())];
     if (seen) return "Opção repetida: " + typed + ".";
     seen = true;
     std::string_view value;
-    if (!spec->takes_value) {
+    if (!entry->takes_value) {
       if (arg.value) return "A opção " + typed + " não leva valor.";
     } else if (arg.value) {
       value = *arg.value;
@@ -154,7 +154,7 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
     } else {
       return "Falta o valor de " + typed + ".";
     }
-    if (auto problem = take_option(*spec, value)) return problem;
+    if (auto problem = take_option(*entry, value)) return problem;
   }
   return std::nullopt;
 }
@@ -170,10 +170,10 @@ std::size_t code_points(std::string_view text) {
   return count;
 }
 
-std::string shown_default(const OptionSpec& spec) {
-  switch (spec.id) {
+std::string shown_default(const OptionEntry& entry) {
+  switch (entry.id) {
     case OptionId::field:
-      return std::string(field_table[spec.field].default_text);
+      return std::string(field_table[entry.field].default_text);
     case OptionId::mode:
       return std::string(mode_word(SimulationMode::acumulo));
     case OptionId::limit: {
@@ -182,27 +182,27 @@ std::string shown_default(const OptionSpec& spec) {
       return text;
     }
     default:
-      return std::string(spec.shown_default);
+      return std::string(entry.shown_default);
   }
 }
 
 void append_rows(std::string& out, Section section) {
-  for (const OptionSpec& spec : options) {
-    if (spec.section != section) continue;
+  for (const OptionEntry& entry : options) {
+    if (entry.section != section) continue;
     std::string head = "  ";
-    if (!spec.short_name.empty()) {
-      head += spec.short_name;
+    if (!entry.short_name.empty()) {
+      head += entry.short_name;
       head += ", ";
     }
     head += "--";
-    head += spec.name;
-    if (!spec.metavar.empty()) {
+    head += entry.name;
+    if (!entry.metavar.empty()) {
       head += ' ';
-      head += spec.metavar;
+      head += entry.metavar;
     }
     head.resize(std::max(description_column, head.size() + 1), ' ');
     out += head;
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (std::size_t line_break; (line_break = help.find('\n')) != std::string_view::npos;) {
       out += help.substr(0, line_break);
       out += '\n';
@@ -210,7 +210,7 @@ void append_rows(std::string& out, Section section) {
       help.remove_prefix(line_break + 1);
     }
     out += help;
-    if (const std::string shown = shown_default(spec); !shown.empty()) {
+    if (const std::string shown = shown_default(entry); !shown.empty()) {
       out += " [";
       out += shown;
       out += ']';

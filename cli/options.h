@@ -23,7 +23,7 @@ enum class Scope { single, batch, both };
 // The help's parts, in order.
 enum class Section { scenario, single_output, batch, general };
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name{};        // without its two dashes: --volume is "volume"
   std::string_view short_name{};  // a second spelling with its one dash ("-h"), if any
   OptionId id = OptionId::field;
@@ -41,10 +41,10 @@ struct OptionSpec {
 };
 
 inline constexpr std::size_t option_count = field_count + 8;
-extern const std::array<OptionSpec, option_count> options;
+extern const std::array<OptionEntry, option_count> options;
 
 // The option an argument names: "--name", "--name=value" or the short spelling.
-const OptionSpec* find_option(std::string_view arg);
+const OptionEntry* find_option(std::string_view arg);
 
 // --help or --version, whichever stands first from `first` on, wherever it stands.
 std::optional<OptionId> help_or_version(const std::vector<std::string_view>& args,
@@ -52,7 +52,7 @@ std::optional<OptionId> help_or_version(const std::vector<std::string_view>& arg
 
 // What an option's value, or an argument that is no option, does; a usage message (a sentence
 // with its period, without the "Erro: " the caller puts before it) stops.
-using TakeOption = std::function<std::optional<std::string>(const OptionSpec&, std::string_view)>;
+using TakeOption = std::function<std::optional<std::string>(const OptionEntry&, std::string_view)>;
 using TakeOperand = std::function<std::optional<std::string>(std::string_view)>;
 
 // Reads `args` from `first` on for `command`: every option valid there and its value go to

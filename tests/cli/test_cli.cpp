@@ -846,12 +846,12 @@ class TestCli : public QObject {
                qPrintable(description));
       at = found;
     }
-    for (const OptionSpec& spec : options) {
-      if (spec.id == OptionId::help || spec.id == OptionId::version) continue;
-      const QString name = QStringLiteral("--") + text(spec.name);
-      const QString heading = spec.metavar.empty()
+    for (const OptionEntry& entry : options) {
+      if (entry.id == OptionId::help || entry.id == OptionId::version) continue;
+      const QString name = QStringLiteral("--") + text(entry.name);
+      const QString heading = entry.metavar.empty()
                                   ? QStringLiteral(".B ") + name
-                                  : QStringLiteral(".BI %1 \" %2\"").arg(name, text(spec.metavar));
+                                  : QStringLiteral(".BI %1 \" %2\"").arg(name, text(entry.metavar));
       QVERIFY2(lines.contains(heading), qPrintable(heading));
     }
 
