@@ -1,11 +1,10 @@
 // orvasta-cli's batch against bare model runs: 10,000 scenarios of 10,000 minutes, read from
 // CSV, run and written as CSV on one thread, against the same scenarios through run_model
-// alone; then the batch on N threads (the logical cores, at most 8). Prints one "name value"
-// line per figure, times in seconds, each the median of five timed runs after one warm-up.
+// alone; then the batch on N threads (the logical cores, at most 8). Each figure is the median
+// of five timed runs.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -41,67 +40,74 @@ Texts texts_of(int row) {
           std::to_string(row % 5 * 25)};
 }
 
-double median_seconds(const std::function<void()>& work) {
-  work();  // warm-up
-  std::vector<double> seconds;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// The sweep, as a CSV file and as the model's inputs.
+struct Sweep {
+  std::string csv = "ocupantes,ach,abertura-porta,duracao\n";
+  std::vector<ScenarioInputs> inputs;
+
+  Sweep() {
+    for (int row = 0; row < scenario_count; ++row) {
+      const Texts t = texts_of(row);
+      csv += t.occupants + ',' + t.ach + ',' + t.door_open + ',' + std::to_string(minutes) + '\n';
+      FieldTexts fields;
+      for (const Field field : all_fields) fields[field] = default_field_texts[field];
+      fields[Field::ach] = t.ach;
+      fields[Field::door_open] = t.door_open;
+      fields[Field::occupants] = t.occupants;
+      fields[Field::duration] = std::to_string(minutes);
+      inputs.push_back(
+          std::get<ScenarioInputs>(parse_inputs(fields, SimulationMode::acumulo, false)));
+    }
   }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[2];
+};
+
+void batch_bare_run_model(benchmark::State& state, const Sweep& sweep) {
+  for (auto _ : state) {
+    double sum = 0;
+    for (const ScenarioInputs& scenario : sweep.inputs) sum += run_model(scenario).co2_final;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The whole batch, CSV in and out.
+void batch(benchmark::State& state, const Sweep& sweep, unsigned threads) {
+  cli::BatchOptions options;
+  options.threads = threads;
+  for (auto _ : state) {
+    std::istringstream in(sweep.csv);
+    Discard discard;
+    std::ostream out(&discard);
+    const cli::BatchOutcome outcome = cli::run_batch(in, out, options);
+    if (outcome.status != cli::BatchOutcome::Status::done || outcome.rows != scenario_count ||
+        outcome.failed_rows != 0) {
+      state.SkipWithError("the batch did not run every scenario");
+    }
+  }
+  state.counters["workers"] = static_cast<double>(threads);
+}
+
+void timed(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
+      benchmark::kMillisecond);
 }
 
 }  // namespace
 
-int main() {
-  std::string csv = "ocupantes,ach,abertura-porta,duracao\n";
-  std::vector<ScenarioInputs> inputs;
-  for (int row = 0; row < scenario_count; ++row) {
-    const Texts t = texts_of(row);
-    csv += t.occupants + ',' + t.ach + ',' + t.door_open + ',' + std::to_string(minutes) + '\n';
-    FieldTexts fields;
-    for (const Field field : all_fields) fields[field] = default_field_texts[field];
-    fields[Field::ach] = t.ach;
-    fields[Field::door_open] = t.door_open;
-    fields[Field::occupants] = t.occupants;
-    fields[Field::duration] = std::to_string(minutes);
-    inputs.push_back(
-        std::get<ScenarioInputs>(parse_inputs(fields, SimulationMode::acumulo, false)));
-  }
-
-  volatile double sink = 0;
-  const double bare = median_seconds([&] {
-    for (const ScenarioInputs& scenario : inputs) sink = sink + run_model(scenario).co2_final;
-  });
-
-  bool all_ran = true;
-  const auto batch = [&](unsigned threads) {
-    return median_seconds([&] {
-      std::istringstream in(csv);
-      Discard discard;
-      std::ostream out(&discard);
-      cli::BatchOptions options;
-      options.threads = threads;
-      const cli::BatchOutcome outcome = cli::run_batch(in, out, options);
-      all_ran = all_ran && outcome.status == cli::BatchOutcome::Status::done &&
-                outcome.rows == scenario_count && outcome.failed_rows == 0;
-    });
-  };
-  const double one_thread = batch(1);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned threads = std::min(cores, 8u);
-  const double n_threads = batch(threads);
-  if (!all_ran) {
-    std::fprintf(stderr, "cli_bench: the batch did not run every scenario\n");
-    return 1;
-  }
-  std::printf("bare_run_model_s %.6f\n", bare);
-  std::printf("batch_one_thread_s %.6f\n", one_thread);
-  std::printf("threads %u\n", threads);
-  std::printf("batch_threads_s %.6f\n", n_threads);
-  std::printf("speedup %.3f\n", one_thread / n_threads);
+int main(int argc, char* argv[]) {
+  const Sweep sweep;
+  const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+  benchmark::RegisterBenchmark("batch_bare_run_model", [&](benchmark::State& state) {
+    batch_bare_run_model(state, sweep);
+  })->Apply(timed);
+  benchmark::RegisterBenchmark("batch_one_thread", [&](benchmark::State& state) {
+    batch(state, sweep, 1);
+  })->Apply(timed);
+  benchmark::RegisterBenchmark("batch_threads", [&](benchmark::State& state) {
+    batch(state, sweep, threads);
+  })->Apply(timed);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }

@@ -1,7 +1,6 @@
 // Speed of the model, the chart, the image file and the two buttons, from a one-hour run to the
 // longest one, measured in one process so their ratios compare like with like.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,11 +12,8 @@
 #include <QValueAxis>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "model/scenario.h"
@@ -175,92 +171,11 @@ void print_press(benchmark::State& state) {
   }
 }
 
-// Medians of the repetitions, by benchmark name, in milliseconds.
-class MedianCollector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> median_ms;
-
-  // A reporter of one's own does not follow --benchmark_color: colour only on a terminal.
-  MedianCollector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-      if (run.error_occurred) continue;
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      median_ms[run.run_name.function_name + "/" + run.run_name.args] = seconds * 1e3;
-    }
-  }
-};
-
-std::string format_ms(double ms) {
-  char text[64];
-  if (ms < 0.01) {
-    std::snprintf(text, sizeof text, "%.2f us", ms * 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%.2f ms", ms);
-  }
-  return text;
-}
-
 // The offscreen platform says this for every window shown; nothing else is silenced.
 QtMessageHandler default_handler = nullptr;
 void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
   default_handler(type, context, message);
-}
-
-// Prints (and appends to ORVASTA_BENCH_TABLE, when set) one row per ratio; gives whether all
-// were met. With a filter, the ratios of benchmarks left out are not listed.
-bool report_ratios(const std::map<std::string, double>& ms, bool filtered) {
-  struct Ratio {
-    const char* what;
-    std::string numerator, denominator;
-    double numerator_scale, denominator_scale;  // per-step comparisons divide by the step count
-    double limit;
-  };
-  const std::string s = std::to_string(short_run), m = std::to_string(medium_run),
-                    l = std::to_string(long_run);
-  const Ratio ratios[] = {
-      {"run_model per step at 10,000 / bare loop", "model_run/" + m, "bare_loop/" + m, 1, 1, 1.5},
-      {"run_model at 1,000,000 / bare loop", "model_run/" + l, "bare_loop/" + l, 1, 1, 1.5},
-      {"Simular press at 1,000,000 / at 60", "simulate_press/" + l, "simulate_press/" + s, 1, 1,
-       10},
-      {"draw_chart at 1,000,000 / at 60", "chart_draw/" + l, "chart_draw/" + s, 1, 1, 1.5},
-      {"Imprimir press at 1,000,000 / at 60", "print_press/" + l, "print_press/" + s, 1, 1, 1.2},
-      {"Imprimir press at 1,000,000 / save_figure", "print_press/" + l, "figure_save/" + l, 1, 1,
-       2},
-      {"Imprimir press at 60 / QImageWriter default write", "print_press/" + s,
-       "qimagewriter_write/" + s, 1, 1, 0.8},
-  };
-  const char* table_path = std::getenv("ORVASTA_BENCH_TABLE");
-  std::ofstream table;
-  if (table_path) table.open(table_path, std::ios::app);
-  bool all_met = true;
-  std::printf(
-      "\n| ratio | numerator | denominator | ratio | limit | met |\n|---|---|---|---|---|---|\n");
-  for (const Ratio& r : ratios) {
-    const auto num = ms.find(r.numerator), den = ms.find(r.denominator);
-    char row[512];
-    if (num == ms.end() || den == ms.end()) {
-      if (filtered) continue;
-      std::snprintf(row, sizeof row, "| %s | - | - | not measured | %.1fx | no |\n", r.what,
-                    r.limit);
-      all_met = false;
-    } else {
-      const double value = num->second / den->second;
-      const bool met = value <= r.limit;
-      all_met = all_met && met;
-      std::snprintf(row, sizeof row, "| %s | %s | %s | %.2fx | %.1fx | %s |\n", r.what,
-                    format_ms(num->second).c_str(), format_ms(den->second).c_str(), value, r.limit,
-                    met ? "yes" : "NO");
-    }
-    std::fputs(row, stdout);
-    if (table) table << row;
-  }
-  return all_met;
 }
 
 // Medians of seven short repetitions, in wall time: the GUI work is not all on this thread's clock.
@@ -317,17 +232,12 @@ int main(int argc, char* argv[]) {
 
   default_handler = qInstallMessageHandler(quiet_handler);
 
-  bool filtered = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]).starts_with("--benchmark_filter")) filtered = true;
-  }
   QApplication app(argc, argv);
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return report_ratios(reporter.median_ms, filtered) ? 0 : 2;
+  return 0;
 }

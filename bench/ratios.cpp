@@ -1,0 +1,277 @@
+// The targets of make bench, each a ratio of two figures measured in the same run, computed from
+// the JSON the bench programs wrote:
+//   bench_ratios [PREFIX=]FILE.json...
+// Google Benchmark's output (--benchmark_out_format=json; a figure is the median aggregate's
+// real time, or a user counter of that entry) and hyperfine's --export-json (a figure is a
+// command's median). PREFIX= puts "PREFIX:" before every name of that file, for a second run of
+// the same benchmarks under other conditions. Prints one table; exits 0 when every target that
+// applies was met, 2 when one was missed, 1 when a figure is missing or a file unreadable.
+//
+// A new target is one row in ratio_table(): what it compares, its limit, and how to compute its
+// two figures from the results.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every figure of the run by name: "model_run/60" is that benchmark's median real time in
+// milliseconds; "footprint/idle:peak_kib" is a user counter of that entry.
+class Results {
+ public:
+  bool read(const QString& argument) {
+    QString prefix;
+    QString path = argument;
+    if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); equals > 0) {
+      prefix = argument.left(equals) + QLatin1Char(':');
+      path = argument.mid(equals + 1);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
+    const QJsonObject root = document.object();
+    if (root.contains(QLatin1String("benchmarks"))) {
+      read_google_benchmark(root.value(QLatin1String("benchmarks")).toArray(), prefix);
+    } else if (root.contains(QLatin1String("results"))) {
+      for (const QJsonValue& result : root.value(QLatin1String("results")).toArray()) {
+        const QJsonObject object = result.toObject();
+        set(prefix + object.value(QLatin1String("command")).toString(),
+            object.value(QLatin1String("median")).toDouble() * 1e3);
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<double> get(const std::string& name) const {
+    const auto found = figures_.find(name);
+    if (found == figures_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  void set(const QString& name, double value) { figures_[name.toStdString()] = value; }
+
+  void read_google_benchmark(const QJsonArray& entries, const QString& prefix) {
+    for (const QJsonValue& value : entries) {
+      const QJsonObject entry = value.toObject();
+      if (entry.contains(QLatin1String("error_occurred"))) continue;
+      const bool aggregate =
+          entry.value(QLatin1String("run_type")).toString() == QLatin1String("aggregate");
+      // The median of the repetitions; an entry run once stands for itself.
+      if (aggregate &&
+          entry.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median")) {
+        continue;
+      }
+      QString name = entry.value(QLatin1String("run_name")).toString();
+      if (name.isEmpty()) name = entry.value(QLatin1String("name")).toString();
+      // Google Benchmark names a run by its arguments and settings ("model_run/60/min_time:0.200/
+      // repeats:7/real_time"); a figure is named by its arguments alone ("model_run/60").
+      QStringList parts = name.split(QLatin1Char('/'));
+      parts.removeIf([](const QString& part) {
+        return part.contains(QLatin1Char(':')) || part == QLatin1String("real_time");
+      });
+      name = prefix + parts.join(QLatin1Char('/'));
+      if (!aggregate && figures_.count(name.toStdString())) continue;
+      static const std::map<QString, double> ms_per_unit = {
+          {QStringLiteral("ns"), 1e-6},
+          {QStringLiteral("us"), 1e-3},
+          {QStringLiteral("ms"), 1.0},
+          {QStringLiteral("s"), 1e3},
+      };
+      if (entry.contains(QLatin1String("real_time"))) {
+        const auto unit = ms_per_unit.find(entry.value(QLatin1String("time_unit")).toString());
+        const double scale = unit == ms_per_unit.end() ? 1e-6 : unit->second;
+        set(name, entry.value(QLatin1String("real_time")).toDouble() * scale);
+      }
+      static const QStringList known = {
+          QStringLiteral("name"),
+          QStringLiteral("run_name"),
+          QStringLiteral("run_type"),
+          QStringLiteral("aggregate_name"),
+          QStringLiteral("aggregate_unit"),
+          QStringLiteral("family_index"),
+          QStringLiteral("per_family_instance_index"),
+          QStringLiteral("repetitions"),
+          QStringLiteral("repetition_index"),
+          QStringLiteral("threads"),
+          QStringLiteral("iterations"),
+          QStringLiteral("real_time"),
+          QStringLiteral("cpu_time"),
+          QStringLiteral("time_unit"),
+      };
+      for (auto it = entry.begin(); it != entry.end(); ++it) {
+        if (!known.contains(it.key()) && it.value().isDouble()) {
+          set(name + QLatin1Char(':') + it.key(), it.value().toDouble());
+        }
+      }
+    }
+  }
+
+  std::map<std::string, double> figures_;
+};
+
+struct Figure {
+  double value = 0;
+  std::string shown;
+};
+
+struct Measured {
+  Figure numerator, denominator;
+};
+
+struct Ratio {
+  std::string what;
+  double limit = 1;
+  // Both figures, or nothing when one was not measured.
+  std::function<std::optional<Measured>(const Results&)> measure;
+  // Why the target does not apply on this machine (too few cores), or empty.
+  std::function<std::string(const Results&)> not_applicable = [](const Results&) {
+    return std::string();
+  };
+};
+
+std::string shown_ms(double ms) {
+  char text[64];
+  if (ms < 1) {
+    std::snprintf(text, sizeof text, "%.1f us", ms * 1e3);
+  } else if (ms < 100) {
+    std::snprintf(text, sizeof text, "%.2f ms", ms);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f ms", ms);
+  }
+  return text;
+}
+
+std::string shown_mb(double bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  return text;
+}
+
+// Two medians in milliseconds, as they were measured.
+std::function<std::optional<Measured>(const Results&)> times(std::string numerator,
+                                                             std::string denominator) {
+  return [=](const Results& results) -> std::optional<Measured> {
+    const auto n = results.get(numerator), d = results.get(denominator);
+    if (!n || !d) return std::nullopt;
+    return Measured{{*n, shown_ms(*n)}, {*d, shown_ms(*d)}};
+  };
+}
+
+std::vector<Ratio> ratio_table() {
+  const std::string s = "60", m = "10000", l = "1000000";
+  std::vector<Ratio> table = {
+      {"run_model per step at 10,000 / bare loop", 1.5, times("model_run/" + m, "bare_loop/" + m)},
+      {"run_model at 1,000,000 / bare loop", 1.5, times("model_run/" + l, "bare_loop/" + l)},
+      {"Simular press at 1,000,000 / at 60", 10,
+       times("simulate_press/" + l, "simulate_press/" + s)},
+      {"draw_chart at 1,000,000 / at 60", 1.5, times("chart_draw/" + l, "chart_draw/" + s)},
+      {"Imprimir press at 1,000,000 / at 60", 1.2, times("print_press/" + l, "print_press/" + s)},
+      {"Imprimir press at 1,000,000 / save_figure", 2,
+       times("print_press/" + l, "figure_save/" + l)},
+      {"Imprimir press at 60 / QImageWriter default write", 0.8,
+       times("print_press/" + s, "qimagewriter_write/" + s)},
+      {"run_model per step at 10,000 with freed memory kept mapped / bare loop", 1.5,
+       times("kept:model_run/" + m, "kept:bare_loop/" + m)},
+      {"cold start (offscreen): main window / bare window", 3,
+       times("cold_start_window", "cold_start_bare")},
+      {"cold start (Xvfb): main window / bare window", 3,
+       times("xvfb:cold_start_window", "xvfb:cold_start_bare")},
+  };
+
+  // Peak resident sizes, each the median of five processes: what one longest run adds to the
+  // idle window against its one series (1,000,001 doubles), and what four more runs add, which
+  // must stay within 2 MB: no run may leave memory behind.
+  const auto peak_bytes = [](const Results& results, const std::string& name) {
+    const auto kib = results.get("footprint/" + name + ":peak_kib");
+    return kib ? std::optional<double>(*kib * 1024) : std::nullopt;
+  };
+  table.push_back(
+      {"peak memory of a 1,000,000-minute run above idle / its series (8 MB)", 1.5,
+       [=](const Results& results) -> std::optional<Measured> {
+         const auto idle = peak_bytes(results, "idle");
+         const auto one = peak_bytes(results, "runs_1");
+         if (!idle || !one) return std::nullopt;
+         const double series = 8'000'008;
+         return Measured{{*one - *idle, shown_mb(*one - *idle)}, {series, shown_mb(series)}};
+       }});
+  table.push_back(
+      {"peak memory after five 1,000,000-minute runs above the peak after one / 2 MB "
+       "allowed",
+       1, [=](const Results& results) -> std::optional<Measured> {
+         const auto one = peak_bytes(results, "runs_1");
+         const auto five = peak_bytes(results, "runs_5");
+         if (!one || !five) return std::nullopt;
+         return Measured{{*five - *one, shown_mb(*five - *one)}, {2e6, shown_mb(2e6)}};
+       }});
+
+  // orvasta-cli's batch: on one thread against as many bare run_model calls, and on N threads
+  // (the logical cores, at most 8) against one thread's time divided by 0.6 × N, the slowest
+  // that still counts as scaling.
+  table.push_back(
+      {"orvasta-cli batch of 10,000 × 10,000 min, one thread / as many bare run_model "
+       "calls",
+       1.5, times("batch_one_thread", "batch_bare_run_model")});
+  table.push_back({"orvasta-cli batch on N threads / one thread's time ÷ (0.6 × N)", 1,
+                   [](const Results& results) -> std::optional<Measured> {
+                     const auto many = results.get("batch_threads"),
+                                one = results.get("batch_one_thread");
+                     const auto n = results.get("batch_threads:workers");
+                     if (!many || !one || !n) return std::nullopt;
+                     const double scaled = *one / (0.6 * *n);
+                     return Measured{{*many, shown_ms(*many) + " on " + std::to_string(int(*n))},
+                                     {scaled, shown_ms(scaled)}};
+                   },
+                   [](const Results& results) {
+                     const auto n = results.get("batch_threads:workers");
+                     return n && *n < 2 ? std::string("one core only") : std::string();
+                   }});
+  return table;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Results results;
+  for (int i = 1; i < argc; ++i) {
+    if (!results.read(QString::fromLocal8Bit(argv[i]))) {
+      std::fprintf(stderr, "bench_ratios: cannot read %s\n", argv[i]);
+      return 1;
+    }
+  }
+  int status = 0;
+  std::printf("| ratio | numerator | denominator | ratio | limit | met |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const Ratio& ratio : ratio_table()) {
+    const auto measured = ratio.measure(results);
+    if (!measured) {
+      std::printf("| %s | - | - | not measured | %.2fx | NO |\n", ratio.what.c_str(), ratio.limit);
+      status = 1;
+      continue;
+    }
+    const double value = measured->numerator.value / measured->denominator.value;
+    const std::string why_not = ratio.not_applicable(results);
+    std::string met = value <= ratio.limit ? "yes" : "NO";
+    if (!why_not.empty()) {
+      met = "does not apply (" + why_not + ")";
+    } else if (met == "NO" && status == 0) {
+      status = 2;
+    }
+    std::printf("| %s | %s | %s | %.2fx | %.2fx | %s |\n", ratio.what.c_str(),
+                measured->numerator.shown.c_str(), measured->denominator.shown.c_str(), value,
+                ratio.limit, met.c_str());
+  }
+  return status;
+}
