@@ -184,10 +184,8 @@ class TestModel : public QObject {
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("volume");
     QTest::addColumn<QString>("message");
-    const QString duration =
-        QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos.");
-    const QString volume =
-        QString::fromUtf8("Erro: O volume do ambiente deve ser diferente de zero.");
+    const QString duration = QString::fromUtf8(testing::duration_error_text);
+    const QString volume = QString::fromUtf8(testing::volume_error_text);
     QTest::newRow("0 minutes") << "0"
                                << "220" << duration;
     QTest::newRow("-5 minutes") << "-5"

@@ -1,6 +1,7 @@
 #pragma once
 // Texts the tests expect of the form: its entries in form order, their default texts, the
-// message of a text that does not read and the results text the model writes. Written out
+// messages of a text that does not read and of a scenario refused, and the results text the
+// model writes. Written out
 // here, not taken from the program.
 #include <QString>
 
@@ -15,6 +16,10 @@ inline const char* const default_texts[] = {"220", "0.3", "1.9", "0", "6.5", "0"
                                             "400", "600", "30",  "7", "60"};
 
 inline const char* const parse_error_text = "Erro: Insira valores válidos em todos os campos.";
+inline const char* const duration_error_text =
+    "Erro: A duração da simulação deve estar entre 1 e 1000000 minutos.";
+inline const char* const volume_error_text =
+    "Erro: O volume do ambiente deve ser diferente de zero.";
 
 // The four-line summary with the given figures.
 inline QString summary(const char* initial, const char* final, const char* total,

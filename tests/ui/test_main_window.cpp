@@ -195,10 +195,8 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     const QString parse = parse_message;
-    const QString duration =
-        QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos.");
-    const QString volume =
-        QString::fromUtf8("Erro: O volume do ambiente deve ser diferente de zero.");
+    const QString duration = QString::fromUtf8(testing::duration_error_text);
+    const QString volume = QString::fromUtf8(testing::volume_error_text);
     QTest::newRow("decimal comma") << "door_area_entry"
                                    << "1,9" << parse;
     QTest::newRow("empty field") << "co2_rate_entry"
@@ -326,9 +324,7 @@ class TestMainWindow : public QObject {
     win.entry("duration_entry")->setText(QStringLiteral("0"));
     win.entry("volume_entry")->setText(QStringLiteral("0"));
     win.press("simulate_button");
-    QCOMPARE(
-        win.results()->text(),
-        QString::fromUtf8("Erro: A duração da simulação deve estar entre 1 e 1000000 minutos."));
+    QCOMPARE(win.results()->text(), QString::fromUtf8(testing::duration_error_text));
   }
 
   void longest_run_works() {
