@@ -5,6 +5,17 @@
 
 namespace orvasta {
 
+void derive_rate_figures(const ScenarioInputs& inputs, double ach_adjusted,
+                         double co2_generation_rate, Figures& figures) {
+  if (ach_adjusted > 0 && ach_adjusted < 120) {
+    figures.co2_steady = inputs.co2_external + co2_generation_rate / ach_adjusted;
+  }
+  if (inputs.occupants != 0) {
+    figures.outdoor_air_per_person =
+        inputs.volume * ach_adjusted * 1000 / 3600 / static_cast<double>(inputs.occupants);
+  }
+}
+
 Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& result,
                        double limit_ppm) {
   Figures figures;
@@ -24,14 +35,7 @@ Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& res
   figures.co2_max = any_nan ? std::nan("") : highest;
   if (first_at_limit < count) figures.minutes_to_limit = static_cast<std::int64_t>(first_at_limit);
 
-  const double ach = result.ach_adjusted;
-  if (ach > 0 && ach < 120) {
-    figures.co2_steady = inputs.co2_external + result.co2_generation_rate / ach;
-  }
-  if (inputs.occupants != 0) {
-    figures.outdoor_air_per_person =
-        inputs.volume * ach * 1000 / 3600 / static_cast<double>(inputs.occupants);
-  }
+  derive_rate_figures(inputs, result.ach_adjusted, result.co2_generation_rate, figures);
   return figures;
 }
 

@@ -22,6 +22,11 @@ struct Figures {
   std::optional<double> outdoor_air_per_person;
 };
 
+// The two figures that come from the rates alone, not from the minutes: the steady state and
+// the outdoor air per person, set into `figures` (left none when they do not apply).
+void derive_rate_figures(const ScenarioInputs& inputs, double ach_adjusted,
+                         double co2_generation_rate, Figures& figures);
+
 // Rounded step by step like the run itself, so the same run gives the same bits everywhere.
 [[nodiscard]] Figures derive_figures(const ScenarioInputs& inputs, const SimulationResult& result,
                                      double limit_ppm);

@@ -47,27 +47,36 @@ std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs) {
   return std::nullopt;
 }
 
-SimulationResult run_model(const ScenarioInputs& inputs) {
-  SimulationResult result;
-
+RunRates run_rates(const ScenarioInputs& inputs) {
+  RunRates rates;
   // Each step is rounded on its own, in this order (the model is built without contraction).
   double ach_adjusted = inputs.ach;
   ach_adjusted = ach_adjusted + (inputs.door_open * inputs.door_area) * 0.1;
   ach_adjusted = ach_adjusted + (inputs.window_open * inputs.window_area) * 0.1;
   if (inputs.ac_on) ach_adjusted = ach_adjusted + 0.1;
-  result.ach_adjusted = ach_adjusted;
+  rates.ach_adjusted = ach_adjusted;
 
   const double occupants = static_cast<double>(inputs.occupants);
-  const double minutes = static_cast<double>(inputs.minutes);
-  const double generation_rate = ((inputs.co2_rate * occupants) * 1000) / inputs.volume;  // ppm/h
+  rates.generation_rate = ((inputs.co2_rate * occupants) * 1000) / inputs.volume;  // ppm/h
+  rates.generation_per_minute = rates.generation_rate / 60;
+  return rates;
+}
+
+SimulationResult run_model(const ScenarioInputs& inputs) {
+  SimulationResult result;
+  const RunRates rates = run_rates(inputs);
+  const double ach_adjusted = rates.ach_adjusted;
+  result.ach_adjusted = ach_adjusted;
+  const double generation_rate = rates.generation_rate;
   result.co2_generation_rate = generation_rate;
+  const double minutes = static_cast<double>(inputs.minutes);
   result.co2_generation_total = generation_rate * (minutes / 60);
 
   // Minute i is element i; the grid's step is exactly one minute. A duration below 1 has no
   // step: the series is the initial point alone.
   const std::size_t steps = inputs.minutes > 0 ? static_cast<std::size_t>(inputs.minutes) : 0;
   const double external = inputs.co2_external;
-  const double generation_per_minute = generation_rate / 60;
+  const double generation_per_minute = rates.generation_per_minute;
   // Sized without being filled: every element is written below. Written through a plain
   // pointer: with push_back the concentration was kept on the stack around the growth path,
   // lengthening every step's dependency chain.
@@ -83,7 +92,7 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
   }
 
   result.co2_final = concentration;
-  result.co2_increment_per_minute = generation_rate / 60;
+  result.co2_increment_per_minute = generation_per_minute;
   return result;
 }
 

@@ -49,6 +49,16 @@ inline constexpr std::int64_t longest_duration_minutes = 1'000'000;
 // Why a parsed scenario cannot be run (duration outside 1..1,000,000, zero volume), if it can't.
 [[nodiscard]] std::optional<ScenarioError> check_runnable(const ScenarioInputs& inputs);
 
+// The rates a run is made of, rounded as run_model rounds them: every step of the run is
+//   concentration + (generation_per_minute - (ach_adjusted * (concentration - co2_external)) / 60)
+// with each operation rounded on its own, in that order.
+struct RunRates {
+  double ach_adjusted = 0;           // changes per hour
+  double generation_rate = 0;        // ppm per hour
+  double generation_per_minute = 0;  // ppm per minute
+};
+[[nodiscard]] RunRates run_rates(const ScenarioInputs& inputs);
+
 // Pure: same input, same bits. Safe for any scenario: a duration below 1 gives the initial
 // point alone; one that passed check_runnable gives minutes + 1 points.
 [[nodiscard]] SimulationResult run_model(const ScenarioInputs& inputs);
