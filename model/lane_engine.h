@@ -30,6 +30,7 @@ struct LaneState {
   double ach[Lanes];
   double external[Lanes];
   double generation[Lanes];
+  double limit[Lanes];
   // The scalar side.
   std::size_t job[Lanes];
   std::int64_t left[Lanes];  // minutes still to run
@@ -39,7 +40,7 @@ struct LaneState {
 
 // Every lane of the first `Vectors` vectors runs `steps` minutes.
 template <class Ops, int Vectors, int Lanes>
-void advance(LaneState<Lanes>& s, double limit_ppm, std::int64_t steps) {
+void advance(LaneState<Lanes>& s, std::int64_t steps) {
   using V = typename Ops::V;
   constexpr int w = Ops::width;
   V co2[Vectors];
@@ -52,7 +53,6 @@ void advance(LaneState<Lanes>& s, double limit_ppm, std::int64_t steps) {
   }
   const V sixty = Ops::set1(60);
   const V one = Ops::set1(1);
-  const V limit = Ops::set1(limit_ppm);
   V minute = Ops::set1(0);
   for (std::int64_t step = 0; step < steps; ++step) {
     minute = Ops::add(minute, one);
@@ -63,7 +63,7 @@ void advance(LaneState<Lanes>& s, double limit_ppm, std::int64_t steps) {
       const V change = Ops::sub(Ops::load(s.generation + j * w), removed);
       co2[j] = Ops::add(co2[j], change);
       highest[j] = Ops::keep_higher(co2[j], highest[j]);
-      first[j] = Ops::first_at_limit(first[j], co2[j], limit, minute);
+      first[j] = Ops::first_at_limit(first[j], co2[j], Ops::load(s.limit + j * w), minute);
     }
   }
   for (int j = 0; j < Vectors; ++j) {
@@ -74,14 +74,14 @@ void advance(LaneState<Lanes>& s, double limit_ppm, std::int64_t steps) {
 }
 
 template <class Ops, int Vectors, int Lanes>
-void advance_any(int vectors, LaneState<Lanes>& s, double limit_ppm, std::int64_t steps) {
+void advance_any(int vectors, LaneState<Lanes>& s, std::int64_t steps) {
   if constexpr (Vectors > 1) {
     if (vectors < Vectors) {
-      advance_any<Ops, Vectors - 1, Lanes>(vectors, s, limit_ppm, steps);
+      advance_any<Ops, Vectors - 1, Lanes>(vectors, s, steps);
       return;
     }
   }
-  advance<Ops, Vectors, Lanes>(s, limit_ppm, steps);
+  advance<Ops, Vectors, Lanes>(s, steps);
 }
 
 // An idle lane computes on zeros: nothing in it can overflow or slow down.
@@ -93,6 +93,7 @@ void clear_lane(LaneState<Lanes>& s, int i) {
   s.ach[i] = 0;
   s.external[i] = 0;
   s.generation[i] = 0;
+  s.limit[i] = 0;
   s.busy[i] = false;
 }
 
@@ -104,6 +105,7 @@ void move_lane(LaneState<Lanes>& s, int from, int to) {
   s.ach[to] = s.ach[from];
   s.external[to] = s.external[from];
   s.generation[to] = s.generation[from];
+  s.limit[to] = s.limit[from];
   s.job[to] = s.job[from];
   s.left[to] = s.left[from];
   s.done[to] = s.done[from];
@@ -112,7 +114,7 @@ void move_lane(LaneState<Lanes>& s, int from, int to) {
 }
 
 template <class Ops, int MaxVectors>
-void run_jobs(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out) {
+void run_jobs(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
   constexpr int w = Ops::width;
   constexpr int lanes = w * MaxVectors;
   LaneState<lanes> s;
@@ -125,7 +127,7 @@ void run_jobs(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutc
       if (s.busy[i]) continue;
       const LaneJob& job = jobs[next];
       // Minute 0 is the initial level.
-      out[next].minutes_to_limit = job.co2_initial >= limit_ppm ? 0 : -1;
+      out[next].minutes_to_limit = job.co2_initial >= job.limit_ppm ? 0 : -1;
       if (job.minutes < 1) {  // the initial point alone
         out[next].co2_final = job.co2_initial;
         out[next].co2_max = job.co2_initial;
@@ -139,6 +141,7 @@ void run_jobs(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutc
       s.ach[i] = job.ach_adjusted;
       s.external[i] = job.co2_external;
       s.generation[i] = job.generation_per_minute;
+      s.limit[i] = job.limit_ppm;
       s.job[i] = next;
       s.left[i] = job.minutes;
       s.done[i] = 0;
@@ -151,7 +154,7 @@ void run_jobs(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutc
     }
     if (steps == 0) return;  // no lane busy: every job has its outcome
 
-    advance_any<Ops, MaxVectors, lanes>(vectors, s, limit_ppm, steps);
+    advance_any<Ops, MaxVectors, lanes>(vectors, s, steps);
 
     int busy = 0;
     for (int i = 0; i < in_use; ++i) {

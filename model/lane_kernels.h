@@ -15,6 +15,7 @@ struct LaneJob {
   double co2_external;
   double generation_per_minute;
   double co2_initial;
+  double limit_ppm;      // minutes_to_limit counts to the first minute at or above it
   std::int64_t minutes;  // at least 1
 };
 
@@ -28,14 +29,13 @@ struct LaneOutcome {
 
 // Runs jobs[0, count) and writes out[i] for each; the same steps, rounded one by one in the
 // same order as run_model, whatever the kernel.
-using LaneKernelFunction = void (*)(const LaneJob* jobs, std::size_t count, double limit_ppm,
-                                    LaneOutcome* out);
+using LaneKernelFunction = void (*)(const LaneJob* jobs, std::size_t count, LaneOutcome* out);
 
-void run_reference(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out);
+void run_reference(const LaneJob* jobs, std::size_t count, LaneOutcome* out);
 #if ORVASTA_LANES_X86
-void run_sse2(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out);
-void run_avx2(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out);
-void run_avx512(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out);
+void run_sse2(const LaneJob* jobs, std::size_t count, LaneOutcome* out);
+void run_avx2(const LaneJob* jobs, std::size_t count, LaneOutcome* out);
+void run_avx512(const LaneJob* jobs, std::size_t count, LaneOutcome* out);
 #endif
 
 }  // namespace orvasta::lanes

@@ -118,9 +118,9 @@ RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_p
   return summary;
 }
 
-void summarize_runs(std::span<const ScenarioInputs> scenarios, double limit_ppm,
+void summarize_runs(std::span<const ScenarioInputs> scenarios, std::span<const double> limits,
                     std::span<RunSummary> out, LaneKernel kernel) {
-  const std::size_t count = std::min(scenarios.size(), out.size());
+  const std::size_t count = std::min({scenarios.size(), limits.size(), out.size()});
   if (count == 0) return;
   std::vector<lanes::LaneJob> jobs(count);
   std::vector<lanes::LaneOutcome> outcomes(count);
@@ -128,16 +128,20 @@ void summarize_runs(std::span<const ScenarioInputs> scenarios, double limit_ppm,
     const ScenarioInputs& scenario = scenarios[i];
     const RunRates rates = run_rates(scenario);
     out[i] = summary_of_rates(scenario, rates);
-    jobs[i] = {rates.ach_adjusted, scenario.co2_external, rates.generation_per_minute,
-               scenario.co2_initial, scenario.minutes};
+    jobs[i] = {rates.ach_adjusted,
+               scenario.co2_external,
+               rates.generation_per_minute,
+               scenario.co2_initial,
+               limits[i],
+               scenario.minutes};
   }
-  function_of(kernel)(jobs.data(), count, limit_ppm, outcomes.data());
+  function_of(kernel)(jobs.data(), count, outcomes.data());
   for (std::size_t i = 0; i < count; ++i) {
     const lanes::LaneOutcome& outcome = outcomes[i];
     // Once a run leaves the finite numbers it never comes back: a finite last minute means
     // every minute was finite. The others go through run_model itself.
     if (!std::isfinite(outcome.co2_final)) {
-      out[i] = summarize_by_stretches(scenarios[i], limit_ppm);
+      out[i] = summarize_by_stretches(scenarios[i], limits[i]);
       continue;
     }
     Figures& figures = out[i].figures;

@@ -29,10 +29,10 @@ struct RunSummary {
 };
 
 // For each scenario (each one check_runnable accepts), what run_model and then derive_figures
-// at `limit_ppm` give: out[i] for scenarios[i]; `out` holds as many as `scenarios`. A run that
-// leaves the finite numbers is run again a stretch at a time as run_model runs it, so its
-// infinities and NaNs are the model's own. `kernel` must be available.
-void summarize_runs(std::span<const ScenarioInputs> scenarios, double limit_ppm,
+// at limits[i] give: out[i] for scenarios[i]; `limits` and `out` hold as many as `scenarios`.
+// A run that leaves the finite numbers is run again a stretch at a time as run_model runs it,
+// so its infinities and NaNs are the model's own. `kernel` must be available.
+void summarize_runs(std::span<const ScenarioInputs> scenarios, std::span<const double> limits,
                     std::span<RunSummary> out, LaneKernel kernel = fastest_lane_kernel());
 
 // One scenario through run_model a stretch of minutes at a time, never more than a stretch in

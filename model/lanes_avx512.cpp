@@ -37,8 +37,8 @@ struct Avx512Ops {
 
 namespace orvasta::lanes {
 
-void run_avx512(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out) {
-  run_jobs<Avx512Ops, 8>(jobs, count, limit_ppm, out);
+void run_avx512(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
+  run_jobs<Avx512Ops, 8>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes

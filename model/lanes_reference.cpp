@@ -28,8 +28,8 @@ struct ScalarOps {
 
 namespace orvasta::lanes {
 
-void run_reference(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out) {
-  run_jobs<ScalarOps, 8>(jobs, count, limit_ppm, out);
+void run_reference(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
+  run_jobs<ScalarOps, 8>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes

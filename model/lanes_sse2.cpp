@@ -33,8 +33,8 @@ struct Sse2Ops {
 
 namespace orvasta::lanes {
 
-void run_sse2(const LaneJob* jobs, std::size_t count, double limit_ppm, LaneOutcome* out) {
-  run_jobs<Sse2Ops, 8>(jobs, count, limit_ppm, out);
+void run_sse2(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
+  run_jobs<Sse2Ops, 8>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes

@@ -181,17 +181,23 @@ std::vector<ScenarioInputs> mixed_batch() {
   return batch;
 }
 
-void compare_all(const std::vector<ScenarioInputs>& batch, double limit_ppm, LaneKernel kernel) {
+// Each scenario with its own limit.
+void compare_all(const std::vector<ScenarioInputs>& batch, const std::vector<double>& limits,
+                 LaneKernel kernel) {
   std::vector<RunSummary> got(batch.size());
-  summarize_runs(batch, limit_ppm, got, kernel);
+  summarize_runs(batch, limits, got, kernel);
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    const QString problem = difference(got[i], expected(batch[i], limit_ppm));
+    const QString problem = difference(got[i], expected(batch[i], limits[i]));
     QVERIFY2(problem.isEmpty(), qPrintable(QString("scenario %1 (%2 min, limit %3): %4")
                                                .arg(i)
                                                .arg(batch[i].minutes)
-                                               .arg(limit_ppm)
+                                               .arg(limits[i])
                                                .arg(problem)));
   }
+}
+
+void compare_all(const std::vector<ScenarioInputs>& batch, double limit_ppm, LaneKernel kernel) {
+  compare_all(batch, std::vector<double>(batch.size(), limit_ppm), kernel);
 }
 
 }  // namespace
