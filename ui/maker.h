@@ -1,6 +1,6 @@
 #pragma once
 // Who makes the program, as the "Sobre" tab names it: the team, and the contact and web
-// addresses given when the program is built (ORVASTA_CONTACT_ADDRESS, ORVASTA_HOMEPAGE), each
+// addresses given when the program is built (ORVASTA_CONTACT_ADDRESS, ORVASTA_HOMEPAGE_URL), each
 // left out where none was given. This is the only place to change them.
 
 namespace orvasta {

@@ -29,6 +29,11 @@ endif()
 set(ORVASTA_RELEASE_DATE_RFC2822 "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000")
 
 set(CPACK_ORVASTA_DEBIAN_DIR ${PROJECT_BINARY_DIR}/debian)
+# Where the sources are published, only where the project has a web address.
+set(ORVASTA_COPYRIGHT_SOURCE "")
+if(PROJECT_HOMEPAGE_URL)
+  set(ORVASTA_COPYRIGHT_SOURCE "Source: ${PROJECT_HOMEPAGE_URL}\n")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CPACK_ORVASTA_DEBIAN_DIR}/copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CPACK_ORVASTA_DEBIAN_DIR}/changelog @ONLY)
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake)
