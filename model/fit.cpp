@@ -1,0 +1,633 @@
+#include "model/fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace orvasta {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// The continued fraction of the regularized incomplete beta function (modified Lentz).
+double beta_fraction(double a, double b, double x) {
+  constexpr double tiny = 1e-300;
+  const double qab = a + b;
+  const double qap = a + 1;
+  const double qam = a - 1;
+  double c = 1;
+  double d = 1 - qab * x / qap;
+  if (std::abs(d) < tiny) d = tiny;
+  d = 1 / d;
+  double h = d;
+  for (int m = 1; m <= 1000; ++m) {
+    const double m2 = 2.0 * m;
+    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+    d = 1 + aa * d;
+    if (std::abs(d) < tiny) d = tiny;
+    c = 1 + aa / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1 / d;
+    h *= d * c;
+    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+    d = 1 + aa * d;
+    if (std::abs(d) < tiny) d = tiny;
+    c = 1 + aa / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1 / d;
+    const double step = d * c;
+    h *= step;
+    if (std::abs(step - 1) < 1e-16) break;
+  }
+  return h;
+}
+
+// I_x(a, b).
+double incomplete_beta(double a, double b, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                a * std::log(x) + b * std::log1p(-x));
+  if (x < (a + 1) / (a + b + 2)) return front * beta_fraction(a, b, x) / a;
+  return 1 - front * beta_fraction(b, a, 1 - x) / b;
+}
+
+// The t whose two-sided tail P(|T| > t) is `tail`, by bisection on the tail, which falls
+// steadily with t: slow beside a series, but exact to the last bits for every degree up to
+// 10⁴. Past that the logarithms of the gamma functions lose digits, and the Cornish–Fisher
+// series about the normal quantile `z` of the same tail is exact instead.
+double t_quantile(double degrees, double tail, double z) {
+  if (!(degrees >= 1)) return nan;
+  if (degrees >= 1e4) {
+    const double z2 = z * z;
+    const double g1 = (z2 + 1) * z / 4;
+    const double g2 = ((5 * z2 + 16) * z2 + 3) * z / 96;
+    const double g3 = (((3 * z2 + 19) * z2 + 17) * z2 - 15) * z / 384;
+    return z + (g1 + (g2 + g3 / degrees) / degrees) / degrees;
+  }
+  const auto tail_at = [&](double t) {
+    return incomplete_beta(degrees / 2, 0.5, degrees / (degrees + t * t));
+  };
+  double low = 0;
+  double high = 1;
+  while (tail_at(high) > tail) high *= 2;
+  for (int i = 0; i < 200 && high - low > 0; ++i) {
+    const double middle = low + (high - low) / 2;
+    if (middle <= low || middle >= high) break;
+    (tail_at(middle) > tail ? low : high) = middle;
+  }
+  return low + (high - low) / 2;
+}
+
+// The quantile behind a 99 % test.
+double t_quantile_995(double degrees) { return t_quantile(degrees, 0.01, 2.5758293035489004); }
+
+// (1 − e^(−λt))/λ, which is t at λ = 0.
+double rise(double lambda, double t) { return lambda == 0 ? t : -std::expm1(-lambda * t) / lambda; }
+
+// d rise / dλ = t²·(x·e^(−x) − (1 − e^(−x)))/x² with x = λt; a series where that cancels.
+double rise_slope(double lambda, double t) {
+  const double x = lambda * t;
+  if (std::abs(x) < 1e-3) return t * t * (-0.5 + x / 3 - x * x / 8 + x * x * x / 30);
+  return (t * std::exp(-x) - rise(lambda, t)) / lambda;
+}
+
+constexpr std::size_t max_parameters = 4;
+using Matrix = std::array<std::array<double, max_parameters>, max_parameters>;
+using Vector = std::array<double, max_parameters>;
+
+// Solves a · x = b for the leading `size` unknowns by elimination with partial pivoting; false
+// when the matrix is singular.
+bool solve(Matrix a, Vector b, std::size_t size, Vector& x) {
+  for (std::size_t col = 0; col < size; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t row = col + 1; row < size; ++row) {
+      if (std::abs(a[row][col]) > std::abs(a[pivot][col])) pivot = row;
+    }
+    if (!(std::abs(a[pivot][col]) > 0)) return false;
+    std::swap(a[pivot], a[col]);
+    std::swap(b[pivot], b[col]);
+    for (std::size_t row = col + 1; row < size; ++row) {
+      const double factor = a[row][col] / a[col][col];
+      for (std::size_t k = col; k < size; ++k) a[row][k] -= factor * a[col][k];
+      b[row] -= factor * b[col];
+    }
+  }
+  for (std::size_t col = size; col-- > 0;) {
+    double sum = b[col];
+    for (std::size_t k = col + 1; k < size; ++k) sum -= a[col][k] * x[k];
+    x[col] = sum / a[col][col];
+  }
+  return true;
+}
+
+// The parameters in order: λ, the initial excess, then G when fitted, then the drift.
+struct Layout {
+  std::size_t count = 2;
+  std::optional<std::size_t> generation;
+  std::optional<std::size_t> drift;
+};
+
+Layout layout_of(const CurveRequest& request) {
+  Layout layout;
+  if (request.terms == CurveTerms::fitted_generation) layout.generation = layout.count++;
+  if (request.with_drift) layout.drift = layout.count++;
+  return layout;
+}
+
+struct Curve {
+  std::span<const Reading> readings;
+  const CurveRequest& request;
+  Layout layout;
+
+  double time(std::size_t i) const { return readings[i].hours - readings[0].hours; }
+  double generation(const Vector& p) const {
+    return layout.generation ? p[*layout.generation] : request.generation;
+  }
+  double value(const Vector& p, std::size_t i) const {
+    const double t = time(i);
+    double m = continuous_co2(request.co2_external, p[1], p[0], generation(p), t);
+    if (layout.drift) m += p[*layout.drift] * t;
+    return m;
+  }
+  void gradient(const Vector& p, std::size_t i, Vector& g) const {
+    const double t = time(i);
+    const double decay = std::exp(-p[0] * t);
+    g[0] = -p[1] * t * decay + generation(p) * rise_slope(p[0], t);
+    g[1] = decay;
+    if (layout.generation) g[*layout.generation] = rise(p[0], t);
+    if (layout.drift) g[*layout.drift] = t;
+  }
+  double residual_sum(const Vector& p) const {
+    double sum = 0;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      const double r = readings[i].co2 - value(p, i);
+      sum += r * r;
+    }
+    return sum;
+  }
+  // JᵀJ and Jᵀr at p.
+  void normal_equations(const Vector& p, Matrix& jtj, Vector& jtr) const {
+    jtj = {};
+    jtr = {};
+    Vector g{};
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      gradient(p, i, g);
+      const double r = readings[i].co2 - value(p, i);
+      for (std::size_t a = 0; a < layout.count; ++a) {
+        jtr[a] += g[a] * r;
+        for (std::size_t b = 0; b < layout.count; ++b) jtj[a][b] += g[a] * g[b];
+      }
+    }
+  }
+};
+
+// For a given λ every other parameter enters linearly: their least-squares values, and the
+// residual sum they leave, over every `stride`-th reading.
+double profile(const Curve& curve, double lambda, std::size_t stride, Vector& p) {
+  const Layout& layout = curve.layout;
+  Matrix a{};
+  Vector b{};
+  Vector g{};
+  p = {};
+  p[0] = lambda;
+  const auto n = curve.readings.size();
+  for (std::size_t i = 0; i < n; i += stride) {
+    curve.gradient(p, i, g);  // columns 1.. are the linear terms' values
+    const double target =
+        curve.readings[i].co2 - curve.request.co2_external -
+        (layout.generation ? 0 : curve.request.generation * rise(lambda, curve.time(i)));
+    for (std::size_t r = 1; r < layout.count; ++r) {
+      b[r - 1] += g[r] * target;
+      for (std::size_t c = 1; c < layout.count; ++c) a[r - 1][c - 1] += g[r] * g[c];
+    }
+  }
+  Vector x{};
+  if (!solve(a, b, layout.count - 1, x)) return std::numeric_limits<double>::infinity();
+  for (std::size_t r = 1; r < layout.count; ++r) p[r] = x[r - 1];
+  double sum = 0;
+  for (std::size_t i = 0; i < n; i += stride) {
+    const double r = curve.readings[i].co2 - curve.value(p, i);
+    sum += r * r;
+  }
+  return std::isfinite(sum) ? sum : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+double t_quantile_975(double degrees) { return t_quantile(degrees, 0.05, 1.959963984540054); }
+
+double ach_base(double lambda_per_hour) { return -60 * std::expm1(-lambda_per_hour / 60); }
+
+double generation_ppm_per_hour(double occupants, double co2_rate, double volume) {
+  return ((co2_rate * occupants) * 1000) / volume;
+}
+
+double continuous_co2(double co2_external, double initial_excess, double lambda, double generation,
+                      double hours) {
+  return co2_external + initial_excess * std::exp(-lambda * hours) +
+         generation * rise(lambda, hours);
+}
+
+std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const CurveRequest& request) {
+  const Curve curve{readings, request, layout_of(request)};
+  const std::size_t count = curve.layout.count;
+  const std::size_t n = readings.size();
+  if (n < count + 1) return std::nullopt;
+
+  // A start from a grid of λ over six decades, each with its best linear terms: the residual
+  // sum is far from convex in λ, so a local search alone may settle on a wrong valley.
+  const std::size_t stride = std::max<std::size_t>(1, n / 2000);
+  Vector p{};
+  double best = std::numeric_limits<double>::infinity();
+  for (int k = 0; k <= 90; ++k) {
+    Vector trial{};
+    const double lambda = std::pow(10.0, -3 + k / 15.0);
+    const double sum = profile(curve, lambda, stride, trial);
+    if (sum < best) best = sum, p = trial;
+  }
+  if (!std::isfinite(best)) return std::nullopt;
+
+  // Levenberg–Marquardt from there, on columns scaled to unit length.
+  double sum = curve.residual_sum(p);
+  double damping = 1e-3;
+  for (int iteration = 0; iteration < 500 && sum > 0 && damping < 1e30; ++iteration) {
+    Matrix jtj;
+    Vector jtr;
+    curve.normal_equations(p, jtj, jtr);
+    Vector scale{};
+    for (std::size_t a = 0; a < count; ++a) scale[a] = jtj[a][a] > 0 ? std::sqrt(jtj[a][a]) : 1;
+    Matrix m{};
+    Vector rhs{};
+    for (std::size_t a = 0; a < count; ++a) {
+      rhs[a] = jtr[a] / scale[a];
+      for (std::size_t b = 0; b < count; ++b) m[a][b] = jtj[a][b] / (scale[a] * scale[b]);
+      m[a][a] += damping;
+    }
+    Vector step{};
+    if (!solve(m, rhs, count, step)) {
+      damping *= 10;
+      continue;
+    }
+    Vector next = p;
+    bool moved = false;
+    for (std::size_t a = 0; a < count; ++a) {
+      const double delta = step[a] / scale[a];
+      next[a] = p[a] + delta;
+      moved |= next[a] != p[a];
+    }
+    if (!moved) break;
+    const double next_sum = next[0] > 0 ? curve.residual_sum(next) : nan;
+    if (next_sum <= sum) {
+      const bool settled = std::abs(next[0] - p[0]) <= 1e-15 * std::abs(p[0]) && next_sum == sum;
+      p = next;
+      sum = next_sum;
+      damping = std::max(damping / 10, 1e-12);
+      if (settled) break;
+    } else {
+      damping *= 10;
+    }
+  }
+  if (!(p[0] > 0) || !std::isfinite(sum)) return std::nullopt;
+
+  // The covariance s²·(JᵀJ)⁻¹, column by column of the inverse.
+  Matrix jtj;
+  Vector jtr;
+  curve.normal_equations(p, jtj, jtr);
+  const double degrees = static_cast<double>(n - count);
+  const double variance = sum / degrees;
+  const double t = t_quantile_975(degrees);
+  Vector spread{};
+  for (std::size_t a = 0; a < count; ++a) {
+    Vector unit{};
+    unit[a] = 1;
+    Vector column{};
+    spread[a] = solve(jtj, unit, count, column) ? std::sqrt(variance * column[a]) : nan;
+  }
+  const auto estimate = [&](std::size_t a) {
+    return Estimate{p[a], p[a] - t * spread[a], p[a] + t * spread[a]};
+  };
+
+  CurveFit fit;
+  fit.lambda = estimate(0);
+  fit.initial_excess = estimate(1);
+  if (curve.layout.generation) fit.generation = estimate(*curve.layout.generation);
+  fit.generation_used = curve.generation(p);
+  if (curve.layout.drift) {
+    fit.drift = estimate(*curve.layout.drift);
+    fit.drift_standard_error = spread[*curve.layout.drift];
+  }
+  double mean = 0;
+  for (const Reading& r : readings) mean += r.co2;
+  mean /= static_cast<double>(n);
+  double total = 0;
+  for (const Reading& r : readings) total += (r.co2 - mean) * (r.co2 - mean);
+  fit.r_squared = total > 0 ? 1 - sum / total : nan;
+  fit.residual_sd = std::sqrt(variance);
+  fit.points = n;
+  fit.degrees_of_freedom = n - count;
+  fit.modelled.resize(n);
+  for (std::size_t i = 0; i < n; ++i) fit.modelled[i] = curve.value(p, i);
+  return fit;
+}
+
+std::optional<Estimate> fit_log_line(std::span<const Reading> readings, double co2_external) {
+  std::vector<std::array<double, 2>> points;
+  for (const Reading& r : readings) {
+    if (r.co2 > co2_external) {
+      points.push_back({r.hours - readings[0].hours, std::log(r.co2 - co2_external)});
+    }
+  }
+  const std::size_t n = points.size();
+  if (n < 3) return std::nullopt;
+  double mean_x = 0;
+  double mean_y = 0;
+  for (const auto& [x, y] : points) mean_x += x, mean_y += y;
+  mean_x /= static_cast<double>(n);
+  mean_y /= static_cast<double>(n);
+  double sxx = 0;
+  double sxy = 0;
+  for (const auto& [x, y] : points) {
+    sxx += (x - mean_x) * (x - mean_x);
+    sxy += (x - mean_x) * (y - mean_y);
+  }
+  if (!(sxx > 0)) return std::nullopt;
+  const double slope = sxy / sxx;
+  double residual = 0;
+  for (const auto& [x, y] : points) {
+    const double r = y - (mean_y + slope * (x - mean_x));
+    residual += r * r;
+  }
+  const double degrees = static_cast<double>(n - 2);
+  const double half = t_quantile_975(degrees) * std::sqrt(residual / degrees / sxx);
+  return Estimate{-slope, -slope - half, -slope + half};
+}
+
+std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
+  // Compared in seconds with a margin, so that a reading exactly 2.5 minutes away counts
+  // whatever the rounding of its time in hours.
+  const auto within = [&](std::size_t a, std::size_t b) {
+    return std::abs(readings[a].hours - readings[b].hours) * 3600 <= 150 + 1e-6;
+  };
+  const std::size_t n = readings.size();
+  std::vector<double> medians(n);
+  std::vector<double> values;
+  std::size_t from = 0;
+  std::size_t to = 0;  // one past the last reading within reach
+  for (std::size_t i = 0; i < n; ++i) {
+    while (!within(from, i)) ++from;
+    if (to < i + 1) to = i + 1;
+    while (to < n && within(to, i)) ++to;
+    values.clear();
+    for (std::size_t k = from; k < to; ++k) values.push_back(readings[k].co2);
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                     values.end());
+    double median = values[middle];
+    if (values.size() % 2 == 0) {
+      const double below =
+          *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+      median = below + (median - below) / 2;
+    }
+    medians[i] = median;
+  }
+  return medians;
+}
+
+std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,
+                                                 double co2_external) {
+  const std::vector<double> level = moving_median_5_minutes(readings);
+  const double floor = co2_external + 50;
+  const std::size_t n = readings.size();
+  std::optional<IndexRange> best;
+  std::size_t i = 0;
+  while (i < n) {
+    if (!(level[i] > floor)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < n && level[j + 1] <= level[j] && level[j + 1] > floor) ++j;
+    if (j > i) {
+      const double span = readings[j].hours - readings[i].hours;
+      if (!best || span > readings[best->last].hours - readings[best->first].hours) {
+        best = IndexRange{i, j};
+      }
+    }
+    i = j + 1;
+  }
+  return best;
+}
+
+double lowest_hourly_mean(std::span<const Reading> readings) {
+  const std::size_t n = readings.size();
+  if (n == 0) return nan;
+  std::vector<double> prefix(n + 1, 0.0);
+  for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + readings[i].co2;
+  const auto seconds_between = [&](std::size_t a, std::size_t b) {
+    return (readings[b].hours - readings[a].hours) * 3600;
+  };
+  if (seconds_between(0, n - 1) < 3600 - 1e-6) return prefix[n] / static_cast<double>(n);
+  double lowest = std::numeric_limits<double>::infinity();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < n && seconds_between(i, n - 1) >= 3600 - 1e-6; ++i) {
+    if (end < i + 1) end = i + 1;
+    while (end < n && seconds_between(i, end) < 3600 - 1e-6) ++end;
+    const double mean = (prefix[end] - prefix[i]) / static_cast<double>(end - i);
+    lowest = std::min(lowest, mean);
+  }
+  return lowest;
+}
+
+namespace {
+
+// Intervals apart, and by more than 1 % of the rate: a clean curve's halves have intervals as
+// narrow as the rounding.
+bool disagree(const Estimate& a, const Estimate& b) {
+  const bool apart = a.high < b.low || b.high < a.low;
+  return apart && std::abs(a.value - b.value) > 0.01 * (std::abs(a.value) + std::abs(b.value)) / 2;
+}
+
+void check_halves(std::span<const Reading> window, const CurveRequest& request,
+                  FitWarnings& warnings) {
+  const std::size_t half = window.size() / 2;
+  const auto first = fit_curve(window.first(half), request);
+  const auto second = fit_curve(window.subspan(half), request);
+  if (!first || !second) return;
+  warnings.first_half = first->lambda;
+  warnings.second_half = second->lambda;
+  warnings.lambda_changes = disagree(first->lambda, second->lambda);
+}
+
+bool drifts(double drift, double standard_error, std::size_t degrees,
+            std::span<const Reading> window) {
+  if (degrees < 1) return false;
+  double mean = 0;
+  for (const Reading& r : window) mean += r.co2;
+  mean /= static_cast<double>(window.size());
+  const double span = window.back().hours - window.front().hours;
+  return std::abs(drift) > t_quantile_995(static_cast<double>(degrees)) * standard_error &&
+         std::abs(drift) * span >= 0.01 * mean;
+}
+
+// A fixed generation only: with G fitted too, a slow rise is as well a fast one plus a drift.
+void check_drift(std::span<const Reading> window, CurveRequest request, FitWarnings& warnings) {
+  request.with_drift = true;
+  const auto fit = fit_curve(window, request);
+  if (fit && fit->drift &&
+      drifts(fit->drift->value, fit->drift_standard_error, fit->degrees_of_freedom, window)) {
+    warnings.drift = fit->drift->value;
+  }
+}
+
+// On a plateau, the slope of the straight line through what the rise's curve leaves
+// (`modelled`, or nothing), against the plateau's own level.
+void check_plateau_drift(std::span<const Reading> plateau, std::span<const double> modelled,
+                         FitWarnings& warnings) {
+  const std::size_t n = plateau.size();
+  if (n < 3) return;
+  const auto left = [&](std::size_t i) {
+    return plateau[i].co2 - (modelled.empty() ? 0 : modelled[i]);
+  };
+  double mean_t = 0;
+  double mean_c = 0;
+  for (std::size_t i = 0; i < n; ++i) mean_t += plateau[i].hours, mean_c += left(i);
+  mean_t /= static_cast<double>(n);
+  mean_c /= static_cast<double>(n);
+  double stt = 0;
+  double stc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    stt += (plateau[i].hours - mean_t) * (plateau[i].hours - mean_t);
+    stc += (plateau[i].hours - mean_t) * (left(i) - mean_c);
+  }
+  if (!(stt > 0)) return;
+  const double slope = stc / stt;
+  double residual = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double e = left(i) - (mean_c + slope * (plateau[i].hours - mean_t));
+    residual += e * e;
+  }
+  const double standard_error = std::sqrt(residual / static_cast<double>(n - 2) / stt);
+  if (drifts(slope, standard_error, n - 2, plateau)) warnings.drift = slope;
+}
+
+double outdoor_air(double volume, double lambda, double occupants) {
+  return volume * lambda * 1000 / 3600 / occupants;
+}
+
+}  // namespace
+
+std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading> window,
+                                                         std::span<const Reading> file,
+                                                         const VentilationRequest& request) {
+  if (window.size() < 3) return FitFailure::too_few_points;
+  VentilationFit fit;
+  fit.method = request.method;
+  fit.points = window.size();
+  fit.co2_external = request.co2_external;
+  fit.warnings.few_points = window.size() < 10;
+  const double baseline = lowest_hourly_mean(file.empty() ? window : file);
+  fit.warnings.low_baseline = baseline < 350;
+
+  CurveRequest curve{.co2_external = request.co2_external};
+  if (request.method == FitMethod::decay) {
+    const bool above = std::any_of(window.begin(), window.end(),
+                                   [&](const Reading& r) { return r.co2 > request.co2_external; });
+    if (!above) return FitFailure::no_excess;
+  } else if (request.method == FitMethod::mass_balance) {
+    if (request.fit_generation) {
+      curve.terms = CurveTerms::fitted_generation;
+    } else {
+      if (!request.occupants) return FitFailure::needs_occupants;
+      if (!request.volume) return FitFailure::needs_volume;
+      curve.generation =
+          generation_ppm_per_hour(*request.occupants, request.co2_rate, *request.volume);
+    }
+  } else {
+    if (!request.occupants) return FitFailure::needs_occupants;
+    curve.terms = CurveTerms::fitted_generation;
+  }
+
+  if (request.method != FitMethod::steady_state) {
+    const auto curve_fit = fit_curve(window, curve);
+    if (!curve_fit) return FitFailure::no_fit;
+    fit.lambda = curve_fit->lambda;
+    fit.ach_base = ach_base(curve_fit->lambda.value);
+    fit.generation = curve_fit->generation;
+    fit.generation_used = curve_fit->generation_used;
+    fit.r_squared = curve_fit->r_squared;
+    fit.modelled = curve_fit->modelled;
+    if (request.occupants && request.volume && *request.occupants != 0) {
+      fit.outdoor_air_per_person =
+          outdoor_air(*request.volume, curve_fit->lambda.value, *request.occupants);
+    }
+    check_halves(window, curve, fit.warnings);
+    if (curve.terms == CurveTerms::fixed_generation) check_drift(window, curve, fit.warnings);
+    return fit;
+  }
+
+  // The steady state: the rise's own λ tells where the plateau starts (3/λ, 95 % of the way);
+  // the plateau's mean is the level.
+  const auto rise_fit = fit_curve(window, curve);
+  std::size_t plateau_first = 0;
+  double level = nan;
+  if (rise_fit) {
+    const double lambda = rise_fit->lambda.value;
+    fit.approach_lambda = lambda;
+    fit.r_squared = rise_fit->r_squared;
+    fit.modelled = rise_fit->modelled;
+    const double start = 3 / lambda;
+    fit.plateau_start_hours = start;
+    while (plateau_first < window.size() &&
+           window[plateau_first].hours - window.front().hours < start) {
+      ++plateau_first;
+    }
+    if (plateau_first + 2 > window.size()) {
+      fit.warnings.plateau_not_reached = true;
+      level = request.co2_external + rise_fit->generation_used / lambda;
+    }
+  }
+  const auto plateau = window.subspan(plateau_first);
+  double spread = nan;
+  if (!fit.warnings.plateau_not_reached) {
+    double mean = 0;
+    for (const Reading& r : plateau) mean += r.co2;
+    mean /= static_cast<double>(plateau.size());
+    double squares = 0;
+    for (const Reading& r : plateau) squares += (r.co2 - mean) * (r.co2 - mean);
+    const double degrees = static_cast<double>(plateau.size() - 1);
+    spread = t_quantile_975(degrees) *
+             std::sqrt(squares / degrees / static_cast<double>(plateau.size()));
+    level = mean;
+    const std::span<const double> modelled =
+        rise_fit ? std::span<const double>(fit.modelled).subspan(plateau_first)
+                 : std::span<const double>();
+    check_plateau_drift(plateau, modelled, fit.warnings);
+  }
+  if (!rise_fit) fit.modelled.assign(window.size(), level);
+  if (!(level > request.co2_external)) return FitFailure::no_excess;
+  fit.steady_level = level;
+  const double excess = level - request.co2_external;
+  const double per_person_litres_per_second = request.co2_rate / 3600;
+  if (*request.occupants != 0) {
+    fit.outdoor_air_per_person = per_person_litres_per_second * 1e6 / excess;
+  }
+  if (request.volume) {
+    const double generation =
+        generation_ppm_per_hour(*request.occupants, request.co2_rate, *request.volume);
+    fit.generation_used = generation;
+    const double lambda = generation / excess;
+    Estimate estimate{lambda, lambda, lambda};
+    if (std::isfinite(spread)) {
+      estimate.low = generation / (excess + spread);
+      estimate.high = excess > spread ? generation / (excess - spread)
+                                      : std::numeric_limits<double>::infinity();
+    }
+    fit.lambda = estimate;
+    fit.ach_base = ach_base(lambda);
+  }
+  return fit;
+}
+
+}  // namespace orvasta
