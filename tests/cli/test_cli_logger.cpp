@@ -1,0 +1,239 @@
+// A logger's export read as a time series: the times as each logger writes them, the columns
+// found by their names, sorting, repeated times and gaps.
+#include <QtTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/logger.h"
+
+using namespace orvasta::cli;
+
+namespace {
+
+using MaybeTime = std::optional<LoggerTime>;
+
+// 2022-02-15 05:34:28 and the like, worked out apart from the program.
+constexpr LoggerTime aranetctl_time = 1644903268000;
+constexpr LoggerTime aranet_time = 1695713198000;
+constexpr LoggerTime us_noon_time = 1774699683000;
+
+std::vector<std::string> header(std::initializer_list<const char*> names) {
+  return {names.begin(), names.end()};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MaybeTime)
+
+class TestCliLogger : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void times_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("form");  // 0 ISO, 1 day first, 2 month first, 3 either slash order
+    QTest::addColumn<MaybeTime>("time");
+    const MaybeTime none;
+    QTest::newRow("aranetctl") << "2022-02-15 05:34:28" << 0 << MaybeTime(aranetctl_time);
+    QTest::newRow("ISO with T and Z") << "2022-02-15T05:34:28Z" << 0 << MaybeTime(aranetctl_time);
+    QTest::newRow("zone set aside")
+        << "2022-02-15T05:34:28-03:00" << 0 << MaybeTime(aranetctl_time);
+    QTest::newRow("zone without colon")
+        << "2022-02-15T05:34:28+0100" << 0 << MaybeTime(aranetctl_time);
+    QTest::newRow("fraction") << "2022-02-15T05:34:28.25Z" << 0 << MaybeTime(aranetctl_time + 250);
+    QTest::newRow("no seconds") << "2022-02-15 05:34" << 0 << MaybeTime(aranetctl_time - 28000);
+    QTest::newRow("slashes, year first") << "2022/02/15 05:34:28" << 0 << MaybeTime(aranetctl_time);
+    QTest::newRow("leap day") << "2024-02-29 23:59:59" << 0 << MaybeTime(1709251199000);
+    QTest::newRow("29 February 2023") << "2023-02-29 00:00:00" << 0 << none;
+    QTest::newRow("month 13") << "2023-13-01 00:00:00" << 0 << none;
+    QTest::newRow("hour 24") << "2023-01-01 24:00:00" << 0 << none;
+    QTest::newRow("trailing text") << "2022-02-15 05:34:28 x" << 0 << none;
+    QTest::newRow("date alone") << "2022-02-15" << 0 << none;
+    QTest::newRow("Aranet") << "26/09/2023 7:26:38" << 1 << MaybeTime(aranet_time);
+    QTest::newRow("Aranet, padded") << " 26/09/2023 07:26:38 " << 1 << MaybeTime(aranet_time);
+    QTest::newRow("Aranet US, noon") << "03/28/2026 12:08:03 PM" << 2 << MaybeTime(us_noon_time);
+    QTest::newRow("12 AM is midnight") << "03/28/2026 12:30:00 AM" << 2 << MaybeTime(1774657800000);
+    QTest::newRow("lower-case a.m.") << "03/28/2026 12:30:00 a.m." << 2 << MaybeTime(1774657800000);
+    QTest::newRow("13 PM") << "03/28/2026 13:08:03 PM" << 2 << none;
+    QTest::newRow("day first, month 28") << "03/28/2026 12:08:03" << 1 << none;
+  }
+
+  void times() {
+    QFETCH(QString, text);
+    QFETCH(int, form);
+    QFETCH(MaybeTime, time);
+    const std::string t = text.toStdString();
+    if (form == 0) {
+      QCOMPARE(read_iso_time(t), time);
+      // The column reader takes ISO whatever its slash order.
+      QCOMPARE(TimeReader::for_column("date", {}).read(t), time);
+    } else {
+      QCOMPARE(read_slash_time(t, form == 1 ? DateOrder::day_first : DateOrder::month_first), time);
+    }
+  }
+
+  // The order of a file's slash dates, decided once for the column.
+  void slash_order_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("month_first");
+    QTest::newRow("Aranet's header")
+        << "Time(dd/mm/yyyy)" << QStringList{"01/02/2023 7:00:00"} << false;
+    QTest::newRow("Aranet US header")
+        << "Time(MM/DD/YYYY h:mm:ss A)" << QStringList{"01/02/2026 7:00:00 AM"} << true;
+    QTest::newRow("AM/PM alone") << "Time" << QStringList{"01/02/2026 7:00:00 PM"} << true;
+    QTest::newRow("no hint") << "Time" << QStringList{"01/02/2026 7:00:00"} << false;
+    QTest::newRow("a day above 12 overrides the header")
+        << "Time(MM/DD/YYYY)" << QStringList{"01/02/2026 7:00", "28/02/2026 7:00"} << false;
+    QTest::newRow("a month field above 12")
+        << "Time" << QStringList{"01/02/2026 7:00", "02/28/2026 7:00"} << true;
+  }
+
+  void slash_order() {
+    QFETCH(QString, header);
+    QFETCH(QStringList, values);
+    QFETCH(bool, month_first);
+    std::vector<std::string> texts;
+    for (const QString& v : values) texts.push_back(v.toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const TimeReader reader = TimeReader::for_column(header.toStdString(), views);
+    QCOMPARE(reader.order() == DateOrder::month_first, month_first);
+    for (const std::string& text : texts) QVERIFY(reader.read(text));
+  }
+
+  void patterns_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MaybeTime>("time");
+    QTest::newRow("dotted") << "%d.%m.%Y %H:%M:%S"
+                            << "26.09.2023 7:26:38" << MaybeTime(aranet_time);
+    QTest::newRow("runs of spaces") << "%d.%m.%Y %H:%M:%S"
+                                    << "26.09.2023    7:26:38" << MaybeTime(aranet_time);
+    QTest::newRow("twelve-hour, two-digit year")
+        << "%I:%M:%S %p %m-%d-%y"
+        << "12:08:03 pm 03-28-26" << MaybeTime(us_noon_time);
+    QTest::newRow("epoch seconds") << "%s"
+                                   << "1695713198" << MaybeTime(aranet_time);
+    QTest::newRow("epoch with fraction") << "%s"
+                                         << "1695713198.5" << MaybeTime(aranet_time + 500);
+    QTest::newRow("fraction field") << "%Y%m%d %H%M%S.%f"
+                                    << "20230926 072638.1" << MaybeTime(aranet_time + 100);
+    QTest::newRow("literal percent") << "%H:%M %%"
+                                     << "00:01 %" << MaybeTime(60000);
+    QTest::newRow("mismatch") << "%d.%m.%Y %H:%M:%S"
+                              << "26/09/2023 7:26:38" << MaybeTime();
+    QTest::newRow("text left over") << "%H:%M"
+                                    << "07:26:38" << MaybeTime();
+  }
+
+  void patterns() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(MaybeTime, time);
+    QVERIFY(!check_time_pattern(pattern.toStdString()));
+    QCOMPARE(TimeReader::with_pattern(pattern.toStdString()).read(text.toStdString()), time);
+  }
+
+  void bad_patterns() {
+    QCOMPARE(QString::fromStdString(check_time_pattern("%d/%m/%Y %q").value_or("")),
+             QString("Campo desconhecido no formato de data: %q (use %d %m %Y %y %H %I %M %S "
+                     "%p %f %s)."));
+    QCOMPARE(QString::fromStdString(check_time_pattern("%H:%").value_or("")),
+             QString("O formato de data termina em %."));
+    QCOMPARE(QString::fromStdString(check_time_pattern("dd/mm").value_or("")),
+             QString::fromUtf8("O formato de data não tem campo de data nem de hora."));
+  }
+
+  void times_of_day() {
+    QCOMPARE(read_time_of_day("19:00"), MaybeTime(19 * 3600000));
+    QCOMPARE(read_time_of_day(" 7:05:30 "), MaybeTime((7 * 3600 + 5 * 60 + 30) * 1000));
+    QCOMPARE(read_time_of_day("24:00"), MaybeTime());
+    QCOMPARE(read_time_of_day("7h"), MaybeTime());
+  }
+
+  void times_shown() {
+    QCOMPARE(QString::fromStdString(format_logger_time(aranet_time)),
+             QString("2023-09-26 07:26:38"));
+    QCOMPARE(QString::fromStdString(format_logger_time(aranetctl_time + 250)),
+             QString("2022-02-15 05:34:28.250"));
+    QCOMPARE(QString::fromStdString(format_logger_time(-1000)), QString("1969-12-31 23:59:59"));
+    for (const LoggerTime t : {aranet_time, aranetctl_time, us_noon_time, LoggerTime{0}}) {
+      QCOMPARE(read_iso_time(format_logger_time(t)), MaybeTime(t));
+    }
+  }
+
+  // Each logger's header: the time column and the CO₂ column found by their names.
+  void columns_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("co2");
+    QTest::newRow("Aranet") << QStringList{"Time(dd/mm/yyyy)", "Carbon dioxide(ppm)",
+                                           QString::fromUtf8("Temperature(°C)"),
+                                           "Relative humidity(%)", "Atmospheric pressure(hPa)"}
+                            << 0 << 1;
+    QTest::newRow("aranetctl") << QStringList{"date", "co2", "temperature", "humidity", "pressure"}
+                               << 0 << 1;
+    QTest::newRow("Inkbird") << QStringList{"Time", "Co2", "Unit"} << 0 << 1;
+    QTest::newRow("SCD41, spaced")
+        << QStringList{"time", " co2", " temperature", " humidity"} << 0 << 1;
+    QTest::newRow("AirGradient") << QStringList{"timestamp", "pm02", "rco2", "atmp"} << 0 << 2;
+    QTest::newRow("AirGradient export")
+        << QStringList{"Location ID", "Date", "co2_ppm", "temperature_c"} << 1 << 2;
+    QTest::newRow("Portuguese") << QStringList{QString::fromUtf8("Horário"),
+                                               QString::fromUtf8("CO₂ (ppm)")}
+                                << 0 << 1;
+    QTest::newRow("none") << QStringList{"a", "b"} << -1 << -1;
+  }
+
+  void columns() {
+    QFETCH(QStringList, names);
+    QFETCH(int, time);
+    QFETCH(int, co2);
+    std::vector<std::string> h;
+    for (const QString& n : names) h.push_back(n.toStdString());
+    const auto index = [](std::optional<std::size_t> i) { return i ? static_cast<int>(*i) : -1; };
+    QCOMPARE(index(find_time_column(h)), time);
+    QCOMPARE(index(find_co2_column(h)), co2);
+  }
+
+  void named_columns() {
+    const auto h = header({"Time", "CO2 (ppm)", "Temperatura"});
+    QCOMPARE(find_named_column(h, "co2ppm"), std::optional<std::size_t>(1));
+    QCOMPARE(find_named_column(h, " CO2 (PPM) "), std::optional<std::size_t>(1));
+    QCOMPARE(find_named_column(h, "temperatura"), std::optional<std::size_t>(2));
+    QCOMPARE(find_named_column(h, "3"), std::optional<std::size_t>(2));
+    QCOMPARE(find_named_column(h, "4"), std::optional<std::size_t>());
+    QCOMPARE(find_named_column(h, "0"), std::optional<std::size_t>());
+    QCOMPARE(find_named_column(h, "co"), std::optional<std::size_t>());
+  }
+
+  // Out of order, a repeated time (the first reading kept), and two gaps.
+  void tidy() {
+    const LoggerTime minute = 60000;
+    std::vector<LoggerPoint> points;
+    std::uint64_t line = 2;
+    for (const int m : {5, 0, 1, 2, 2, 3, 4, 9, 10, 11, 30, 31}) {
+      points.push_back({m * minute, 400.0 + static_cast<double>(line), line});
+      ++line;
+    }
+    const LoggerSeries series = tidy_readings(points);
+    QCOMPARE(series.points.size(), std::size_t(11));
+    QCOMPARE(series.repeated_times, std::size_t(1));
+    for (std::size_t i = 1; i < series.points.size(); ++i) {
+      QVERIFY(series.points[i - 1].time < series.points[i].time);
+    }
+    QCOMPARE(series.points[2].co2, 405.0);  // minute 2, as first read (line 5)
+    QCOMPARE(series.points[0].line, std::uint64_t(3));
+    QCOMPARE(series.typical_step, minute);
+    QCOMPARE(series.gaps.size(), std::size_t(2));
+    QCOMPARE(series.gaps[0].from, 5 * minute);
+    QCOMPARE(series.gaps[0].to, 9 * minute);
+    QCOMPARE(series.gaps[1].from, 11 * minute);
+    QCOMPARE(series.gaps[1].to, 30 * minute);
+    QVERIFY(tidy_readings({}).points.empty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliLogger)
+#include "test_cli_logger.moc"
