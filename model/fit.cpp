@@ -395,26 +395,55 @@ std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
   return medians;
 }
 
+double reading_noise(std::span<const Reading> readings) {
+  if (readings.size() < 3) return 0;
+  std::vector<double> steps;
+  for (std::size_t i = 1; i < readings.size(); ++i) {
+    steps.push_back(readings[i].co2 - readings[i - 1].co2);
+  }
+  const auto median_of = [](std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+  };
+  const double centre = median_of(steps);
+  for (double& step : steps) step = std::abs(step - centre);
+  // The median absolute deviation of a normal variable is 0.6745 σ, and a step holds two
+  // readings' noise.
+  return 1.482602218505602 * median_of(steps) / std::sqrt(2.0);
+}
+
 std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,
                                                  double co2_external) {
   const std::vector<double> level = moving_median_5_minutes(readings);
   const double floor = co2_external + 50;
+  const double tolerance = 3 * reading_noise(readings);
   const std::size_t n = readings.size();
   std::optional<IndexRange> best;
+  const auto span = [&](const IndexRange& r) {
+    return readings[r.last].hours - readings[r.first].hours;
+  };
   std::size_t i = 0;
   while (i < n) {
     if (!(level[i] > floor)) {
       ++i;
       continue;
     }
+    // On while the level stays within the tolerance of its lowest so far; the stretch ends
+    // where it is lowest, and starts at the last reading still near its starting level, so
+    // that a plateau before the fall is left out.
     std::size_t j = i;
-    while (j + 1 < n && level[j + 1] <= level[j] && level[j + 1] > floor) ++j;
-    if (j > i) {
-      const double span = readings[j].hours - readings[i].hours;
-      if (!best || span > readings[best->last].hours - readings[best->first].hours) {
-        best = IndexRange{i, j};
-      }
+    std::size_t lowest = i;
+    while (j + 1 < n && level[j + 1] > floor && level[j + 1] <= level[lowest] + tolerance) {
+      ++j;
+      if (level[j] < level[lowest]) lowest = j;
     }
+    std::size_t start = i;
+    for (std::size_t k = i; k <= lowest; ++k) {
+      if (level[k] >= level[i] - tolerance) start = k;
+    }
+    const IndexRange stretch{start, lowest};
+    if (lowest > start && (!best || span(stretch) > span(*best))) best = stretch;
     i = j + 1;
   }
   return best;

@@ -84,9 +84,15 @@ struct CurveRequest {
 // The median of the readings within 2.5 minutes either side of each reading.
 [[nodiscard]] std::vector<double> moving_median_5_minutes(std::span<const Reading> readings);
 
-// The decay's own window: the longest stretch (in time) where the moving median never rises
-// and stays above co2_external + 50 ppm; the first of equal ones. [first, last] indices; none
-// when no stretch has two readings.
+// The readings' own noise (ppm), from the spread of the steps between successive readings
+// (the median absolute deviation, robust to the curve's own slope and to a jump).
+[[nodiscard]] double reading_noise(std::span<const Reading> readings);
+
+// The decay's own window: the longest stretch (in time) where the moving median falls and
+// stays above co2_external + 50 ppm; the first of equal ones. The median may waver back up by
+// three times reading_noise() above the lowest level reached (with clean readings: not at
+// all); the stretch runs from the last reading near its starting level to its lowest one.
+// [first, last] indices; none when no stretch has two readings.
 struct IndexRange {
   std::size_t first = 0;
   std::size_t last = 0;
