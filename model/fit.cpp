@@ -398,8 +398,8 @@ std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
 double reading_noise(std::span<const Reading> readings) {
   if (readings.size() < 3) return 0;
   std::vector<double> steps;
-  for (std::size_t i = 1; i < readings.size(); ++i) {
-    steps.push_back(readings[i].co2 - readings[i - 1].co2);
+  for (std::size_t i = 1; i + 1 < readings.size(); ++i) {
+    steps.push_back(readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2);
   }
   const auto median_of = [](std::vector<double> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -408,9 +408,9 @@ double reading_noise(std::span<const Reading> readings) {
   };
   const double centre = median_of(steps);
   for (double& step : steps) step = std::abs(step - centre);
-  // The median absolute deviation of a normal variable is 0.6745 σ, and a step holds two
-  // readings' noise.
-  return 1.482602218505602 * median_of(steps) / std::sqrt(2.0);
+  // The median absolute deviation of a normal variable is 0.6745 σ, and a second difference
+  // holds six times a reading's variance.
+  return 1.482602218505602 * median_of(steps) / std::sqrt(6.0);
 }
 
 std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,

@@ -84,8 +84,8 @@ struct CurveRequest {
 // The median of the readings within 2.5 minutes either side of each reading.
 [[nodiscard]] std::vector<double> moving_median_5_minutes(std::span<const Reading> readings);
 
-// The readings' own noise (ppm), from the spread of the steps between successive readings
-// (the median absolute deviation, robust to the curve's own slope and to a jump).
+// The readings' own noise (ppm), from the spread (median absolute deviation) of their second
+// differences, which a smooth curve barely has and a jump hardly moves.
 [[nodiscard]] double reading_noise(std::span<const Reading> readings);
 
 // The decay's own window: the longest stretch (in time) where the moving median falls and

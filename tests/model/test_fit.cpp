@@ -410,36 +410,58 @@ class TestFit : public QObject {
     QCOMPARE(moving_median_5_minutes(readings), expected);
   }
 
-  // An evening in a classroom: outdoor air, a lesson's build-up, then the empty room's decay
-  // (the readings rounded to whole ppm with a sensor's noise).
+  // A classroom: outdoor air, a lesson's build-up to its plateau, then the empty room's decay,
+  // the readings rounded to whole ppm with a sensor's noise. The window must leave the
+  // plateau out and follow the decay down to about outdoor + 50 ppm, however the noise makes
+  // the median waver.
+  void automatic_decay_window_data() {
+    QTest::addColumn<double>("noise");
+    QTest::addColumn<int>("step");
+    QTest::newRow("clean, every minute") << 0.0 << 1;
+    QTest::newRow("3 ppm, every minute") << 3.0 << 1;
+    QTest::newRow("8 ppm, every 2 minutes") << 8.0 << 2;
+    QTest::newRow("15 ppm, every 5 minutes") << 15.0 << 5;
+  }
+
   void automatic_decay_window() {
+    QFETCH(double, noise);
+    QFETCH(int, step);
     std::vector<Reading> readings;
     const double generation = generation_ppm_per_hour(30, 7, 220);
-    Noise noise(11);
-    const double lesson = 2;
-    const double peak = continuous_co2(outdoor, 0, 0.8, generation, lesson);
-    for (int minute = 0; minute <= 8 * 60; ++minute) {
+    Noise source(11);
+    const double lesson = 3;
+    const double peak = continuous_co2(outdoor, 0, 2, generation, lesson);
+    for (int minute = 0; minute <= 9 * 60; minute += step) {
       const double t = minute / 60.0 - 0.5;
       double c = outdoor;
-      if (t > 0 && t <= lesson) c = continuous_co2(outdoor, 0, 0.8, generation, t);
+      if (t > 0 && t <= lesson) c = continuous_co2(outdoor, 0, 2, generation, t);
       if (t > lesson) c = continuous_co2(outdoor, peak - outdoor, 0.8, 0, t - lesson);
-      readings.push_back({minute / 60.0, std::round(c + noise.gaussian(3))});
+      readings.push_back({minute / 60.0, std::round(c + source.gaussian(noise))});
     }
     const auto window = orvasta::automatic_decay_window(readings, outdoor);
     QVERIFY(window);
-    // It starts at the end of the lesson and ends near where the curve crosses outdoor + 50.
     const double end_of_lesson = 0.5 + lesson;
     const double crossing = end_of_lesson + std::log((peak - outdoor) / 50) / 0.8;
-    QVERIFY2(std::abs(readings[window->first].hours - end_of_lesson) <= 5.0 / 60,
-             qPrintable(QString::number(readings[window->first].hours)));
-    QVERIFY2(readings[window->last].hours > crossing - 0.5 &&
-                 readings[window->last].hours <= crossing + 5.0 / 60,
-             qPrintable(QString::number(readings[window->last].hours)));
+    const double first = readings[window->first].hours;
+    const double last = readings[window->last].hours;
+    QVERIFY2(first >= end_of_lesson - 5.0 / 60 && first <= end_of_lesson + 10.0 / 60,
+             qPrintable(QString::number(first)));
+    QVERIFY2(last > crossing - 0.5 && last <= crossing + 10.0 / 60,
+             qPrintable(QString::number(last)));
 
     const std::vector<Reading> flat = {{0, 800}, {0.1, 800.5}, {0.2, 801}};
     QVERIFY(!orvasta::automatic_decay_window(flat, outdoor));
     const std::vector<Reading> near_outdoor = {{0, 460}, {0.1, 455}, {0.2, 450}};
     QVERIFY(!orvasta::automatic_decay_window(near_outdoor, outdoor));
+  }
+
+  void reading_noise() {
+    Noise source(5);
+    std::vector<Reading> readings = closed_form(1580, 1, 0, 1, 4);
+    QCOMPARE(orvasta::reading_noise(readings) < 1.0, true);  // the curve's own steps
+    for (Reading& r : readings) r.co2 += source.gaussian(10);
+    const double found = orvasta::reading_noise(readings);
+    QVERIFY2(found > 8.5 && found < 11.5, qPrintable(QString::number(found)));
   }
 
   void lowest_hourly_mean() {
