@@ -3,17 +3,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/csv.h"
 #include "cli/scenario_row.h"
 
 namespace orvasta::cli {
 
+// The output's dialect: the input's, or one forced (--saida-csv).
+enum class OutputDialect {
+  as_input,
+  comma,      // commas and decimal points
+  semicolon,  // semicolons and decimal commas
+};
+
 struct BatchOptions {
-  double limit_ppm = default_limit_ppm;
+  LimitRule limit;
+  OutputDialect output = OutputDialect::as_input;
+  // Given the notes about the input for standard error (that it is read as Windows-1252), as
+  // soon as they are known.
+  std::function<void(std::string_view)> note;
   unsigned threads = 1;
   // Rows are read, run and written a chunk at a time: at most this many rows, or the rows that
   // fit in this many bytes of input, whichever ends first.
@@ -21,6 +34,11 @@ struct BatchOptions {
   std::size_t chunk_bytes = std::size_t{16} << 20;
   std::size_t record_limit = CsvReader::default_record_limit;
 };
+
+// The header's names are matched ignoring case, accents (and the subscript in CO₂) and white
+// space at either end; a name that matches none is refused with the nearest one when it is
+// within max_suggestion_distance edits of it and within a third of its length.
+inline constexpr std::size_t max_suggestion_distance = 2;
 
 // A header longer than this is refused as soon as it is seen to be: no real one comes close.
 inline constexpr std::size_t header_limit = std::size_t{1} << 16;  // bytes
@@ -37,7 +55,11 @@ struct BatchOutcome {
   std::string message;     // for read_failed, write_failed and bad_header
   std::uint64_t rows = 0;  // the rows written after the header
   std::uint64_t failed_rows = 0;
+  CsvFormat format;  // the input's
 };
+
+inline constexpr std::string_view windows_1252_note =
+    "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.";
 
 // Never throws for want of memory: the rows complete until then are written and flushed, and
 // the status says out_of_memory.

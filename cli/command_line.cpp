@@ -59,6 +59,19 @@ std::optional<double> read_limit(std::string_view text) {
   return value;
 }
 
+constexpr std::string_view both_limits =
+    "As opções --limite e --limite-acima-externo não cabem juntas.";
+
+// What --limite or --limite-acima-externo sets; a usage message for a value that is no limit.
+std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view value,
+                                      LimitRule& rule) {
+  const auto limit = read_limit(value);
+  if (!limit) return "Limite inválido: " + quoted(value) + ".";
+  rule.ppm = *limit;
+  rule.above_outdoor = entry.id == OptionId::limit_above_outdoor;
+  return std::nullopt;
+}
+
 // "1 minuto", "60 minutos".
 template <typename Count>
 void put_count(std::ostream& out, Count count, std::string_view one, std::string_view many) {
@@ -80,7 +93,8 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
   ScenarioTexts texts = default_scenario_texts();
   bool json = false;
   std::optional<std::string_view> series_path;
-  std::optional<double> limit;
+  LimitRule limit;
+  int limits = 0;
 
   const auto take_option = [&](const OptionEntry& entry,
                                std::string_view value) -> std::optional<std::string> {
@@ -105,10 +119,11 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
         series_path = value;
         break;
       case OptionId::limit:
-        limit = read_limit(value);
-        if (!limit) return "Limite inválido: " + quoted(value) + ".";
-        break;
+      case OptionId::limit_above_outdoor:
+        ++limits;
+        return take_limit(entry, value, limit);
       case OptionId::threads:
+      case OptionId::csv_output:
       case OptionId::help:
       case OptionId::version:
         break;
@@ -121,6 +136,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
   if (const auto problem = parse_arguments(args, 0, Scope::single, take_option, take_operand)) {
     return usage_error(streams, *problem);
   }
+  if (limits > 1) return usage_error(streams, both_limits);
   if (json && series_path == "-") {
     return usage_error(streams, "As opções --json e --serie - não cabem juntas na saída padrão.");
   }
@@ -149,7 +165,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
           append_minutes(series, first, values);
         };
       }
-      run_scenario(evaluation, limit.value_or(default_limit_ppm), sink);
+      run_scenario(evaluation, limit, sink);
     } catch (const std::bad_alloc&) {
       series = std::string();
       streams.err << "Erro: memória insuficiente para simular ";
@@ -161,7 +177,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
 
   if (json) {
     std::string line;
-    append_row_json(line, report_row(texts, evaluation));
+    append_row_json(line, report_row(texts, evaluation, limit.above_outdoor));
     streams.out << line;
     if (!output_written(streams)) return exit_usage;
   }
@@ -193,13 +209,22 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
   const unsigned cores = std::thread::hardware_concurrency();
   options.threads = cores > 0 ? cores : 1;
   std::optional<std::string_view> path;
+  int limits = 0;
 
   const auto take_option = [&](const OptionEntry& entry,
                                std::string_view value) -> std::optional<std::string> {
-    if (entry.id == OptionId::limit) {
-      const auto limit = read_limit(value);
-      if (!limit) return "Limite inválido: " + quoted(value) + ".";
-      options.limit_ppm = *limit;
+    if (entry.id == OptionId::limit || entry.id == OptionId::limit_above_outdoor) {
+      ++limits;
+      return take_limit(entry, value, options.limit);
+    }
+    if (entry.id == OptionId::csv_output) {
+      if (value == "virgula" || value == "vírgula") {
+        options.output = OutputDialect::comma;
+      } else if (value == "ponto-e-virgula" || value == "ponto-e-vírgula") {
+        options.output = OutputDialect::semicolon;
+      } else {
+        return "Saída CSV inválida: " + quoted(value) + " (use virgula ou ponto-e-virgula).";
+      }
     } else if (entry.id == OptionId::threads) {
       const auto threads = read_whole(value);
       if (!threads || *threads < 1 || *threads > 256) {
@@ -217,9 +242,11 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
   if (const auto problem = parse_arguments(args, 1, Scope::batch, take_option, take_operand)) {
     return usage_error(streams, *problem);
   }
+  if (limits > 1) return usage_error(streams, both_limits);
   if (!path) {
     return usage_error(streams, "Falta o arquivo do lote (ou - para a entrada padrão).");
   }
+  options.note = [&](std::string_view note) { streams.err << note << '\n'; };
 
   std::optional<InputBuffer> file_buffer;
   if (*path != "-") {

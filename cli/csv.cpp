@@ -1,23 +1,208 @@
 #include "cli/csv.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#include "cli/text.h"
 
 namespace orvasta::cli {
+namespace {
+
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+// Whether the bytes from `at` on are the start of a well-formed sequence that `text` cuts off.
+bool cut_sequence_at(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || at + length <= text.size()) return false;
+  for (std::size_t k = at + 1; k < text.size(); ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view text, bool whole) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8_sequence_at(text, i).length;
+    if (length == 0) return !whole && cut_sequence_at(text, i);
+    i += length;
+  }
+  return true;
+}
+
+char separator_of_first_line(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;
+  std::array<std::size_t, 3> counts{};  // comma, semicolon, tab
+  bool quoted = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '\n' || c == '\r') {
+      break;
+    } else if (c == ',') {
+      ++counts[0];
+    } else if (c == ';') {
+      ++counts[1];
+    } else if (c == '\t') {
+      ++counts[2];
+    }
+  }
+  static constexpr char separators[] = {',', ';', '\t'};
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < counts.size(); ++k) {
+    if (counts[k] > counts[best]) best = k;
+  }
+  return separators[best];
+}
+
+// Windows-1252's 0x80 to 0x9F; the others are Latin-1's, their code points their values.
+constexpr std::array<std::uint16_t, 32> windows_1252_high = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Appends a code point below U+10000.
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string swapped_decimal(std::string_view text, char from, char to) {
+  std::string out(text);
+  if (std::count(out.begin(), out.end(), from) == 1 && out.find(to) == std::string::npos) {
+    std::replace(out.begin(), out.end(), from, to);
+  }
+  return out;
+}
+
+}  // namespace
+
+CsvFormat detect_csv_format(std::string_view start, bool whole) {
+  CsvFormat format;
+  if (start.starts_with(utf8_bom)) {
+    format.byte_order_mark = true;
+    start.remove_prefix(utf8_bom.size());
+  }
+  format.separator = separator_of_first_line(start);
+  format.encoding = valid_utf8(start, whole) ? TextEncoding::utf8 : TextEncoding::windows_1252;
+  return format;
+}
+
+void append_windows_1252_as_utf8(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else if (byte < 0xA0) {
+      append_utf8(out, windows_1252_high[byte - 0x80]);
+    } else {
+      append_utf8(out, byte);
+    }
+  }
+}
+
+std::string decimal_point_text(std::string_view text) { return swapped_decimal(text, ',', '.'); }
+
+std::string decimal_comma_text(std::string_view text) { return swapped_decimal(text, '.', ','); }
 
 CsvReader::CsvReader(std::istream& in, std::size_t record_limit, std::size_t buffer_size)
-    : in_(in), buffer_(buffer_size < 4 ? 4 : buffer_size), record_limit_(record_limit) {}
+    : CsvReader(in, CsvFormat{}, record_limit, buffer_size) {}
+
+CsvReader::CsvReader(std::istream& in, const CsvFormat& format, std::size_t record_limit,
+                     std::size_t buffer_size)
+    : in_(in),
+      buffer_(buffer_size < 4 ? 4 : buffer_size),
+      chunk_(buffer_.size()),
+      record_limit_(record_limit),
+      format_(format) {
+  format_.byte_order_mark = false;
+}
+
+CsvReader::CsvReader(std::istream& in, Detect, std::size_t record_limit, std::size_t buffer_size)
+    : CsvReader(in, CsvFormat{}, record_limit, buffer_size) {
+  detect_ = true;
+}
+
+const CsvFormat& CsvReader::format() {
+  if (!started_) start();
+  return format_;
+}
+
+void CsvReader::start() {
+  started_ = true;
+  // The bytes read ahead are taken before the stream's, a chunk at a time, as the stream's.
+  if (detect_) {
+    ahead_.resize(encoding_window);
+    in_.read(ahead_.data(), static_cast<std::streamsize>(ahead_.size()));
+    ahead_.resize(static_cast<std::size_t>(in_.gcount()));
+    if (in_.bad()) failed_ = true;
+    format_ = detect_csv_format(ahead_, !in_.good());
+  } else {
+    // The mark is found the same way: in bytes read ahead, at least three unless the input is
+    // shorter, so that it is seen whole.
+    ahead_.resize(utf8_bom.size());
+    in_.read(ahead_.data(), static_cast<std::streamsize>(ahead_.size()));
+    ahead_.resize(static_cast<std::size_t>(in_.gcount()));
+    if (in_.bad()) failed_ = true;
+    format_.byte_order_mark = ahead_ == utf8_bom;
+  }
+  if (format_.byte_order_mark) ahead_pos_ = utf8_bom.size();
+  if (format_.encoding == TextEncoding::windows_1252) converted_.reserve(3 * chunk_);
+}
+
+bool CsvReader::fill() {
+  const bool converting = format_.encoding == TextEncoding::windows_1252;
+  std::string_view raw;
+  if (ahead_pos_ < ahead_.size()) {
+    raw = std::string_view(ahead_).substr(ahead_pos_, chunk_);
+    ahead_pos_ += raw.size();
+  } else {
+    // Taken whole: its memory is not kept for the rest of the input.
+    if (!ahead_.empty()) std::string().swap(ahead_);
+    ahead_pos_ = 0;
+    if (failed_ || !in_.good()) return false;
+    in_.read(buffer_.data(), static_cast<std::streamsize>(chunk_));
+    if (in_.bad()) failed_ = true;
+    raw = std::string_view(buffer_.data(), static_cast<std::size_t>(in_.gcount()));
+  }
+  if (raw.empty()) return false;
+  if (converting) {
+    converted_.clear();
+    append_windows_1252_as_utf8(converted_, raw);
+    raw = converted_;
+  }
+  data_ = raw.data();
+  pos_ = 0;
+  end_ = raw.size();
+  return true;
+}
 
 int CsvReader::peek() {
-  if (pos_ == end_) {
-    if (failed_ || !in_.good()) return -1;
-    in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    end_ = static_cast<std::size_t>(in_.gcount());
-    pos_ = 0;
-    if (in_.bad()) failed_ = true;
-    if (end_ == 0) return -1;
-  }
-  return static_cast<unsigned char>(buffer_[pos_]);
+  if (pos_ == end_ && !fill()) return -1;
+  return static_cast<unsigned char>(data_[pos_]);
 }
 
 int CsvReader::get() {
@@ -35,18 +220,8 @@ bool CsvReader::next_within(CsvRecord& record, std::size_t limit) {
 bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
   record.fields.clear();
   record.problem = CsvRecord::Problem::none;
-
-  if (!started_) {
-    started_ = true;
-    static constexpr unsigned char bom[] = {0xEF, 0xBB, 0xBF};
-    // The first fill holds at least three bytes unless the input is shorter (the buffer has
-    // at least four), so the mark is seen whole; a partial one stays in the first field.
-    if (peek() == bom[0] && pos_ + 3 <= end_ &&
-        static_cast<unsigned char>(buffer_[pos_ + 1]) == bom[1] &&
-        static_cast<unsigned char>(buffer_[pos_ + 2]) == bom[2]) {
-      pos_ += 3;
-    }
-  }
+  if (!started_) start();
+  const char separator = format_.separator;
 
   // Empty lines are skipped.
   int c = get();
@@ -103,7 +278,7 @@ bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
       ++line_;
       break;
     }
-    if (c == ',') {
+    if (c == separator) {
       new_field();
       state = State::field_start;
       continue;
@@ -138,11 +313,11 @@ bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
   return true;
 }
 
-void append_csv_field(std::string& out, std::string_view field) {
+void append_csv_field(std::string& out, std::string_view field, char separator) {
   // A field that starts with the byte order mark is quoted too, so that at the start of a file
   // the mark is not taken for one.
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos &&
-      !field.starts_with("\xEF\xBB\xBF")) {
+  const char specials[] = {separator, '"', '\r', '\n', '\0'};
+  if (field.find_first_of(specials) == std::string_view::npos && !field.starts_with(utf8_bom)) {
     out += field;
     return;
   }
@@ -154,14 +329,14 @@ void append_csv_field(std::string& out, std::string_view field) {
   out += '"';
 }
 
-void append_csv_record(std::string& out, const std::vector<std::string>& fields) {
+void append_csv_record(std::string& out, const std::vector<std::string>& fields, char separator) {
   if (fields.size() == 1 && fields.front().empty()) {
     out += "\"\"\n";
     return;
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ',';
-    append_csv_field(out, fields[i]);
+    if (i > 0) out += separator;
+    append_csv_field(out, fields[i], separator);
   }
   out += '\n';
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Reading and writing CSV as RFC 4180 has it: comma separators, fields quoted with double
-// quotes, a doubled quote inside a quoted field. Numbers are never read or written here.
+// Reading and writing CSV as RFC 4180 has it (fields quoted with double quotes, a doubled
+// quote inside a quoted field), in the dialects spreadsheets save: a comma, a semicolon or a
+// tab between fields, UTF-8 or Windows-1252, with or without a byte order mark. Records come
+// out as UTF-8 fields; numbers are never read here, but a number's text with a decimal comma
+// is turned into the form's, with a point.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,40 @@ struct CsvRecord {
   Problem problem = Problem::none;
 };
 
+enum class TextEncoding { utf8, windows_1252 };
+
+// How a file is written: its separator, its encoding and whether it starts with a UTF-8 byte
+// order mark. With a semicolon or a tab between fields, a comma can only be a decimal comma.
+struct CsvFormat {
+  char separator = ',';
+  TextEncoding encoding = TextEncoding::utf8;
+  bool byte_order_mark = false;
+  bool decimal_comma() const { return separator != ','; }
+};
+
+// The encoding is decided from this many bytes at the start of a file (a header longer than
+// this is refused by the batch anyway).
+inline constexpr std::size_t encoding_window = std::size_t{1} << 16;
+
+// The format of a file from its first bytes (`start`, up to encoding_window of them; `whole`
+// when they are the whole file): a byte order mark; the separator that stands most often
+// outside quotes on the first non-empty line, a comma when none does or on a tie (then a
+// semicolon before a tab); UTF-8 when the bytes after the mark are valid UTF-8 (a sequence cut
+// off by the end of `start` counts as valid unless `start` is the whole file), else
+// Windows-1252.
+CsvFormat detect_csv_format(std::string_view start, bool whole);
+
+// Appends `text`, Windows-1252, as UTF-8. The five bytes Windows-1252 leaves undefined stand
+// for the C1 controls of the same value, as the web's decoders read them.
+void append_windows_1252_as_utf8(std::string& out, std::string_view text);
+
+// A number's text as the form reads it: a text with one comma and no point has its comma
+// turned into a point ("23,3" is "23.3"); any other text stands as it is, so "1.000,5" is
+// still refused rather than read as another number.
+std::string decimal_point_text(std::string_view text);
+// The reverse, for writing in a decimal-comma dialect: one point and no comma, a comma.
+std::string decimal_comma_text(std::string_view text);
+
 // Streams records out of a byte stream; holds one buffer and one record at a time, so memory
 // stays bounded by the record limit whatever the size of the input. Records end at an unquoted
 // LF, CR LF or lone CR; a line break inside quotes belongs to the field. Lines are counted as a
@@ -32,8 +69,25 @@ class CsvReader {
   static constexpr std::size_t default_record_limit = std::size_t{1} << 20;  // bytes
   static constexpr std::size_t default_buffer_size = std::size_t{1} << 16;   // bytes
 
+  // The format found from the input's first bytes, as detect_csv_format does.
+  struct Detect {};
+  static constexpr Detect detect{};
+
+  // Commas, and the bytes as they stand.
   explicit CsvReader(std::istream& in, std::size_t record_limit = default_record_limit,
                      std::size_t buffer_size = default_buffer_size);
+  // A format known beforehand (its byte_order_mark is found, not taken).
+  CsvReader(std::istream& in, const CsvFormat& format,
+            std::size_t record_limit = default_record_limit,
+            std::size_t buffer_size = default_buffer_size);
+  // The format detected; the first encoding_window bytes are read ahead to decide it.
+  CsvReader(std::istream& in, Detect, std::size_t record_limit = default_record_limit,
+            std::size_t buffer_size = default_buffer_size);
+
+  // The input's format; with Detect, decided at the first call (of this or of next()), which
+  // reads the start of the input. Fields are UTF-8 whatever the encoding: Windows-1252 is
+  // converted as it is read, and the record limit counts the converted bytes.
+  const CsvFormat& format();
 
   // Reads the next record into `record`; false at the end of the input (or on a read error,
   // which failed() then tells).
@@ -45,26 +99,36 @@ class CsvReader {
 
  private:
   bool read(CsvRecord& record, std::size_t limit, bool stop_at_limit);
-  int get();   // the next byte, or -1 at the end
-  int peek();  // the next byte without taking it, or -1
+  void start();
+  bool fill();  // the next chunk into the buffer; false at the end
+  int get();    // the next byte, or -1 at the end
+  int peek();   // the next byte without taking it, or -1
 
   std::istream& in_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;    // a chunk as read from the stream
+  std::string converted_;       // a chunk converted to UTF-8
+  const char* data_ = nullptr;  // the bytes records are read from: a chunk, read or converted
+  std::string ahead_;           // the bytes read ahead to detect the format, not yet taken
+  std::size_t ahead_pos_ = 0;
+  std::size_t chunk_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t record_limit_;
   std::uint64_t line_ = 1;
+  CsvFormat format_;
+  bool detect_ = false;
   bool started_ = false;
   bool failed_ = false;
 };
 
-// Appends one field, quoted when it holds a comma, a quote or a line break, or starts with a
-// byte order mark.
-void append_csv_field(std::string& out, std::string_view field);
+// Appends one field, quoted when it holds the separator, a quote or a line break, or starts
+// with a byte order mark.
+void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
 // Appends a whole record and its LF. A record of one empty field is written as "" so that it
 // does not read back as an empty line.
-void append_csv_record(std::string& out, const std::vector<std::string>& fields);
+void append_csv_record(std::string& out, const std::vector<std::string>& fields,
+                       char separator = ',');
 
 // Appends the shortest text that reads back as the same double, with a decimal point whatever
 // the locale; "inf", "-inf", and "nan" for every NaN.

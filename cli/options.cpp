@@ -55,6 +55,16 @@ const std::array<OptionEntry, option_count> options = [] {
                  .section = Section::single_output,
                  .metavar = "PPM",
                  .help = "o limite de minutos_ate_limite"};
+  table[at++] = {.name = "limite-acima-externo",
+                 .id = OptionId::limit_above_outdoor,
+                 .takes_value = true,
+                 .scope = Scope::both,
+                 .section = Section::single_output,
+                 .metavar = "PPM",
+                 .help =
+                     "o limite de minutos_ate_limite a PPM acima do co2-externo de cada\n"
+                     "cenário (700 pela ABNT NBR 17037:2023), na coluna limite_ppm;\n"
+                     "não cabe com --limite"};
   table[at++] = {.name = "threads",
                  .id = OptionId::threads,
                  .takes_value = true,
@@ -63,6 +73,16 @@ const std::array<OptionEntry, option_count> options = [] {
                  .metavar = "N",
                  .help = "cenários simulados em paralelo",
                  .shown_default = "os núcleos da máquina"};
+  table[at++] = {.name = "saida-csv",
+                 .id = OptionId::csv_output,
+                 .takes_value = true,
+                 .scope = Scope::batch,
+                 .section = Section::batch,
+                 .metavar = "SEPARADOR",
+                 .help =
+                     "virgula (e ponto decimal) ou ponto-e-virgula (e vírgula\n"
+                     "decimal) na saída",
+                 .shown_default = "o da entrada"};
   table[at++] = {.name = "help",
                  .short_name = "-h",
                  .id = OptionId::help,
@@ -200,7 +220,13 @@ void append_rows(std::string& out, Section section) {
       head += ' ';
       head += entry.metavar;
     }
-    head.resize(std::max(description_column, head.size() + 1), ' ');
+    // A head too long for its column has its description on the next line.
+    if (head.size() + 1 > description_column) {
+      head += '\n';
+      head.append(description_column, ' ');
+    } else {
+      head.resize(description_column, ' ');
+    }
     out += head;
     std::string_view help = entry.help;
     for (std::size_t line_break; (line_break = help.find('\n')) != std::string_view::npos;) {
@@ -294,8 +320,15 @@ std::string help_text() {
   text += wrap(batch_paragraph(), 86, "  ");
   text +=
       "\n\n"
-      "Os arquivos CSV usam vírgula como separador e ponto como separador decimal, qualquer\n"
-      "que seja o idioma (locale) do sistema.\n"
+      "O lote acha o separador na linha do cabeçalho (vírgula, ponto e vírgula ou tabulação)\n"
+      "e lê a vírgula decimal onde ela não pode ser separador: com ponto e vírgula ou\n"
+      "tabulação, e entre aspas com vírgula. Lê UTF-8 (pulando a marca de ordem de bytes),\n"
+      "ou Windows-1252, com um aviso, quando o início do arquivo não é UTF-8. Os nomes do\n"
+      "cabeçalho valem sem diferença de maiúsculas, acentos ou espaços nas pontas. A saída\n"
+      "segue o dialeto da entrada (ponto e vírgula e vírgula decimal quando ela os usa), em\n"
+      "UTF-8, com a marca de ordem de bytes quando a entrada tinha uma ou era Windows-1252.\n"
+      "Fora disso, os arquivos CSV usam vírgula como separador e ponto como separador decimal,\n"
+      "qualquer que seja o idioma (locale) do sistema.\n"
       "\n"
       "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado; 2 erro de uso,\n"
       "de cabeçalho, de leitura ou de escrita.\n"

@@ -15,7 +15,19 @@
 
 namespace orvasta::cli {
 
-enum class OptionId { field, mode, ac, json, series, limit, threads, help, version };
+enum class OptionId {
+  field,
+  mode,
+  ac,
+  json,
+  series,
+  limit,
+  limit_above_outdoor,
+  threads,
+  csv_output,
+  help,
+  version
+};
 
 // The command an option is valid in.
 enum class Scope { single, batch, both };
@@ -40,7 +52,7 @@ struct OptionEntry {
   std::string_view shown_default{};
 };
 
-inline constexpr std::size_t option_count = field_count + 8;
+inline constexpr std::size_t option_count = field_count + 10;
 extern const std::array<OptionEntry, option_count> options;
 
 // The option an argument names: "--name", "--name=value" or the short spelling.

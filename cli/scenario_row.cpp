@@ -158,6 +158,7 @@ void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& mi
   // calls cost nothing beside the steps.
   constexpr std::int64_t stretch = 4096;
   const ScenarioInputs& inputs = evaluation.inputs;
+  evaluation.limit_ppm = limit_ppm;
   ScenarioInputs part = inputs;
   Figures& figures = evaluation.figures;
   bool any_nan = false;
@@ -194,14 +195,29 @@ void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& mi
       whole.co2_generation_rate * (static_cast<double>(inputs.minutes) / 60);
 }
 
+double limit_of(const LimitRule& rule, const ScenarioInputs& inputs) {
+  return rule.above_outdoor ? inputs.co2_external + rule.ppm : rule.ppm;
+}
+
+void run_scenario(Evaluation& evaluation, const LimitRule& limit, const MinuteSink& minutes) {
+  run_scenario(evaluation, limit_of(limit, evaluation.inputs), minutes);
+}
+
 Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm) {
   Evaluation evaluation = read_scenario(texts);
   if (evaluation.error.empty()) run_scenario(evaluation, limit_ppm);
   return evaluation;
 }
 
-ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation) {
+Evaluation evaluate(const ScenarioTexts& texts, const LimitRule& limit) {
+  Evaluation evaluation = read_scenario(texts);
+  if (evaluation.error.empty()) run_scenario(evaluation, limit);
+  return evaluation;
+}
+
+ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation, bool limit_column) {
   ReportRow row;
+  row.limit_column = limit_column;
   for (std::size_t i = 0; i < field_count; ++i) row.inputs[i] = texts.fields[all_fields[i]];
   // The mode and the flag as the words they read as; a text that does not read stays as given.
   const auto mode =
@@ -211,36 +227,56 @@ ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation) {
   row.inputs[ac_column] = ac ? std::string(ac_word(*ac)) : texts.ac;
   if (evaluation.error.empty()) {
     row.figures = evaluation.figures;
+    if (limit_column) row.limit_ppm = evaluation.limit_ppm;
   } else {
     row.error = evaluation.error;
   }
   return row;
 }
 
-void append_header_csv(std::string& out) {
+void append_header_csv(std::string& out, const RowFormat& format) {
   for (std::size_t i = 0; i < input_column_count; ++i) {
     out += input_column_name(i);
-    out += ',';
+    out += format.separator;
   }
   for (std::size_t i = 0; i < result_column_names.size(); ++i) {
-    if (i > 0) out += ',';
+    if (i > 0) out += format.separator;
+    if (format.limit_column && i == static_cast<std::size_t>(ResultColumn::minutes_to_limit)) {
+      out += limit_column_name;
+      out += format.separator;
+    }
     out += result_column_names[i];
   }
   out += '\n';
 }
 
-void append_row_csv(std::string& out, const ReportRow& row) {
-  for (const std::string& input : row.inputs) {
-    append_csv_field(out, input);
-    out += ',';
+void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& format) {
+  const char separator = format.separator;
+  for (std::size_t i = 0; i < input_column_count; ++i) {
+    const std::string& input = row.inputs[i];
+    if (format.decimal_comma && i < field_count) {
+      append_csv_field(out, decimal_comma_text(input), separator);
+    } else {
+      append_csv_field(out, input, separator);
+    }
+    out += separator;
   }
   // A figure that is not finite is written as it reads back: nan, inf or -inf.
+  const auto append_real = [&](double value) {
+    const std::size_t at = out.size();
+    append_double(out, value);
+    if (format.decimal_comma) std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '.', ',');
+  };
   for (const FigureCell& cell : figure_cells(row.figures)) {
-    if (cell.real) append_double(out, *cell.real);
+    if (format.limit_column && cell.column == ResultColumn::minutes_to_limit) {
+      if (row.limit_ppm) append_real(*row.limit_ppm);
+      out += separator;
+    }
+    if (cell.real) append_real(*cell.real);
     if (cell.whole) out += std::to_string(*cell.whole);
-    out += ',';
+    out += separator;
   }
-  append_csv_field(out, row.error);
+  append_csv_field(out, row.error, separator);
   out += '\n';
 }
 
@@ -256,6 +292,15 @@ void append_row_json(std::string& out, const ReportRow& row) {
     out += ',';
   }
   for (const FigureCell& cell : figure_cells(row.figures)) {
+    if (row.limit_column && cell.column == ResultColumn::minutes_to_limit) {
+      key(limit_column_name);
+      if (row.limit_ppm && std::isfinite(*row.limit_ppm)) {
+        append_double(out, *row.limit_ppm);
+      } else {
+        out += "null";
+      }
+      out += ',';
+    }
     key(result_column_name(cell.column));
     if (cell.real && std::isfinite(*cell.real)) {
       append_double(out, *cell.real);

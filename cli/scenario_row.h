@@ -37,6 +37,20 @@ constexpr std::string_view result_column_name(ResultColumn column) {
 
 inline constexpr double default_limit_ppm = 1000;
 
+// The column of the limit each row's minutos_ate_limite is counted against, just before that
+// column, when the limit is set above the outdoor level.
+inline constexpr std::string_view limit_column_name = "limite_ppm";
+
+// The limit of minutos_ate_limite: a level, or an amount above the scenario's outdoor level
+// (the reference of ABNT NBR 17037:2023 is 700 ppm above it).
+struct LimitRule {
+  double ppm = default_limit_ppm;
+  bool above_outdoor = false;
+};
+
+// The rule's level for a scenario.
+double limit_of(const LimitRule& rule, const ScenarioInputs& inputs);
+
 inline constexpr std::string_view mode_error_message =
     "Erro: O modo deve ser acumulo ou dispersao.";
 inline constexpr std::string_view ac_error_message = "Erro: O ar-condicionado deve ser sim ou nao.";
@@ -67,6 +81,7 @@ struct Evaluation {
   // The run's figures; its series is never kept (empty): the minutes go to a MinuteSink.
   SimulationResult result;
   Figures figures;
+  double limit_ppm = default_limit_ppm;  // the limit the run was given
 };
 
 // Minutes of a run as it goes, in order: values[0] is minute `first`.
@@ -80,21 +95,36 @@ Evaluation read_scenario(const ScenarioTexts& texts);
 // never more than a stretch in memory, whatever the duration. Every stretch goes to `minutes`
 // when given.
 void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& minutes = {});
+// The same with the rule's limit for the scenario.
+void run_scenario(Evaluation& evaluation, const LimitRule& limit, const MinuteSink& minutes = {});
 
 // Both: the scenario read and, if accepted, run.
 Evaluation evaluate(const ScenarioTexts& texts, double limit_ppm);
+Evaluation evaluate(const ScenarioTexts& texts, const LimitRule& limit);
 
 // A row of the batch's output, also the keys and values of the single scenario's JSON.
 struct ReportRow {
   std::array<std::string, input_column_count> inputs;  // as read, the mode and flag as words
   std::optional<Figures> figures;                      // none for a refused scenario
   std::string error;
+  bool limit_column = false;        // the row carries limite_ppm
+  std::optional<double> limit_ppm;  // none for a refused scenario
 };
 
-ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation);
+// With `limit_column`, the row carries the limit its scenario ran with.
+ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation,
+                     bool limit_column = false);
 
-void append_header_csv(std::string& out);
-void append_row_csv(std::string& out, const ReportRow& row);
+// How the batch's rows are written: the separator, and with decimal_comma the numbers (the
+// figures, and the field texts with one point) with a decimal comma; the limit's column.
+struct RowFormat {
+  char separator = ',';
+  bool decimal_comma = false;
+  bool limit_column = false;
+};
+
+void append_header_csv(std::string& out, const RowFormat& format = {});
+void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& format = {});
 // One line: the object and its LF. Figures that are not finite, and absent ones, are null.
 void append_row_json(std::string& out, const ReportRow& row);
 
