@@ -63,8 +63,8 @@ const std::array<OptionEntry, option_count> options = [] {
                  .metavar = "PPM",
                  .help =
                      "o limite de minutos_ate_limite a PPM acima do co2-externo de cada\n"
-                     "cenário (700 pela ABNT NBR 17037:2023), na coluna limite_ppm;\n"
-                     "não cabe com --limite"};
+                     "cenário (700 pela ABNT NBR 17037:2023), na coluna limite_ppm,\n"
+                     "em lugar do limite fixo"};
   table[at++] = {.name = "threads",
                  .id = OptionId::threads,
                  .takes_value = true,

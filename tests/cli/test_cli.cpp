@@ -712,11 +712,16 @@ class TestCli : public QObject {
     QTest::newRow("empty input") << QStringList{"lote", "-"} << QByteArray()
                                  << "Erro: A entrada está vazia; falta o cabeçalho." << false;
     QTest::newRow("unknown column")
+        << QStringList{"lote", "-"} << QByteArray("volume,pessoas\n1,2\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"pessoas\"." << false;
+    QTest::newRow("unknown column near a known one")
         << QStringList{"lote", "-"} << QByteArray("volume,ocupante\n1,2\n")
-        << "Erro: Coluna desconhecida no cabeçalho: \"ocupante\"." << false;
+        << "Erro: Coluna desconhecida no cabeçalho: \"ocupante\"; a mais próxima é \"ocupantes\"."
+        << false;
+    // Bytes that are not UTF-8 in the header make it Windows-1252: the controls stay escaped.
     QTest::newRow("header bytes escaped")
-        << QStringList{"lote", "-"} << QByteArray("vol\0ume\xff\n", 9)
-        << "Erro: Coluna desconhecida no cabeçalho: \"vol\\x00ume\\xFF\"." << false;
+        << QStringList{"lote", "-"} << QByteArray("vol\0ume\x1b[31m\xc2\x85\n", 15)
+        << "Erro: Coluna desconhecida no cabeçalho: \"vol\\x00ume\\x1B[31m\\xC2\\x85\"." << false;
     QTest::newRow("repeated column") << QStringList{"lote", "-"} << QByteArray("ach,volume,ach\n")
                                      << "Erro: Coluna repetida no cabeçalho: \"ach\"." << false;
     QTest::newRow("bad header quotes") << QStringList{"lote", "-"} << QByteArray("\"volume\"x\n")
@@ -814,7 +819,7 @@ class TestCli : public QObject {
     for (const char* line : expected) {
       QVERIFY2(lines.count(QString::fromUtf8(line)) == 1, line);
     }
-    QCOMPARE(lines.filter(QStringLiteral("--limite")).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("--limite(?![-\\w])"))).size(), 1);
     QCOMPARE(lines.filter(QStringLiteral("--threads")).size(), 1);
   }
 

@@ -137,6 +137,109 @@ class TestCliCsv : public QObject {
     QCOMPARE(one, std::string("220,0.3,\"1,9\"\n"));
   }
 
+  void detects_the_format_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("comma") << QByteArray("a,b\n1;2;3;4\n") << true << "," << true << false;
+    QTest::newRow("semicolon") << QByteArray("a;b;c\n1,2\n") << true << ";" << true << false;
+    QTest::newRow("tab") << QByteArray("a\tb\n") << true << "\t" << true << false;
+    QTest::newRow("one column") << QByteArray("volume\n") << true << "," << true << false;
+    QTest::newRow("empty") << QByteArray() << true << "," << true << false;
+    QTest::newRow("tie is a comma") << QByteArray("a,b;c\n") << true << "," << true << false;
+    QTest::newRow("semicolon before tab") << QByteArray("a;b\tc\n") << true << ";" << true << false;
+    QTest::newRow("quoted separators do not count")
+        << QByteArray("\"a;b;c\",d,e\n") << true << "," << true << false;
+    QTest::newRow("after empty lines") << QByteArray("\r\n\na;b\n") << true << ";" << true << false;
+    QTest::newRow("only the first line")
+        << QByteArray("a;b\n1,2,3,4\n") << true << ";" << true << false;
+    QTest::newRow("byte order mark") << QByteArray(
+                                            "\xEF\xBB\xBF"
+                                            "a;b\n")
+                                     << true << ";" << true << true;
+    QTest::newRow("Windows-1252") << QByteArray("Dura\xE7\xE3o;b\n") << true << ";" << false
+                                  << false;
+    QTest::newRow("Windows-1252 after the header")
+        << QByteArray("a;b\n\xE3\n") << true << ";" << false << false;
+    QTest::newRow("sequence cut by the window")
+        << QByteArray("a;b\n\xE2\x82") << false << ";" << true << false;
+    QTest::newRow("sequence cut by the end")
+        << QByteArray("a;b\n\xE2\x82") << true << ";" << false << false;
+    QTest::newRow("overlong form") << QByteArray("a\xC0\xAF\n") << false << "," << false << false;
+  }
+
+  void detects_the_format() {
+    QFETCH(QByteArray, start);
+    QFETCH(bool, whole);
+    QFETCH(QString, separator);
+    QFETCH(bool, utf8);
+    QFETCH(bool, marked);
+    const CsvFormat format =
+        detect_csv_format(std::string_view(start.constData(), std::size_t(start.size())), whole);
+    QCOMPARE(QString(QChar(format.separator)), separator);
+    QCOMPARE(format.encoding == TextEncoding::utf8, utf8);
+    QCOMPARE(format.byte_order_mark, marked);
+  }
+
+  // Windows-1252 comes out as UTF-8 whatever the buffer, its undefined bytes as C1 controls;
+  // the record limit counts the converted bytes.
+  void reads_windows_1252() {
+    const std::string text = "Dura\xE7\xE3o;\x80\x81\x9F\xFF\r\n\"1,5\";x\n";
+    for (const std::size_t buffer : {CsvReader::default_buffer_size, std::size_t{4}}) {
+      std::istringstream in(text);
+      CsvReader reader(in, CsvReader::detect, 12, buffer);
+      QCOMPARE(reader.format().encoding, TextEncoding::windows_1252);
+      QCOMPARE(reader.format().separator, ';');
+      CsvRecord record;
+      QVERIFY(reader.next(record));
+      QCOMPARE(record.problem, Problem::too_long);
+      QVERIFY(reader.next(record));
+      QCOMPARE(show(record.fields), QStringLiteral("[1,5|x]"));
+      QCOMPARE(record.line, std::uint64_t{2});
+      QVERIFY(!reader.next(record));
+    }
+    std::string converted;
+    append_windows_1252_as_utf8(converted, "Dura\xE7\xE3o \x80\x81\x9F\xFF");
+    QCOMPARE(converted, std::string("Duração €\xC2\x81Ÿÿ"));
+    // A format known beforehand: no detection, its separator.
+    std::istringstream in("a\tb\n");
+    CsvReader tabs(in, CsvFormat{.separator = '\t'});
+    CsvRecord record;
+    QVERIFY(tabs.next(record));
+    QCOMPARE(show(record.fields), QStringLiteral("[a|b]"));
+  }
+
+  void decimal_commas_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("point");
+    QTest::newRow("decimal comma") << "23,3"
+                                   << "23.3";
+    QTest::newRow("exponent") << "1,5e3"
+                              << "1.5e3";
+    QTest::newRow("leading comma") << ",5"
+                                   << ".5";
+    QTest::newRow("a point already") << "1.5"
+                                     << "1.5";
+    QTest::newRow("thousands and decimals stay") << "1.000,5"
+                                                 << "1.000,5";
+    QTest::newRow("two commas stay") << "1,2,3"
+                                     << "1,2,3";
+    QTest::newRow("no number") << "abc"
+                               << "abc";
+  }
+
+  void decimal_commas() {
+    QFETCH(QString, text);
+    QFETCH(QString, point);
+    QCOMPARE(QString::fromStdString(decimal_point_text(text.toStdString())), point);
+    // And back, for the texts that changed.
+    if (text != point) {
+      QCOMPARE(QString::fromStdString(decimal_comma_text(point.toStdString())), text);
+    }
+  }
+
   void doubles_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");

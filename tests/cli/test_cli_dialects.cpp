@@ -1,0 +1,319 @@
+// The batch on sheets as spreadsheets save them: every dialect gives the figures of the plain
+// comma file, the output comes back in the input's dialect, header names are forgiving, and
+// the limit can stand above each scenario's outdoor level.
+#include <QtTest>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/command_line.h"
+#include "cli/csv.h"
+#include "cli/scenario_row.h"
+
+using namespace orvasta;
+using namespace orvasta::cli;
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Run run_args(const std::vector<std::string>& args, const std::string& input = {}) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  Run run;
+  run.status = run_cli(views, {in, out, err});
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+struct Read {
+  CsvFormat format;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// The output as the reader finds it, its decimal commas turned into points.
+Read read_output(const std::string& text) {
+  std::istringstream in(text);
+  CsvReader reader(in, CsvReader::detect);
+  Read read;
+  read.format = reader.format();
+  CsvRecord record;
+  while (reader.next(record)) {
+    if (record.problem != CsvRecord::Problem::none) qFatal("output is not clean CSV");
+    for (std::string& field : record.fields) field = decimal_point_text(field);
+    read.rows.push_back(record.fields);
+  }
+  return read;
+}
+
+// Four scenarios: two that run, one with a number that is no number, one of defaults.
+const std::string plain_sheet =
+    "ocupantes,abertura-janela,modo,area-porta,duracao\n"
+    "20,0,acumulo,1.9,60\n"
+    "30,50,Dispersão,2.5,45\n"
+    "30,abc,,,\n"
+    ",,,,\n";
+
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+constexpr std::string_view note = "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.\n";
+
+}  // namespace
+
+class TestCliDialects : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sheets_give_the_plain_figures_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("separator");  // the output's
+    QTest::addColumn<bool>("marked");        // the output starts with a byte order mark
+    QTest::addColumn<bool>("noted");         // standard error has the Windows-1252 note
+    QTest::newRow("comma, CR LF") << QByteArray(
+                                         "ocupantes,abertura-janela,modo,area-porta,duracao\r\n"
+                                         "20,0,acumulo,1.9,60\r\n"
+                                         "30,50,Dispersão,2.5,45\r\n"
+                                         "30,abc,,,\r\n"
+                                         ",,,,\r\n")
+                                  << "," << false << false;
+    QTest::newRow("comma, decimal commas in quotes")
+        << QByteArray(
+               "ocupantes,abertura-janela,modo,area-porta,duracao\n"
+               "\"20\",0,acumulo,\"1,9\",60\n"
+               "30,\"50\",\"Dispersão\",\"2,5\",45\n"
+               "30,abc,,,\n"
+               ",,,,\n")
+        << "," << false << false;
+    QTest::newRow("semicolon, decimal comma")
+        << QByteArray(
+               "ocupantes;abertura-janela;modo;area-porta;duracao\n"
+               "20;0;acumulo;1,9;60\n"
+               "30;50;Dispersão;2,5;45\n"
+               "30;abc;;;\n"
+               ";;;;\n")
+        << ";" << false << false;
+    QTest::newRow("semicolon, CR LF, byte order mark")
+        << QByteArray(
+               "\xEF\xBB\xBFocupantes;abertura-janela;modo;area-porta;duracao\r\n"
+               "20;0;acumulo;1,9;60\r\n"
+               "30;50;Dispersão;2,5;45\r\n"
+               "30;abc;;;\r\n"
+               ";;;;\r\n")
+        << ";" << true << false;
+    QTest::newRow("semicolon, lone CR, points")
+        << QByteArray(
+               "ocupantes;abertura-janela;modo;area-porta;duracao\r"
+               "20;0;acumulo;1.9;60\r"
+               "30;50;Dispersão;2.5;45\r"
+               "30;abc;;;\r"
+               ";;;;\r")
+        << ";" << false << false;
+    QTest::newRow("tab") << QByteArray(
+                                "ocupantes\tabertura-janela\tmodo\tarea-porta\tduracao\n"
+                                "20\t0\tacumulo\t1,9\t60\n"
+                                "30\t50\tDispersão\t2,5\t45\n"
+                                "30\tabc\t\t\t\n"
+                                "\t\t\t\t\n")
+                         << "\t" << false << false;
+    // Windows-1252 for the accents in the header and in a cell.
+    QTest::newRow("Windows-1252, semicolon")
+        << QByteArray(
+               "Ocupantes;Abertura-Janela;Modo;\xC1rea-Porta;Dura\xE7\xE3o\r\n"
+               "20;0;acumulo;1,9;60\r\n"
+               "30;50;Dispers\xE3o;2,5;45\r\n"
+               "30;abc;;;\r\n"
+               ";;;;\r\n")
+        << ";" << true << true;
+    QTest::newRow("capitalised and spaced headers")
+        << QByteArray(
+               " OCUPANTES ;Abertura-Janela  ;\tModo;Área-Porta;DURAÇÃO\n"
+               "20;0;acumulo;1,9;60\n"
+               "30;50;Dispersão;2,5;45\n"
+               "30;abc;;;\n"
+               ";;;;\n")
+        << ";" << false << false;
+  }
+
+  void sheets_give_the_plain_figures() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, separator);
+    QFETCH(bool, marked);
+    QFETCH(bool, noted);
+    const Run plain = run_args({"lote", "-"}, plain_sheet);
+    QCOMPARE(plain.status, exit_refused);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    QCOMPARE(run.status, exit_refused);
+    QCOMPARE(run.err, noted ? std::string(note) : std::string());
+    QCOMPARE(run.out.starts_with(bom), marked);
+    const Read read = read_output(run.out);
+    QCOMPARE(QString(QChar(read.format.separator)), separator);
+    QCOMPARE(read.format.encoding, TextEncoding::utf8);
+    const Read expected = read_output(plain.out);
+    QCOMPARE(read.rows.size(), expected.rows.size());
+    for (std::size_t i = 0; i < read.rows.size(); ++i) {
+      QCOMPARE(read.rows[i], expected.rows[i]);
+    }
+    // The number columns in the output's own dialect: decimal commas with a semicolon or tab.
+    const bool commas = separator != u",";
+    QCOMPARE(run.out.find("1099,0137964251185") != std::string::npos, commas);
+    QCOMPARE(run.out.find("1099.0137964251185") != std::string::npos, !commas);
+  }
+
+  // The output's dialect forced either way is the other dialect's own output, byte for byte.
+  void forced_output_dialect() {
+    const std::string semicolons = "ocupantes;area-porta;modo\n20;1,9;Dispersão\n30;2,5;x\n";
+    const std::string commas = "ocupantes,area-porta,modo\n20,1.9,Dispersão\n30,2.5,x\n";
+    const Run as_commas = run_args({"lote", "--saida-csv", "virgula", "-"}, semicolons);
+    QCOMPARE(as_commas.out, run_args({"lote", "-"}, commas).out);
+    const Run as_semicolons = run_args({"lote", "--saida-csv=ponto-e-virgula", "-"}, commas);
+    QCOMPARE(as_semicolons.out, run_args({"lote", "-"}, semicolons).out);
+    // A field holding the output's separator is quoted.
+    QVERIFY(as_semicolons.out.find("\"Erro: O modo deve ser acumulo ou dispersao.\"") ==
+            std::string::npos);
+    const Run quoted = run_args({"lote", "--saida-csv", "ponto-e-virgula", "-"}, "modo\n\"a;b\"\n");
+    QVERIFY2(quoted.out.find(";\"a;b\";") != std::string::npos, quoted.out.c_str());
+
+    const Run bad = run_args({"lote", "--saida-csv", "tab", "-"}, commas);
+    QCOMPARE(bad.status, exit_usage);
+    QCOMPARE(bad.err, std::string("Erro: Saída CSV inválida: \"tab\" (use virgula ou "
+                                  "ponto-e-virgula).\nUse --help para ver as opções.\n"));
+  }
+
+  void header_names_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("message");  // empty: the header is taken
+    QTest::newRow("case, accents, spaces") << QByteArray("  Volume ,DURAÇÃO,Área-Janela\n") << "";
+    QTest::newRow("subscript two") << QByteArray("CO₂-Externo,co₂-inicial\n") << "";
+    QTest::newRow("one letter short")
+        << QByteArray("ocupante\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"ocupante\"; a mais próxima é \"ocupantes\".";
+    QTest::newRow("two edits, shown as typed")
+        << QByteArray(" Abertura Janelas;ach\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \" Abertura Janelas\"; a mais próxima é "
+           "\"abertura-janela\".";
+    QTest::newRow("a space for the hyphen")
+        << QByteArray("co2 externo\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"co2 externo\"; a mais próxima é "
+           "\"co2-externo\".";
+    QTest::newRow("one edit of a short name")
+        << QByteArray("acg\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"acg\"; a mais próxima é \"ach\".";
+    // Two edits are too many for a name of four letters, three for any.
+    QTest::newRow("two edits of a short name")
+        << QByteArray("md\n") << "Erro: Coluna desconhecida no cabeçalho: \"md\".";
+    QTest::newRow("three edits") << QByteArray("volumexyz\n")
+                                 << "Erro: Coluna desconhecida no cabeçalho: \"volumexyz\".";
+    QTest::newRow("repeated after folding")
+        << QByteArray("Volume;volume \n") << "Erro: Coluna repetida no cabeçalho: \"volume \".";
+  }
+
+  void header_names() {
+    QFETCH(QByteArray, header);
+    QFETCH(QString, message);
+    const Run run = run_args({"lote", "-"}, header.toStdString());
+    if (message.isEmpty()) {
+      QCOMPARE(run.err, std::string());
+      QCOMPARE(run.status, exit_ok);
+    } else {
+      QCOMPARE(run.status, exit_usage);
+      QCOMPARE(run.out, std::string());
+      QCOMPARE(QString::fromStdString(run.err), message + u'\n');
+    }
+  }
+
+  // The encoding is decided once from the first 64 KiB: a byte that is not UTF-8 after them
+  // stays as it is, one inside them makes the whole file Windows-1252, and a sequence the
+  // window cuts in two is still UTF-8.
+  void encoding_from_the_first_64_kib() {
+    // Rows of filler up to `size` bytes, then a row with `last_cell`.
+    const auto sheet = [](std::size_t size, std::string_view last_cell) {
+      std::string text = "modo,ocupantes\n";
+      while (text.size() < size) text += "acumulo,1\n";
+      text += last_cell;
+      text += ",2\n";
+      return text;
+    };
+    const std::string late = sheet(encoding_window + 10, "Dispers\xE3o");
+    const Run utf8 = run_args({"lote", "-"}, late);
+    QCOMPARE(utf8.err, std::string());
+    QVERIFY(utf8.out.find(",Dispers\xE3o,nao,") != std::string::npos);
+    QVERIFY(!utf8.out.starts_with(bom));
+
+    const std::string early = sheet(100, "Dispers\xE3o");
+    const Run latin = run_args({"lote", "-"}, early);
+    QCOMPARE(latin.err, std::string(note));
+    QVERIFY(latin.out.starts_with(bom));
+    QVERIFY(latin.out.find(",dispersao,") != std::string::npos);
+
+    // "ã" in UTF-8 across the window's end.
+    std::string cut = "modo,ocupantes\n";
+    while (cut.size() < encoding_window - 8) cut += "acumulo,1\n";
+    cut.resize(encoding_window - 8, 'x');
+    cut.back() = '\n';
+    cut += "Dispers\xC3\xA3o,2\n";
+    QCOMPARE(cut.substr(encoding_window - 1, 2), std::string("\xC3\xA3"));
+    const Run split = run_args({"lote", "-"}, cut);
+    QCOMPARE(split.err, std::string());
+    QVERIFY(split.out.find(",dispersao,") != std::string::npos);
+  }
+
+  void limit_above_outdoor() {
+    const std::string sheet = "co2-externo;ocupantes\n400;20\n450;30\n420,5;0\nabc;1\n";
+    const Run run = run_args({"lote", "--limite-acima-externo", "700", "-"}, sheet);
+    QCOMPARE(run.status, exit_refused);
+    const Read read = read_output(run.out);
+    const auto& header = read.rows[0];
+    const auto column = [&](std::string_view name) {
+      return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const std::size_t limit = column(limit_column_name);
+    QCOMPARE(limit + 1, column("minutos_ate_limite"));
+    QCOMPARE(header.size(), input_column_count + 7);
+    const std::vector<std::string> limits = {"1100", "1150", "1120.5", ""};
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+      QCOMPARE(read.rows[i + 1][limit], limits[i]);
+    }
+    QCOMPARE(read.rows[4].back(), std::string("Erro: Insira valores válidos em todos os campos."));
+    // The same minutes as the fixed limit of the same level, and the same other columns.
+    const Run fixed =
+        run_args({"lote", "--limite", "1150", "-"}, "co2-externo;ocupantes\n450;30\n");
+    std::vector<std::string> row = read.rows[2];
+    row.erase(row.begin() + std::ptrdiff_t(limit));
+    QCOMPARE(row, read_output(fixed.out).rows[1]);
+
+    // One scenario: the key in the JSON, before minutos_ate_limite.
+    const Run single = run_args({"--json", "--co2-externo", "450", "--limite-acima-externo=700"});
+    QCOMPARE(single.status, exit_ok);
+    QVERIFY2(single.out.find("\"limite_ppm\":1150,\"minutos_ate_limite\":") != std::string::npos,
+             single.out.c_str());
+    const Run refused = run_args({"--json", "--volume", "x", "--limite-acima-externo", "700"});
+    QVERIFY(refused.out.find("\"limite_ppm\":null,") != std::string::npos);
+    const Run without = run_args({"--json"});
+    QVERIFY(without.out.find("limite_ppm") == std::string::npos);
+
+    const std::string both =
+        "Erro: As opções --limite e --limite-acima-externo não cabem juntas.\n"
+        "Use --help para ver as opções.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--limite", "1000", "--limite-acima-externo", "700"},
+          std::vector<std::string>{"lote", "--limite-acima-externo", "700", "--limite=900", "-"}}) {
+      const Run bad = run_args(args, sheet);
+      QCOMPARE(bad.status, exit_usage);
+      QCOMPARE(bad.out, std::string());
+      QCOMPARE(bad.err, both);
+    }
+    const Run bad_value = run_args({"--limite-acima-externo", "nan"});
+    QCOMPARE(bad_value.err,
+             std::string("Erro: Limite inválido: \"nan\".\nUse --help para ver as opções.\n"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliDialects)
+#include "test_cli_dialects.moc"
