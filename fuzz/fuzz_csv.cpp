@@ -5,7 +5,15 @@
 // record limit. The first two must give the same records; no record may hold more bytes than
 // the limit; line numbers must rise; and every clean record, written back with the writer,
 // must read back as the same fields.
+//
+// Then the dialects: the input is read again detecting its format, with both buffers. The
+// reader's format must be detect_csv_format's for the same bytes; its records must be the
+// records a reader of that separator gives on the bytes as they stand, converted from
+// Windows-1252 when that is the encoding; every field of a file read as Windows-1252 (or found
+// to be UTF-8 whole) must be valid UTF-8; clean records written with the detected separator
+// must read back the same; and the decimal comma's helpers must undo each other.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +22,12 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/text.h"
 
+using orvasta::cli::CsvFormat;
 using orvasta::cli::CsvReader;
 using orvasta::cli::CsvRecord;
+using orvasta::cli::TextEncoding;
 
 namespace {
 
@@ -37,6 +48,96 @@ std::vector<CsvRecord> read_all(const std::string& text, std::size_t limit, std:
 
 bool same(const CsvRecord& a, const CsvRecord& b) {
   return a.fields == b.fields && a.line == b.line && a.problem == b.problem;
+}
+
+template <typename... Format>
+std::vector<CsvRecord> read_with(const std::string& text, std::size_t buffer, CsvFormat* found,
+                                 const Format&... format) {
+  std::istringstream in(text);
+  CsvReader reader(in, format..., CsvReader::default_record_limit, buffer);
+  if (found) *found = reader.format();
+  std::vector<CsvRecord> records;
+  CsvRecord record;
+  while (reader.next(record)) records.push_back(record);
+  if (reader.failed()) fail("read error on a string", records.size());
+  return records;
+}
+
+bool valid_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = orvasta::cli::utf8_sequence_at(text, i).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+void check_dialects(const std::string& text, std::size_t small_buffer) {
+  CsvFormat format;
+  CsvFormat small_format;
+  const auto records = read_with(text, CsvReader::default_buffer_size, &format, CsvReader::detect);
+  const auto cut = read_with(text, small_buffer, &small_format, CsvReader::detect);
+  const std::string_view start =
+      std::string_view(text).substr(0, std::min(text.size(), orvasta::cli::encoding_window));
+  const CsvFormat expected =
+      orvasta::cli::detect_csv_format(start, text.size() < orvasta::cli::encoding_window);
+  for (const CsvFormat& f : {format, small_format}) {
+    if (f.separator != expected.separator || f.encoding != expected.encoding ||
+        f.byte_order_mark != expected.byte_order_mark) {
+      fail("the reader's format is not the detected one", 0);
+    }
+  }
+  if (records.size() != cut.size()) fail("dialect: a small buffer gives another count", 0);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!same(records[i], cut[i])) fail("dialect: a small buffer gives another record", i);
+  }
+
+  CsvFormat raw_format;
+  raw_format.separator = format.separator;
+  const auto raw = read_with(text, small_buffer, nullptr, raw_format);
+  if (raw.size() != records.size()) fail("conversion changes the number of records", 0);
+  const bool all_utf8 =
+      format.encoding == TextEncoding::windows_1252 || text.size() < orvasta::cli::encoding_window;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i].line != records[i].line || raw[i].problem != records[i].problem) {
+      fail("conversion changes a record's line or problem", i);
+    }
+    if (raw[i].fields.size() != records[i].fields.size()) fail("conversion changes fields", i);
+    for (std::size_t k = 0; k < raw[i].fields.size(); ++k) {
+      std::string converted;
+      if (format.encoding == TextEncoding::windows_1252) {
+        orvasta::cli::append_windows_1252_as_utf8(converted, raw[i].fields[k]);
+      } else {
+        converted = raw[i].fields[k];
+      }
+      if (converted != records[i].fields[k]) fail("a field is not its bytes converted", i);
+      if (all_utf8 && !valid_utf8(records[i].fields[k])) fail("a field is not UTF-8", i);
+      const std::string& field = records[i].fields[k];
+      const std::string point = orvasta::cli::decimal_point_text(field);
+      if (point != field && orvasta::cli::decimal_comma_text(point) != field) {
+        fail("the decimal comma does not come back", i);
+      }
+    }
+  }
+
+  std::string written;
+  std::vector<const CsvRecord*> clean;
+  for (const CsvRecord& record : records) {
+    if (record.problem != CsvRecord::Problem::none) continue;
+    orvasta::cli::append_csv_record(written, record.fields, format.separator);
+    clean.push_back(&record);
+  }
+  const auto again = read_with(written, small_buffer, nullptr, raw_format);
+  if (again.size() != clean.size()) fail("dialect: written records read back as another count", 0);
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    if (again[i].problem != CsvRecord::Problem::none || again[i].fields != clean[i]->fields) {
+      fail("dialect: a written record reads back differently", i);
+    }
+  }
 }
 
 }  // namespace
@@ -81,5 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a written record reads back differently", i);
     }
   }
+
+  check_dialects(text, small_buffer);
   return 0;
 }
