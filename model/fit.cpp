@@ -617,6 +617,7 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
       level = request.co2_external + rise_fit->generation_used / lambda;
     }
   }
+  if (!fit.warnings.plateau_not_reached) fit.plateau_first = plateau_first;
   const auto plateau = window.subspan(plateau_first);
   double spread = nan;
   if (!fit.warnings.plateau_not_reached) {

@@ -143,6 +143,7 @@ struct VentilationFit {
   std::optional<double> outdoor_air_per_person;  // L/s per person
   std::optional<double> steady_level;            // ppm, steady state
   std::optional<double> plateau_start_hours;     // from the first reading of the window
+  std::optional<std::size_t> plateau_first;      // the plateau's first reading in the window
   std::optional<double> approach_lambda;         // steady state: λ of the rise to the plateau
   std::vector<double> modelled;                  // ppm at each reading of the window
   FitWarnings warnings;

@@ -234,6 +234,8 @@ class TestFit : public QObject {
       held += holds(fit->lambda, lambda);
       if (!build_up) line_held += holds(*fit_log_line(readings, outdoor), lambda);
     }
+    qInfo("the 95 %% interval held the true rate in %d of 1000 trials", held);
+    if (!build_up) qInfo("the plain line of the logarithm's, in %d", line_held);
     QVERIFY2(held >= 920 && held <= 980, qPrintable(QString::number(held)));
     if (!build_up) QVERIFY2(line_held < 800, qPrintable(QString::number(line_held)));
   }
@@ -286,6 +288,8 @@ class TestFit : public QObject {
       with_drift += fit_ok(drifted(small), request).warnings.drift.has_value();
       without += fit_ok(large, request).warnings.drift.has_value();
     }
+    qInfo("a 2 %% drift found in %d of 200 trials; without one, %d false warnings", with_drift,
+          without);
     QVERIFY2(with_drift >= 190, qPrintable(QString::number(with_drift)));
     QVERIFY2(without <= 10, qPrintable(QString::number(without)));
   }

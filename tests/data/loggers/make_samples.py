@@ -6,7 +6,7 @@ each logger's own format, so that every format must give the same answers.
 12 L/h each, 180 m³, 2.5 air changes per hour with the door opening); from 10:45 the room is
 empty and closed (0.6 air changes per hour) until 17:00. Readings every 2 minutes from the
 continuous model, with a sensor's noise of 8 ppm, rounded to whole ppm. The logger was off from
-12:00 to 12:14, and wrote the reading of 09:30 twice.
+12:00 to 12:14, and wrote the reading of 09:30:38 twice.
 
 Run from anywhere: python3 make_samples.py (Python's own seeded generator: the files are
 kept, not remade by the build).
@@ -46,7 +46,7 @@ def readings():
         humidity = 48 + round(6 * min(1.0, max(0.0, (hours - 1.5) / 2)) + rng.gauss(0, 0.5))
         pressure = 1003.0 + rng.gauss(0, 0.2)
         rows.append((seconds, co2, temperature, humidity, pressure))
-        if seconds == 2 * 3600 + 29 * 60 + 38:  # 09:29:38 written twice
+        if seconds == 2 * 3600 + 30 * 60 + 38:  # 09:30:38 written twice
             rows.append(rows[-1])
     return rows
 
