@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <cmath>
 #include <new>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "cli/batch.h"
 #include "cli/csv.h"
+#include "cli/fit_command.h"
 #include "cli/input_buffer.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
@@ -39,18 +41,6 @@ bool output_written(Streams streams) {
   if (streams.out) return true;
   streams.err << write_failure << '\n';
   return false;
-}
-
-std::string file_failure(std::string_view verb, std::string_view path,
-                         const platform::Error& error) {
-  std::string message = "Erro: Não foi possível ";
-  message += verb;
-  message += ' ';
-  message += quoted(path);
-  message += ": ";
-  message += platform::reason(error.cause);
-  message += '.';
-  return message;
 }
 
 std::optional<double> read_limit(std::string_view text) {
@@ -122,10 +112,7 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
       case OptionId::limit_above_outdoor:
         ++limits;
         return take_limit(entry, value, limit);
-      case OptionId::threads:
-      case OptionId::csv_output:
-      case OptionId::help:
-      case OptionId::version:
+      default:  // the batch's and the fit's own never reach a single scenario
         break;
     }
     return std::nullopt;
@@ -288,13 +275,139 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
   return exit_usage;
 }
 
+// `args` starts with the subcommand's word.
+int run_fit_command(const std::vector<std::string_view>& args, Streams streams) {
+  FitSettings settings;
+  settings.co2_rate = *read_real(field_table[Field::co2_rate].default_text);
+  settings.co2_external = *read_real(field_table[Field::co2_external].default_text);
+  bool path_given = false;
+
+  const auto take_option = [&](const OptionEntry& entry,
+                               std::string_view value) -> std::optional<std::string> {
+    if (entry.takes_value && value.empty() && entry.id != OptionId::series) {
+      return "Falta o valor de --" + std::string(entry.name) + ".";
+    }
+    switch (entry.id) {
+      case OptionId::field: {
+        const auto real = read_real(value);
+        switch (entry.field) {
+          case Field::volume:
+            if (!real || !std::isfinite(*real) || !(*real > 0)) {
+              return "Volume inválido: " + quoted(value) + " (m³, maior que zero).";
+            }
+            settings.volume = *real;
+            break;
+          case Field::occupants: {
+            const auto whole = read_whole(value);
+            if (!whole || *whole < 0) {
+              return "Número de ocupantes inválido: " + quoted(value) + ".";
+            }
+            settings.occupants = static_cast<double>(*whole);
+            break;
+          }
+          case Field::co2_rate:
+            if (!real || !std::isfinite(*real) || *real < 0) {
+              return "Taxa de CO₂ inválida: " + quoted(value) + " (L/h por pessoa).";
+            }
+            settings.co2_rate = *real;
+            break;
+          default:  // the outdoor level, the only other field a fit takes
+            if (value == "auto") {
+              settings.co2_external_automatic = true;
+            } else if (!real || !std::isfinite(*real)) {
+              return "CO₂ externo inválido: " + quoted(value) + " (ppm, ou auto).";
+            } else {
+              settings.co2_external = *real;
+            }
+            break;
+        }
+        break;
+      }
+      case OptionId::fit_method: {
+        const auto method = read_fit_method(value);
+        if (!method) {
+          return "Método inválido: " + quoted(value) +
+                 " (use decaimento, balanco ou estacionario).";
+        }
+        settings.method = *method;
+        break;
+      }
+      case OptionId::fit_generation:
+        settings.fit_generation = true;
+        break;
+      case OptionId::from:
+        settings.from = std::string(value);
+        break;
+      case OptionId::to:
+        settings.to = std::string(value);
+        break;
+      case OptionId::time_column:
+        settings.time_column = std::string(value);
+        break;
+      case OptionId::co2_column:
+        settings.co2_column = std::string(value);
+        break;
+      case OptionId::date_format:
+        settings.date_format = std::string(value);
+        break;
+      case OptionId::json:
+        settings.json = true;
+        break;
+      case OptionId::series:
+        if (value.empty()) return "Falta o arquivo de --serie.";
+        settings.series_path = std::string(value);
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  };
+  const auto take_operand = [&](std::string_view arg) -> std::optional<std::string> {
+    if (path_given) return "Argumento inesperado: " + quoted(arg) + ".";
+    settings.path = std::string(arg);
+    path_given = true;
+    return std::nullopt;
+  };
+  if (const auto problem = parse_arguments(args, 1, Scope::fit, take_option, take_operand)) {
+    return usage_error(streams, *problem);
+  }
+  if (!path_given) {
+    return usage_error(streams, "Falta o arquivo do registrador (ou - para a entrada padrão).");
+  }
+  if (const auto problem = check_fit_settings(settings)) return usage_error(streams, *problem);
+
+  std::optional<InputBuffer> file_buffer;
+  if (settings.path != "-") {
+    auto opened = platform::InputFile::open(settings.path);
+    if (const platform::Error* error = platform::error_of(opened)) {
+      return failure(streams, file_failure("abrir", settings.path, *error));
+    }
+    file_buffer.emplace(std::move(std::get<platform::InputFile>(opened)));
+  }
+  std::istream file_in(file_buffer ? &*file_buffer : nullptr);
+  return run_fit(settings, file_buffer ? file_in : streams.in, streams);
+}
+
 }  // namespace
+
+std::string file_failure(std::string_view verb, std::string_view path,
+                         const platform::Error& error) {
+  std::string message = "Erro: Não foi possível ";
+  message += verb;
+  message += ' ';
+  message += quoted(path);
+  message += ": ";
+  message += platform::reason(error.cause);
+  message += '.';
+  return message;
+}
 
 int run_cli(const std::vector<std::string_view>& args, Streams streams) {
   try {
     const bool batch = !args.empty() && args.front() == "lote";
+    const bool fit = !args.empty() && args.front() == "ajuste";
     // --help and --version are answered wherever they stand, and end the program.
-    if (const auto answer = help_or_version(args, batch ? 1 : 0)) {
+    if (const auto answer = help_or_version(args, batch || fit ? 1 : 0)) {
       if (*answer == OptionId::help) {
         streams.out << help_text();
       } else {
@@ -302,6 +415,7 @@ int run_cli(const std::vector<std::string_view>& args, Streams streams) {
       }
       return output_written(streams) ? exit_ok : exit_usage;
     }
+    if (fit) return run_fit_command(args, streams);
     return batch ? run_batch_command(args, streams) : run_single(args, streams);
   } catch (const std::bad_alloc&) {
     streams.err << "Erro: memória insuficiente.\n";

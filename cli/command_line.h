@@ -3,8 +3,11 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace orvasta::cli {
 
@@ -17,6 +20,10 @@ struct Streams {
   std::ostream& out;
   std::ostream& err;
 };
+
+// "Erro: Não foi possível <verb> "path": <reason>."
+std::string file_failure(std::string_view verb, std::string_view path,
+                         const platform::Error& error);
 
 // Runs the program on its arguments (without the program's name) and gives its exit status.
 int run_cli(const std::vector<std::string_view>& args, Streams streams);

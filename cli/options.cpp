@@ -11,12 +11,18 @@ namespace orvasta::cli {
 const std::array<OptionEntry, option_count> options = [] {
   std::array<OptionEntry, option_count> table{};
   std::size_t at = 0;
+  // The room's facts a fit can use.
+  const auto fits = [](Field field) {
+    return field == Field::volume || field == Field::occupants || field == Field::co2_rate ||
+           field == Field::co2_external;
+  };
   for (const Field field : all_fields) {
     table[at++] = {.name = field_table[field].option,
                    .id = OptionId::field,
                    .field = field,
                    .takes_value = true,
                    .scope = Scope::single,
+                   .fit = fits(field),
                    .section = Section::scenario,
                    .metavar = field_table[field].metavar,
                    .help = label_of(field)};
@@ -36,12 +42,14 @@ const std::array<OptionEntry, option_count> options = [] {
   table[at++] = {.name = "json",
                  .id = OptionId::json,
                  .scope = Scope::single,
+                 .fit = true,
                  .section = Section::single_output,
                  .help = "o resumo em um objeto JSON, com as colunas do lote"};
   table[at++] = {.name = "serie",
                  .id = OptionId::series,
                  .takes_value = true,
                  .scope = Scope::single,
+                 .fit = true,
                  .section = Section::single_output,
                  .metavar = "ARQUIVO",
                  .help =
@@ -83,6 +91,61 @@ const std::array<OptionEntry, option_count> options = [] {
                      "virgula (e ponto decimal) ou ponto-e-virgula (e vírgula\n"
                      "decimal) na saída",
                  .shown_default = "o da entrada"};
+  table[at++] = {.name = "metodo",
+                 .id = OptionId::fit_method,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "MÉTODO",
+                 .help = "decaimento, balanco ou estacionario",
+                 .shown_default = "decaimento"};
+  table[at++] = {.name = "ajustar-geracao",
+                 .id = OptionId::fit_generation,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .help = "no balanco, ajusta também a geração de CO₂"};
+  table[at++] = {.name = "de",
+                 .id = OptionId::from,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "HORA",
+                 .help = "início da janela: HH:MM[:SS] ou AAAA-MM-DD HH:MM:SS",
+                 .shown_default = "o início do arquivo"};
+  table[at++] = {.name = "ate",
+                 .id = OptionId::to,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "HORA",
+                 .help = "fim da janela, como --de",
+                 .shown_default = "o fim do arquivo"};
+  table[at++] = {.name = "coluna-tempo",
+                 .id = OptionId::time_column,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "COLUNA",
+                 .help = "a coluna do horário, pelo nome ou pelo número (de 1)",
+                 .shown_default = "achada pelo nome"};
+  table[at++] = {.name = "coluna-co2",
+                 .id = OptionId::co2_column,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "COLUNA",
+                 .help = "a coluna do CO₂ em ppm, como --coluna-tempo",
+                 .shown_default = "achada pelo nome"};
+  table[at++] = {.name = "formato-data",
+                 .id = OptionId::date_format,
+                 .takes_value = true,
+                 .scope = Scope::fit,
+                 .section = Section::fit,
+                 .metavar = "FORMATO",
+                 .help =
+                     "o horário como strftime: %d %m %Y %y %H %I %M %S %p %f %s\n"
+                     "(\"%d.%m.%Y %H:%M\")",
+                 .shown_default = "ISO, dd/mm/aaaa ou mm/dd/aaaa com AM/PM"};
   table[at++] = {.name = "help",
                  .short_name = "-h",
                  .id = OptionId::help,
@@ -111,8 +174,16 @@ SplitArgument split_argument(std::string_view arg) {
   return {arg, std::nullopt};
 }
 
+bool valid_in(const OptionEntry& entry, Scope command) {
+  if (command == Scope::fit) return entry.scope == Scope::fit || entry.fit;
+  return entry.scope == command || entry.scope == Scope::both;
+}
+
 // The usage message of an option given to the command it is not valid in, as `typed`.
-std::string out_of_scope_message(const OptionEntry& entry, const std::string& typed) {
+std::string out_of_scope_message(const OptionEntry& entry, const std::string& typed,
+                                 Scope command) {
+  if (command == Scope::fit) return "A opção " + typed + " não vale em ajuste.";
+  if (entry.scope == Scope::fit) return "A opção " + typed + " vale só para ajuste.";
   if (entry.scope == Scope::batch) return "A opção " + typed + " vale só para o lote.";
   // The scenario's own options are the batch's columns.
   if (entry.section == Section::scenario) {
@@ -158,9 +229,7 @@ std::optional<std::string> parse_arguments(const std::vector<std::string_view>& 
       continue;
     }
     const std::string typed(arg.name);
-    if (entry->scope != Scope::both && entry->scope != command) {
-      return out_of_scope_message(*entry, typed);
-    }
+    if (!valid_in(*entry, command)) return out_of_scope_message(*entry, typed, command);
     bool& seen = given[static_cast<std::size_t>(entry - options.data())];
     if (seen) return "Opção repetida: " + typed + ".";
     seen = true;
@@ -273,6 +342,16 @@ std::string batch_paragraph() {
   return text;
 }
 
+constexpr std::string_view fit_paragraph =
+    "Valem também --ocupantes e --volume (sem valor inicial: o balanco pede os dois, salvo com "
+    "--ajustar-geracao, e o estacionario pede --ocupantes), --taxa-co2, --co2-externo (um "
+    "número, ou auto: a menor média de 60 minutos do arquivo), --json e --serie ARQUIVO "
+    "(horario,medido_ppm,modelado_ppm na janela). Sem --de e --ate, o decaimento toma a queda "
+    "mais longa da mediana de 5 minutos acima do CO₂ externo + 50 ppm, e os outros métodos o "
+    "arquivo inteiro. A saída dá λ em trocas/h com o intervalo de 95 %, o R², o ACH base para "
+    "a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa quando se sabem os "
+    "ocupantes, e um aviso para cada hipótese que falha.";
+
 // The greedy wrap of a paragraph at `width` characters (UTF-8 code points), every line
 // starting with `indent`; no line break after the last line.
 std::string wrap(std::string_view paragraph, std::size_t width, std::string_view indent) {
@@ -309,6 +388,8 @@ std::string help_text() {
       "  orvasta-cli [OPÇÕES]                   simula um cenário\n"
       "  orvasta-cli lote [OPÇÕES] ARQUIVO.csv  simula um cenário por linha (- lê a entrada "
       "padrão)\n"
+      "  orvasta-cli ajuste [OPÇÕES] ARQUIVO    ajusta a ventilação de uma sala ao registro de "
+      "CO₂\n"
       "\n"
       "Cenário (cada texto é lido como no formulário; sem a opção, vale o texto inicial dele):\n";
   append_rows(text, Section::scenario);
@@ -318,6 +399,10 @@ std::string help_text() {
   append_rows(text, Section::batch);
   text += '\n';
   text += wrap(batch_paragraph(), 86, "  ");
+  text += "\n\nAjuste (ARQUIVO: a exportação de um registrador de CO₂; - lê a entrada padrão):\n";
+  append_rows(text, Section::fit);
+  text += '\n';
+  text += wrap(fit_paragraph, 86, "  ");
   text +=
       "\n\n"
       "O lote acha o separador na linha do cabeçalho (vírgula, ponto e vírgula ou tabulação)\n"
@@ -330,8 +415,8 @@ std::string help_text() {
       "Fora disso, os arquivos CSV usam vírgula como separador e ponto como separador decimal,\n"
       "qualquer que seja o idioma (locale) do sistema.\n"
       "\n"
-      "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado; 2 erro de uso,\n"
-      "de cabeçalho, de leitura ou de escrita.\n"
+      "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado (no ajuste: o\n"
+      "ajuste não pôde ser feito); 2 erro de uso, de cabeçalho, de leitura ou de escrita.\n"
       "\n";
   append_rows(text, Section::general);
   return text;

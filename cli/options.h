@@ -25,15 +25,23 @@ enum class OptionId {
   limit_above_outdoor,
   threads,
   csv_output,
+  fit_method,
+  fit_generation,
+  from,
+  to,
+  time_column,
+  co2_column,
+  date_format,
   help,
   version
 };
 
-// The command an option is valid in.
-enum class Scope { single, batch, both };
+// The command an option is valid in: one scenario, the batch, both of them, or the fit (ajuste),
+// which also takes the options marked `fit`.
+enum class Scope { single, batch, both, fit };
 
 // The help's parts, in order.
-enum class Section { scenario, single_output, batch, general };
+enum class Section { scenario, single_output, batch, fit, general };
 
 struct OptionEntry {
   std::string_view name{};        // without its two dashes: --volume is "volume"
@@ -42,6 +50,7 @@ struct OptionEntry {
   Field field{};  // for OptionId::field
   bool takes_value = false;
   Scope scope = Scope::both;
+  bool fit = false;  // valid in the fit too, whatever its scope
   Section section = Section::general;
   std::string_view metavar{};  // the word for the value in the help
   // The help's description; a field's is its form label. A line break continues it under
@@ -52,7 +61,7 @@ struct OptionEntry {
   std::string_view shown_default{};
 };
 
-inline constexpr std::size_t option_count = field_count + 10;
+inline constexpr std::size_t option_count = field_count + 17;
 extern const std::array<OptionEntry, option_count> options;
 
 // The option an argument names: "--name", "--name=value" or the short spelling.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer targets into build-fuzz/ and fuzzes each for FUZZ_SECONDS seconds (60 by
-# default): fuzz_parse (the number reading and the form's parsing) and fuzz_csv (orvasta-cli's
-# CSV reader and writer), each starting from a copy of its corpus so the kept seeds stay small.
+# default): fuzz_parse (the number reading and the form's parsing), fuzz_csv (orvasta-cli's
+# CSV reader and writer) and fuzz_logger (the logger import and the fit), each starting from a
+# copy of its corpus so the kept seeds stay small.
 # Exits non-zero when a fuzzer finds a crash or a mismatch; the input that shows it is left in
 # build-fuzz/artifacts/.
 set -eu
@@ -12,7 +13,7 @@ build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target fuzz_parse fuzz_csv
+cmake --build "$build" --target fuzz_parse fuzz_csv fuzz_logger
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvasta-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -48,4 +49,5 @@ fuzz() {
 
 fuzz fuzz_parse corpus parse.dict
 fuzz fuzz_csv corpus_csv
+fuzz fuzz_logger corpus_logger
 exit 0

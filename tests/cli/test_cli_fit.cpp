@@ -1,0 +1,403 @@
+// orvasta-cli ajuste on the logger samples of tests/data/loggers (one classroom morning written
+// by each logger): the same answers in every format, the windows, the outdoor level, the
+// report, the JSON, the series file, and the refusals.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/logger.h"
+#include "model/fit.h"
+
+using namespace orvasta;
+using namespace orvasta::cli;
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Run run_args(const QStringList& args, const std::string& input = {}) {
+  std::vector<std::string> owned;
+  for (const QString& arg : args) owned.push_back(arg.toStdString());
+  const std::vector<std::string_view> views(owned.begin(), owned.end());
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  Run run;
+  run.status = run_cli(views, {in, out, err});
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+const char* const samples[] = {
+    "aranet.csv", "aranet-us.csv",   "aranetctl.csv",          "inkbird.txt",
+    "scd41.csv",  "airgradient.csv", "airgradient-export.csv", "aranet-windows-1252.csv"};
+
+QString sample(const char* name) {
+  return QFINDTESTDATA(QStringLiteral("../data/loggers/") + QLatin1String(name));
+}
+
+QJsonObject json_of(const Run& run) {
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out));
+  if (!document.isObject()) qFatal("no JSON object: %s %s", run.out.c_str(), run.err.c_str());
+  return document.object();
+}
+
+// The lesson: 25 occupants at 12 L/h in 180 m³; the readings' outdoor level found by the file.
+const QStringList lesson = {"--co2-externo", "auto", "--ocupantes", "25",    "--taxa-co2", "12",
+                            "--volume",      "180",  "--de",        "08:30", "--ate",      "10:45"};
+
+// The aranetctl sample read plainly, apart from the program's reader.
+std::vector<Reading> aranetctl_readings() {
+  std::ifstream file(sample("aranetctl.csv").toStdString());
+  std::string line;
+  std::getline(file, line);
+  std::vector<Reading> readings;
+  while (std::getline(file, line)) {
+    int h = 0, m = 0, s = 0;
+    double co2 = 0;
+    if (std::sscanf(line.c_str(), "2025-03-18 %d:%d:%d,%lf", &h, &m, &s, &co2) != 4) continue;
+    const double hours = h + m / 60.0 + s / 3600.0;
+    if (!readings.empty() && readings.back().hours == hours) continue;
+    readings.push_back({hours, co2});
+  }
+  return readings;
+}
+
+bool holds(const QJsonObject& o, const char* key, double value) {
+  const QString k = QLatin1String(key);
+  return o[k + "_ic95_min"].toDouble() <= value && value <= o[k + "_ic95_max"].toDouble();
+}
+
+}  // namespace
+
+class TestCliFit : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Every logger's format gives the same JSON, byte for byte, for every method; the intervals
+  // hold what made the samples (decay 0.6 per hour from 420 ppm, lesson 2.5 per hour and
+  // 1666.7 ppm/h).
+  void samples_agree_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("decay") << QStringList{"--co2-externo", "420"};
+    QTest::newRow("mass balance") << (QStringList{"--metodo", "balanco"} + lesson);
+    QTest::newRow("mass balance, G fitted")
+        << (QStringList{"--metodo", "balanco", "--ajustar-geracao"} + lesson);
+    QTest::newRow("steady state") << (QStringList{"--metodo", "estacionario"} + lesson);
+  }
+
+  void samples_agree() {
+    QFETCH(QStringList, args);
+    std::string first;
+    for (const char* name : samples) {
+      const Run run = run_args(QStringList{"ajuste", "--json", sample(name)} + args);
+      QVERIFY2(run.status == exit_ok, run.err.c_str());
+      const bool legacy = QByteArray(name).contains("1252");
+      QCOMPARE(run.err, legacy ? std::string("Aviso: o arquivo não está em UTF-8; lido como "
+                                             "Windows-1252.\n")
+                               : std::string());
+      if (first.empty()) first = run.out;
+      QVERIFY2(run.out == first, name);
+    }
+    const QJsonObject o =
+        json_of(run_args(QStringList{"ajuste", "--json", sample(samples[0])} + args));
+    QCOMPARE(o["leituras"].toInt(), 294);
+    QCOMPARE(o["horarios_repetidos"].toInt(), 1);
+    QCOMPARE(o["lacunas"].toArray().size(), 1);
+    QCOMPARE(o["lacunas"][0]["de"].toString(), QString("2025-03-18 11:58:38"));
+    QCOMPARE(o["lacunas"][0]["ate"].toString(), QString("2025-03-18 12:14:38"));
+    const QString method = o["metodo"].toString();
+    if (method == u"decaimento") {
+      QVERIFY(holds(o, "lambda_trocas_h", 0.6));
+      QVERIFY(o["janela_automatica"].toBool());
+    } else if (method == u"balanco") {
+      QVERIFY(holds(o, "lambda_trocas_h", 2.5));
+      if (!o["geracao_ajustada_ppm_h"].isNull()) {
+        QVERIFY(holds(o, "geracao_ajustada_ppm_h", 25 * 12 * 1000 / 180.0));
+      }
+      QCOMPARE(o["pontos"].toInt(), 68);
+    } else {
+      // The plateau's mean from 3/λ on still holds the end of the rise: a little above 2.5.
+      const double lambda = o["lambda_trocas_h"].toDouble();
+      QVERIFY2(lambda > 2.5 && lambda < 2.5 * 1.03, qPrintable(QString::number(lambda)));
+      QVERIFY(o["co2_estacionario_ppm"].toDouble() > 1000);
+    }
+    QVERIFY(o["avisos"].toArray().isEmpty());
+  }
+
+  // The decay's own window and the outdoor level's automatic value, against the model's own
+  // functions on the readings read apart; other methods take the whole file.
+  void windows_and_outdoor_level() {
+    const std::vector<Reading> readings = aranetctl_readings();
+    QCOMPARE(readings.size(), std::size_t(294));
+    const double outdoor = lowest_hourly_mean(readings);
+    const auto window = automatic_decay_window(readings, outdoor);
+    QVERIFY(window);
+    const QJsonObject o =
+        json_of(run_args({"ajuste", "--json", "--co2-externo", "auto", sample("aranetctl.csv")}));
+    QCOMPARE(o["co2_externo_ppm"].toDouble(), outdoor);
+    QVERIFY(o["co2_externo_automatico"].toBool());
+    QCOMPARE(o["pontos"].toInt(), int(window->last - window->first + 1));
+    QCOMPARE(o["janela_de"].toString(), QString("2025-03-18 10:46:38"));
+    QCOMPARE(o["janela_ate"].toString(), QString("2025-03-18 14:52:38"));
+
+    const QJsonObject whole = json_of(run_args(
+        {"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao", sample("aranetctl.csv")}));
+    QCOMPARE(whole["janela_de"].toString(), QString("2025-03-18 07:00:38"));
+    QCOMPARE(whole["janela_ate"].toString(), QString("2025-03-18 17:00:38"));
+    QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);  // the form's
+
+    // A time of day and an ISO time name the same bounds; an end earlier in the day than the
+    // start is the next day's.
+    const auto bounds = [](const QStringList& extra) {
+      const QJsonObject b =
+          json_of(run_args(QStringList{"ajuste", "--json", "--metodo", "balanco",
+                                       "--ajustar-geracao", sample("aranetctl.csv")} +
+                           extra));
+      return b["janela_de"].toString() + " " + b["janela_ate"].toString();
+    };
+    QCOMPARE(bounds({"--de", "08:30", "--ate", "10:45"}),
+             QString("2025-03-18 08:30:38 2025-03-18 10:44:38"));
+    QCOMPARE(bounds({"--de", "2025-03-18 08:30:00", "--ate", "2025-03-18T10:45:00"}),
+             bounds({"--de", "08:30", "--ate", "10:45"}));
+    QCOMPARE(bounds({"--de", "16:00", "--ate", "07:00"}),
+             QString("2025-03-18 16:00:38 2025-03-18 17:00:38"));
+    QCOMPARE(bounds({"--ate", "09:00:00"}), QString("2025-03-18 07:00:38 2025-03-18 08:58:38"));
+  }
+
+  // The report in Portuguese, line by line.
+  void report_lines() {
+    const Run run = run_args({"ajuste", "--co2-externo", "auto", "--ocupantes", "25", "--volume",
+                              "180", sample("aranet.csv")});
+    QCOMPARE(run.status, exit_ok);
+    const QStringList lines = QString::fromStdString(run.out).split(u'\n');
+    QCOMPARE(lines[0], QString::fromUtf8("Ajuste da ventilação: decaimento"));
+    QCOMPARE(lines[1], QString::fromUtf8("Leituras: 294 (1 horário repetido descartado; 1 "
+                                         "lacuna: de 2025-03-18 11:58:38 a 2025-03-18 "
+                                         "12:14:38)"));
+    QVERIFY(lines[2].startsWith(
+        QString::fromUtf8("Janela: 2025-03-18 10:46:38 a 2025-03-18 14:52:38 (4.10 h; "
+                          "automática")));
+    QCOMPARE(lines[3], QString("Pontos na janela: 117"));
+    QCOMPARE(lines[4],
+             QString::fromUtf8("CO₂ externo: 418.6 ppm (automático: a menor média de 60 minutos)"));
+    QVERIFY(
+        lines[5].startsWith(QString::fromUtf8("λ: 0.593 trocas/h (IC 95 %: 0.586 a 0.599); "
+                                              "ACH base (sala fechada, ar-condicionado "
+                                              "desligado): 0.590 trocas/h")));
+    QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9977"));
+    QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.19 L/s"));
+    QCOMPARE(lines.size(), 9);
+  }
+
+  // The form's 400 ppm against an outdoor level of about 420: the decay no longer fits one
+  // rate, and the report says so.
+  void a_wrong_outdoor_level_is_warned_about() {
+    const Run run = run_args({"ajuste", sample("aranet.csv")});
+    QCOMPARE(run.status, exit_ok);
+    QVERIFY2(run.out.find("Aviso: a ventilação muda dentro da janela") != std::string::npos,
+             run.out.c_str());
+  }
+
+  void plateau_not_reached_is_warned_about() {
+    const Run run =
+        run_args({"ajuste", "--metodo", "estacionario", "--co2-externo", "auto", "--ocupantes",
+                  "25", "--de", "08:30", "--ate", "09:00", sample("aranet.csv")});
+    QCOMPARE(run.status, exit_ok);
+    QVERIFY2(run.out.find("Aviso: o patamar não foi alcançado") != std::string::npos,
+             run.out.c_str());
+    QVERIFY(run.out.find("λ: sem --volume") != std::string::npos);
+  }
+
+  // --serie: time, measured and modelled for the window, written whole; - writes it alone.
+  void series() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("serie.csv");
+    const Run run =
+        run_args({"ajuste", "--co2-externo", "auto", "--serie", path, sample("aranetctl.csv")});
+    QCOMPARE(run.status, exit_ok);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 118);
+    QCOMPARE(rows[0], QString("horario,medido_ppm,modelado_ppm"));
+    QVERIFY(rows[1].startsWith("2025-03-18 10:46:38,"));
+    const Run alone =
+        run_args({"ajuste", "--co2-externo", "auto", "--serie", "-", sample("aranetctl.csv")});
+    QCOMPARE(alone.status, exit_ok);
+    file.seek(0);
+    QCOMPARE(QByteArray::fromStdString(alone.out), file.readAll());
+
+    // A failed write names the reason and leaves no file.
+    const QString missing = dir.filePath("falta/serie.csv");
+    const Run failed =
+        run_args({"ajuste", "--serie", missing, "--co2-externo", "auto", sample("aranetctl.csv")});
+    QCOMPARE(failed.status, exit_usage);
+    QCOMPARE(failed.err, "Erro: Não foi possível gravar \"" + missing.toStdString() +
+                             "\": pasta inexistente.\n");
+    QCOMPARE(failed.out, std::string());
+  }
+
+  // Another logger's layout: named columns, a pattern for its times, a decimal comma.
+  void columns_and_pattern_given() {
+    std::string input = "n;instante;leitura\n";
+    for (int k = 0; k <= 60; ++k) {
+      const double co2 = 420 + 1000 * std::exp(-1.5 * k / 60.0);
+      char line[96];
+      std::snprintf(line, sizeof line, "%d;18.03.2025 %02d.%02d;%.4f\n", k, 20 + k / 60, k % 60,
+                    co2);
+      std::string text = line;
+      text.replace(text.rfind('.'), 1, ",");
+      input += text;
+    }
+    const Run run = run_args({"ajuste", "--json", "--co2-externo", "420", "--coluna-tempo", "2",
+                              "--coluna-co2", "Leitura", "--formato-data", "%d.%m.%Y %H.%M", "-"},
+                             input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    const QJsonObject o = json_of(run);
+    QVERIFY(std::abs(o["lambda_trocas_h"].toDouble() - 1.5) < 1e-6);
+    QCOMPARE(o["pontos"].toInt(), 61);
+  }
+
+  void refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // the first line of standard error
+    const QByteArray none;
+    const QString file = sample("aranet.csv");
+    QTest::newRow("no file") << QStringList{"ajuste"} << none << int(exit_usage)
+                             << "Erro: Falta o arquivo do registrador (ou - para a entrada "
+                                "padrão).";
+    QTest::newRow("two files") << QStringList{"ajuste", file, file} << none << int(exit_usage)
+                               << "Erro: Argumento inesperado: \"" + file + "\".";
+    QTest::newRow("unknown method")
+        << QStringList{"ajuste", "--metodo", "regressao", file} << none << int(exit_usage)
+        << "Erro: Método inválido: \"regressao\" (use decaimento, balanco ou estacionario).";
+    QTest::newRow("balance without occupants")
+        << QStringList{"ajuste", "--metodo", "balanco", "--volume", "180", file} << none
+        << int(exit_usage)
+        << "Erro: O método balanco precisa de --ocupantes e --volume, ou de --ajustar-geracao.";
+    QTest::newRow("steady without occupants")
+        << QStringList{"ajuste", "--metodo", "estacionario", file} << none << int(exit_usage)
+        << "Erro: O método estacionario precisa de --ocupantes.";
+    QTest::newRow("fitted G in a decay")
+        << QStringList{"ajuste", "--ajustar-geracao", file} << none << int(exit_usage)
+        << "Erro: A opção --ajustar-geracao vale só para o "
+           "método balanco.";
+    QTest::newRow("bad bound") << QStringList{"ajuste", "--de", "7h", file} << none
+                               << int(exit_usage)
+                               << "Erro: Horário inválido em --de: \"7h\" (use HH:MM, "
+                                  "HH:MM:SS ou AAAA-MM-DD HH:MM:SS).";
+    QTest::newRow("bad pattern") << QStringList{"ajuste", "--formato-data", "%q", file} << none
+                                 << int(exit_usage)
+                                 << "Erro: Campo desconhecido no formato de data: %q (use %d "
+                                    "%m %Y %y %H %I %M %S %p %f %s).";
+    QTest::newRow("bad outdoor level")
+        << QStringList{"ajuste", "--co2-externo", "ar", file} << none << int(exit_usage)
+        << QString::fromUtf8("Erro: CO₂ externo inválido: \"ar\" (ppm, ou auto).");
+    QTest::newRow("a scenario's option")
+        << QStringList{"ajuste", "--ach", "2", file} << none << int(exit_usage)
+        << "Erro: A opção --ach não vale em ajuste.";
+    QTest::newRow("a fit's option elsewhere")
+        << QStringList{"--metodo", "balanco"} << none << int(exit_usage)
+        << "Erro: A opção --metodo vale só para ajuste.";
+    QTest::newRow("json and series on the output")
+        << QStringList{"ajuste", "--json", "--serie", "-", file} << none << int(exit_usage)
+        << QString::fromUtf8(
+               "Erro: As opções --json e --serie - não cabem juntas na saída "
+               "padrão.");
+    QTest::newRow("empty input") << QStringList{"ajuste", "-"} << none << int(exit_usage)
+                                 << QString::fromUtf8(
+                                        "Erro: A entrada está vazia; falta o cabeçalho.");
+    QTest::newRow("no time column")
+        << QStringList{"ajuste", "-"} << QByteArray("a,co2\n1,500\n") << int(exit_usage)
+        << QString::fromUtf8(
+               "Erro: Nenhuma coluna de horário no cabeçalho; indique-a com --coluna-tempo.");
+    QTest::newRow("no CO2 column")
+        << QStringList{"ajuste", "-"} << QByteArray("time,ppm\n") << int(exit_usage)
+        << QString::fromUtf8(
+               "Erro: Nenhuma coluna de CO₂ no cabeçalho; indique-a com --coluna-co2.");
+    QTest::newRow("unknown named column")
+        << QStringList{"ajuste", "--coluna-co2", "ppm", "-"} << QByteArray("time,co2\n")
+        << int(exit_usage)
+        << QString::fromUtf8("Erro: Coluna não encontrada no cabeçalho: \"ppm\".");
+    QTest::newRow("unreadable time")
+        << QStringList{"ajuste", "-"}
+        << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n") << int(exit_usage)
+        << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\" (use --formato-data).");
+    QTest::newRow("two readings")
+        << QStringList{"ajuste", "-"}
+        << QByteArray("time,co2\n2025-03-18 07:00:00,900\n2025-03-18 07:01:00,800\n")
+        << int(exit_refused)
+        << QString::fromUtf8("Erro: O arquivo tem menos de 3 leituras com horário e CO₂.");
+    QTest::newRow("no fall") << QStringList{"ajuste", "-"}
+                             << QByteArray(
+                                    "time,co2\n2025-03-18 07:00:00,420\n2025-03-18 "
+                                    "07:01:00,421\n2025-03-18 07:02:00,419\n")
+                             << int(exit_refused)
+                             << QString::fromUtf8(
+                                    "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 "
+                                    "ppm; indique a janela com --de e --ate.");
+    QTest::newRow("empty window")
+        << QStringList{"ajuste", "--de", "03:00", "--ate", "04:00", file} << none
+        << int(exit_refused)
+        << "Erro: A janela de 2025-03-19 03:00:00 a 2025-03-19 04:00:00 tem menos de 3 "
+           "leituras.";
+    QTest::newRow("missing file") << QStringList{"ajuste", "falta.csv"} << none << int(exit_usage)
+                                  << QString::fromUtf8(
+                                         "Erro: Não foi possível abrir "
+                                         "\"falta.csv\": arquivo não encontrado.");
+  }
+
+  void refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = run_args(args, input.toStdString());
+    QCOMPARE(run.status, status);
+    QCOMPARE(QString::fromStdString(run.err).section(u'\n', 0, 0), message);
+    QCOMPARE(run.out, std::string());
+  }
+
+  // Readings without a CO₂ value are counted, not fatal.
+  void rows_without_a_reading() {
+    std::string input = "time,co2\n";
+    for (int k = 0; k < 30; ++k) {
+      char line[64];
+      std::snprintf(line, sizeof line, "2025-03-18 07:%02d:00,%s\n", k,
+                    k == 4 ? "" : (k == 9 ? "erro" : std::to_string(1400 - 20 * k).c_str()));
+      input += line;
+    }
+    const Run run = run_args({"ajuste", "-"}, input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    QVERIFY2(
+        run.out.find("2 linhas sem leitura de CO₂, a primeira na linha 6") != std::string::npos,
+        run.out.c_str());
+  }
+
+  void help_names_the_command() {
+    const Run help = run_args({"ajuste", "--help"});
+    QCOMPARE(help.status, exit_ok);
+    for (const char* option :
+         {"orvasta-cli ajuste", "--metodo MÉTODO", "--ajustar-geracao", "--de HORA", "--ate HORA",
+          "--coluna-tempo COLUNA", "--coluna-co2 COLUNA", "--formato-data FORMATO"}) {
+      QVERIFY2(help.out.find(option) != std::string::npos, option);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCliFit)
+#include "test_cli_fit.moc"
