@@ -224,6 +224,27 @@ std::vector<Ratio> ratio_table() {
       {"orvasta-cli batch of 10,000 × 10,000 min, one thread / as many bare run_model "
        "calls",
        1.5, times("batch_one_thread", "batch_bare_run_model")});
+  // Against the bare lane loop, per scenario-minute: the batch's figures, refills, texts and
+  // threads' hand-offs are all it may add.
+  const auto per_scenario_minute = [](std::string numerator, std::string denominator) {
+    return [=](const Results& results) -> std::optional<Measured> {
+      const auto n = results.get(numerator), d = results.get(denominator);
+      const auto n_minutes = results.get(numerator + ":scenario_minutes");
+      const auto d_minutes = results.get(denominator + ":scenario_minutes");
+      if (!n || !d || !n_minutes || !d_minutes) return std::nullopt;
+      const auto shown = [](double ms, double minutes) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f ns/scenario-min", ms * 1e6 / minutes);
+        return std::string(text);
+      };
+      return Measured{{*n / *n_minutes, shown(*n, *n_minutes)},
+                      {*d / *d_minutes, shown(*d, *d_minutes)}};
+    };
+  };
+  table.push_back({"orvasta-cli batch of 10,000 × 10,000 min, one thread / bare lane loop", 2,
+                   per_scenario_minute("batch_one_thread", "bare_lane_loop")});
+  table.push_back({"orvasta-cli batch of 10,000 × 1 to 10,000 min, one thread / bare lane loop",
+                   2.5, per_scenario_minute("batch_varied_one_thread", "bare_lane_loop")});
   table.push_back({"orvasta-cli batch on N threads / one thread's time ÷ (0.6 × N)", 1,
                    [](const Results& results) -> std::optional<Measured> {
                      const auto many = results.get("batch_threads"),
@@ -238,6 +259,24 @@ std::vector<Ratio> ratio_table() {
                      const auto n = results.get("batch_threads:workers");
                      return n && *n < 2 ? std::string("one core only") : std::string();
                    }});
+  // 2,000,000 rows of 60 minutes, about 100 MB, on N threads, against the path where one
+  // thread splits every field as it reads. Reading and writing on the workers needs a few of
+  // them to pay off by this much.
+  table.push_back(
+      {"orvasta-cli batch of 2,000,000 × 60 min on N threads / single reader", 0.4,
+       [](const Results& results) -> std::optional<Measured> {
+         const auto many = results.get("short_rows_threads"),
+                    single = results.get("short_rows_single_reader");
+         const auto n = results.get("short_rows_threads:workers");
+         if (!many || !single || !n) return std::nullopt;
+         const std::string on = " on " + std::to_string(int(*n));
+         return Measured{{*many, shown_ms(*many) + on}, {*single, shown_ms(*single) + on}};
+       },
+       [](const Results& results) {
+         const auto n = results.get("short_rows_threads:workers");
+         return n && *n < 4 ? "fewer than 4 cores (" + std::to_string(int(*n)) + ")"
+                            : std::string();
+       }});
   return table;
 }
 

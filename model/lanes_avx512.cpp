@@ -38,7 +38,10 @@ struct Avx512Ops {
 namespace orvasta::lanes {
 
 void run_avx512(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
-  run_jobs<Avx512Ops, 8>(jobs, count, out);
+  // Four vectors, 32 lanes: measured as fast as eight (the divider is kept busy either way),
+  // with fewer lanes idle while a chunk's last scenarios finish. 0.40 ns a scenario-minute
+  // against AVX2's 0.43 on eight vectors, on a Zen 4.
+  run_jobs<Avx512Ops, 4>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes
