@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "cli/ordered_pipeline.h"
 #include "cli/text.h"
 #include "cli/worker_pool.h"
+#include "model/lanes.h"
 #include "model/number_text.h"
 
 namespace orvasta::cli {
@@ -122,24 +124,21 @@ std::string record_error(const CsvRecord& record, std::size_t header_size) {
          ".";
 }
 
-// One row's report line, and whether its scenario was refused.
-struct RowOutput {
-  std::string line;
-  bool failed = false;
-  bool done = false;  // the line is whole
+// A record read as a row: its scenario's texts, or why it cannot be one.
+struct RowTexts {
+  ScenarioTexts texts;
+  std::string error;  // the message of a record that cannot be read as a scenario
 };
 
-RowOutput run_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
-                  const LimitRule& limit, const RowFormat& format) {
-  RowOutput output;
+void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
+              RowTexts& row) {
+  row.error.clear();
   if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
-    ReportRow row;
     row.error = record_error(record, header_size);
-    append_row_csv(output.line, row, format);
-    output.failed = true;
-    return output;
+    return;
   }
-  ScenarioTexts texts = default_scenario_texts();
+  row.texts = default_scenario_texts();
+  ScenarioTexts& texts = row.texts;
   for (std::size_t column = 0; column < input_column_count; ++column) {
     if (!map[column]) continue;
     const std::string& cell = record.fields[*map[column]];
@@ -155,59 +154,56 @@ RowOutput run_row(const CsvRecord& record, const ColumnMap& map, std::size_t hea
       texts.fields[all_fields[column]] = decimal_point_text(cell);
     }
   }
-  const Evaluation evaluation = evaluate(texts, limit);
-  append_row_csv(output.line, report_row(texts, evaluation, format.limit_column), format);
-  output.failed = !evaluation.error.empty();
-  return output;
 }
 
-bool write(std::ostream& out, const std::string& text) {
+// Appends the row's report line; true when it is refused.
+bool append_row(std::string& out, const RowTexts& row, const Evaluation& evaluation,
+                const RowFormat& format) {
+  if (!row.error.empty()) {
+    ReportRow report;
+    report.error = row.error;
+    append_row_csv(out, report, format);
+    return true;
+  }
+  append_row_csv(out, report_row(row.texts, evaluation, format.limit_column), format);
+  return !evaluation.error.empty();
+}
+
+bool write(std::ostream& out, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return static_cast<bool>(out);
 }
 
-void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
-              BatchOutcome& outcome) {
-  CsvReader reader(in, CsvReader::detect, options.record_limit);
-  outcome.format = reader.format();
-  if (outcome.format.encoding == TextEncoding::windows_1252 && options.note) {
-    options.note(windows_1252_note);
-  }
-  CsvRecord header;
-  if (!reader.next_within(header, header_limit)) {
-    outcome.status =
-        reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
-    outcome.message = reader.failed() ? "Erro: Falha ao ler a entrada."
-                                      : "Erro: A entrada está vazia; falta o cabeçalho.";
-    return;
-  }
+// What every row of a batch is read and written with.
+struct RowRules {
   ColumnMap map;
-  if (auto problem = map_header(header, map)) {
-    outcome.status = BatchOutcome::Status::bad_header;
-    outcome.message = std::move(*problem);
-    return;
-  }
-  const std::size_t header_size = header.fields.size();
-
+  std::size_t header_size = 0;
+  LimitRule limit;
   RowFormat format;
-  format.separator = options.output == OutputDialect::comma       ? ','
-                     : options.output == OutputDialect::semicolon ? ';'
-                                                                  : outcome.format.separator;
-  format.decimal_comma = format.separator != ',';
-  format.limit_column = options.limit.above_outdoor;
-  std::string text;
-  // The mark tells a spreadsheet the output is UTF-8, when the input's told it or it read the
-  // input as another encoding.
-  if (outcome.format.byte_order_mark || outcome.format.encoding != TextEncoding::utf8) {
-    text += "\xEF\xBB\xBF";
-  }
-  append_header_csv(text, format);
-  if (!write(out, text)) {
-    outcome.status = BatchOutcome::Status::write_failed;
-    outcome.message = "Erro: Falha ao escrever a saída.";
-    return;
-  }
+  char separator = ',';  // the input's
+};
 
+// One row's report line, and whether its scenario was refused.
+struct RowOutput {
+  std::string line;
+  bool failed = false;
+  bool done = false;  // the line is whole
+};
+
+RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
+  RowOutput output;
+  RowTexts row;
+  read_row(record, rules.map, rules.header_size, row);
+  Evaluation evaluation;
+  if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
+  output.failed = append_row(output.line, row, evaluation, rules.format);
+  return output;
+}
+
+// The reading thread splits every record into its fields and the pool runs and writes a chunk
+// of rows at a time.
+void run_single_reader(CsvReader& reader, std::ostream& out, const BatchOptions& options,
+                       const RowRules& rules, BatchOutcome& outcome) {
   WorkerPool pool(options.threads);
   std::vector<CsvRecord> records;
   std::vector<RowOutput> outputs;
@@ -241,7 +237,7 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
     for (std::size_t i = 0; i < count; ++i) outputs[i].done = false;
     try {
       pool.run(count, 4, [&](std::size_t i) {
-        RowOutput row = run_row(records[i], map, header_size, options.limit, format);
+        RowOutput row = run_row(records[i], rules);
         row.done = true;
         outputs[i] = std::move(row);
       });
@@ -267,6 +263,217 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
       if (records[i].fields.capacity() > 4 * input_column_count) records[i] = CsvRecord{};
     }
   }
+}
+
+// A chunk of rows on its way: the records' bytes as the reading thread found them, then, from
+// a worker, their report lines. Its vectors are kept from chunk to chunk, so their memory is
+// reused.
+struct Chunk {
+  std::string input;  // the records' bytes, one after another
+  std::vector<RawRecord> records;
+  std::vector<std::size_t> ends;  // where each record's bytes end in `input`
+
+  std::string output;          // the report lines
+  std::size_t complete = 0;    // the rows whose lines are whole, from the first on
+  std::size_t whole = 0;       // the bytes of `output` those lines take
+  std::uint64_t failed = 0;    // of those rows, the refused ones
+  bool out_of_memory = false;  // the rows after `complete` were not done
+
+  // A worker's scratch.
+  CsvRecord record;
+  std::vector<RowTexts> rows;
+  std::vector<Evaluation> evaluations;
+  std::vector<ScenarioInputs> runs;  // the rows that run, in order
+  std::vector<double> limits;
+  std::vector<std::size_t> run_rows;  // the row of each run
+  std::vector<RunSummary> summaries;
+};
+
+// A worker's part: every row of the chunk split, read, run (side by side, on the lanes) and
+// written. Never throws: short of memory, the rows done until then are kept.
+void work_on(Chunk& chunk, const RowRules& rules) noexcept {
+  chunk.output.clear();
+  chunk.complete = 0;
+  chunk.whole = 0;
+  chunk.failed = 0;
+  chunk.out_of_memory = false;
+  try {
+    const std::size_t count = chunk.records.size();
+    if (chunk.rows.size() < count) chunk.rows.resize(count);
+    if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
+    chunk.runs.clear();
+    chunk.limits.clear();
+    chunk.run_rows.clear();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const RawRecord& raw = chunk.records[i];
+      CsvRecord& record = chunk.record;
+      if (raw.too_long) {
+        record.fields.clear();
+        record.problem = CsvRecord::Problem::too_long;
+      } else {
+        split_record(std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin),
+                     rules.separator, record);
+      }
+      record.line = raw.line;
+      begin = chunk.ends[i];
+      RowTexts& row = chunk.rows[i];
+      read_row(record, rules.map, rules.header_size, row);
+      Evaluation& evaluation = chunk.evaluations[i];
+      evaluation = Evaluation{};
+      if (!row.error.empty()) continue;
+      evaluation = read_scenario(row.texts);
+      if (!evaluation.error.empty()) continue;
+      evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
+      chunk.runs.push_back(evaluation.inputs);
+      chunk.limits.push_back(evaluation.limit_ppm);
+      chunk.run_rows.push_back(i);
+    }
+    // A record of very many fields would keep their slots from chunk to chunk.
+    if (chunk.record.fields.capacity() > 4 * input_column_count) chunk.record = CsvRecord{};
+
+    chunk.summaries.resize(chunk.runs.size());
+    summarize_runs(chunk.runs, chunk.limits, chunk.summaries);
+    for (std::size_t k = 0; k < chunk.runs.size(); ++k) {
+      Evaluation& evaluation = chunk.evaluations[chunk.run_rows[k]];
+      evaluation.result = std::move(chunk.summaries[k].result);
+      evaluation.figures = chunk.summaries[k].figures;
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+      if (append_row(chunk.output, chunk.rows[i], chunk.evaluations[i], rules.format)) {
+        ++chunk.failed;
+      }
+      chunk.complete = i + 1;
+      chunk.whole = chunk.output.size();
+    }
+  } catch (const std::bad_alloc&) {
+    chunk.out_of_memory = true;
+  }
+}
+
+// The reading thread only finds where records end; the workers split, read, run and write
+// them a chunk at a time, and the reading thread writes the chunks out in order as they are
+// done. At most a few chunks are out at once, so memory stays bounded whatever the input's
+// size.
+void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
+                   const RowRules& rules, BatchOutcome& outcome) {
+  const unsigned threads = options.threads;
+  // Enough for every worker to have one chunk to work on and one waiting; one chunk alone
+  // on one thread.
+  const std::size_t slots = threads == 1 ? 1 : std::min<std::size_t>(2 * threads + 2, 48);
+  std::vector<Chunk> chunks(slots);
+  OrderedPipeline pipeline(threads, slots, [&](std::size_t slot) { work_on(chunks[slot], rules); });
+  // The oldest chunk out, written; false when the output failed.
+  const auto write_oldest = [&] {
+    Chunk& chunk = chunks[pipeline.oldest_done()];
+    if (!write(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
+      outcome.status = BatchOutcome::Status::write_failed;
+      outcome.message = "Erro: Falha ao escrever a saída.";
+      return false;
+    }
+    outcome.rows += chunk.complete;
+    outcome.failed_rows += chunk.failed;
+    const bool short_of_memory = chunk.out_of_memory;
+    pipeline.release();
+    if (short_of_memory) throw std::bad_alloc();
+    return true;
+  };
+  bool more = true;
+  bool short_of_memory = false;
+  while (more) {
+    if (pipeline.full()) {
+      if (!write_oldest()) return;
+      continue;
+    }
+    Chunk& chunk = chunks[pipeline.next_slot()];
+    // A chunk of very long records would keep its memory from chunk to chunk.
+    if (chunk.input.capacity() > 4 * options.chunk_bytes) std::string().swap(chunk.input);
+    chunk.input.clear();
+    chunk.records.clear();
+    chunk.ends.clear();
+    try {
+      RawRecord record;
+      while (chunk.records.size() < options.chunk_rows &&
+             chunk.input.size() < options.chunk_bytes) {
+        if (!reader.next_raw(chunk.input, record)) {
+          more = false;
+          break;
+        }
+        chunk.records.push_back(record);
+        chunk.ends.push_back(chunk.input.size());
+      }
+    } catch (const std::bad_alloc&) {
+      // The records read whole until then are still run and written.
+      short_of_memory = true;
+      more = false;
+    }
+    if (reader.failed()) more = false;
+    // The bytes of a record cut short by the shortage are no record's: `ends` leaves them out.
+    if (!chunk.records.empty()) pipeline.submit();
+  }
+  while (!pipeline.empty()) {
+    if (!write_oldest()) return;
+  }
+  if (short_of_memory) throw std::bad_alloc();
+}
+
+void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
+              BatchOutcome& outcome) {
+  CsvReader reader(in, CsvReader::detect, options.record_limit);
+  outcome.format = reader.format();
+  if (outcome.format.encoding == TextEncoding::windows_1252 && options.note) {
+    options.note(windows_1252_note);
+  }
+  CsvRecord header;
+  if (!reader.next_within(header, header_limit)) {
+    outcome.status =
+        reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
+    outcome.message = reader.failed() ? "Erro: Falha ao ler a entrada."
+                                      : "Erro: A entrada está vazia; falta o cabeçalho.";
+    return;
+  }
+  RowRules rules;
+  if (auto problem = map_header(header, rules.map)) {
+    outcome.status = BatchOutcome::Status::bad_header;
+    outcome.message = std::move(*problem);
+    return;
+  }
+  rules.header_size = header.fields.size();
+  rules.limit = options.limit;
+  rules.separator = outcome.format.separator;
+
+  RowFormat& format = rules.format;
+  format.separator = options.output == OutputDialect::comma       ? ','
+                     : options.output == OutputDialect::semicolon ? ';'
+                                                                  : outcome.format.separator;
+  format.decimal_comma = format.separator != ',';
+  format.limit_column = options.limit.above_outdoor;
+  std::string text;
+  // The mark tells a spreadsheet the output is UTF-8, when the input's told it or it read the
+  // input as another encoding.
+  if (outcome.format.byte_order_mark || outcome.format.encoding != TextEncoding::utf8) {
+    text += "\xEF\xBB\xBF";
+  }
+  append_header_csv(text, format);
+  if (!write(out, text)) {
+    outcome.status = BatchOutcome::Status::write_failed;
+    outcome.message = "Erro: Falha ao escrever a saída.";
+    return;
+  }
+
+  BatchOptions sized = options;
+  sized.threads = std::max(1u, options.threads);
+  if (options.single_reader) {
+    if (sized.chunk_rows == 0) sized.chunk_rows = 4096;
+    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{16} << 20;
+    run_single_reader(reader, out, sized, rules, outcome);
+  } else {
+    if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : 64;
+    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
+    run_pipelined(reader, out, sized, rules, outcome);
+  }
+  if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
   if (reader.failed()) {
     outcome.status = BatchOutcome::Status::read_failed;

@@ -29,9 +29,14 @@ struct BatchOptions {
   std::function<void(std::string_view)> note;
   unsigned threads = 1;
   // Rows are read, run and written a chunk at a time: at most this many rows, or the rows that
-  // fit in this many bytes of input, whichever ends first.
-  std::size_t chunk_rows = 4096;
-  std::size_t chunk_bytes = std::size_t{16} << 20;
+  // fit in this many bytes of input, whichever ends first; a few chunks per thread are out at
+  // once. 0: 256 rows on one thread, 64 on more (smaller chunks share the work out more evenly,
+  // larger ones keep the lanes fuller), and 64 KiB; 4096 rows and 16 MiB for the single reader.
+  std::size_t chunk_rows = 0;
+  std::size_t chunk_bytes = 0;
+  // The reading thread splits every field itself and the rows run one by one, a chunk at a time
+  // across the threads: the former path, kept to measure the batch against.
+  bool single_reader = false;
   std::size_t record_limit = CsvReader::default_record_limit;
 };
 

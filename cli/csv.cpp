@@ -313,11 +313,169 @@ bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
   return true;
 }
 
+bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
+  if (!started_) start();
+  const char separator = format_.separator;
+
+  // Empty lines are skipped.
+  int c = get();
+  while (c == '\n' || c == '\r') {
+    if (c == '\r' && peek() == '\n') get();
+    ++line_;
+    c = get();
+  }
+  if (c < 0) return false;
+  --pos_;  // the record's first byte, taken back: get() left it in the buffer
+  record.line = line_;
+  record.too_long = false;
+
+  // read()'s states. The bytes counted against the limit are read()'s too: every byte but the
+  // quotes that open and close a quoted field, which `uncounted` counts. The bytes are taken a
+  // buffer's run at a time.
+  enum class State { field_start, unquoted, quoted, after_quote };
+  State state = State::field_start;
+  const std::size_t start = bytes.size();
+  std::size_t length = 0;  // the record's bytes so far, kept or not
+  std::size_t uncounted = 0;
+  for (;;) {
+    if (pos_ == end_ && !fill()) break;  // the input ends the record
+    const char* const from = data_ + pos_;
+    const char* const end = data_ + end_;
+    const char* at = from;
+    bool ended = false;
+    bool cut_cr = false;  // a CR inside quotes ends the buffer: what follows it is not known
+    while (at < end) {
+      const char byte = *at;
+      if (state == State::quoted) {
+        if (byte == '"') {
+          state = State::after_quote;
+          ++uncounted;
+        } else if (byte == '\n') {
+          ++line_;
+        } else if (byte == '\r') {
+          if (at + 1 == end) {
+            cut_cr = true;
+            break;
+          }
+          if (at[1] != '\n') ++line_;
+        }
+        ++at;
+        continue;
+      }
+      if (byte == '\n' || byte == '\r') {
+        ended = true;
+        break;
+      }
+      if (byte == separator) {
+        state = State::field_start;
+      } else if (byte == '"' && state == State::field_start) {
+        state = State::quoted;
+        ++uncounted;
+      } else if (byte == '"' && state == State::after_quote) {
+        state = State::quoted;  // a doubled quote
+      } else {
+        state = State::unquoted;
+        // The rest of an unquoted run at once.
+        ++at;
+        while (at < end && *at != separator && *at != '"' && *at != '\n' && *at != '\r') ++at;
+        continue;
+      }
+      ++at;
+    }
+    if (cut_cr) ++at;  // the CR is the record's; whether it ends a line is seen below
+    const auto run = static_cast<std::size_t>(at - from);
+    length += run;
+    pos_ += run;
+    if (!record.too_long) {
+      if (length - uncounted > record_limit_) {
+        record.too_long = true;
+        bytes.resize(start);
+      } else {
+        bytes.append(from, run);
+      }
+    }
+    if (cut_cr && peek() != '\n') ++line_;
+    if (ended) {
+      if (get() == '\r' && peek() == '\n') get();
+      ++line_;
+      break;
+    }
+  }
+  return true;
+}
+
+void split_record(std::string_view bytes, char separator, CsvRecord& record) {
+  record.fields.clear();
+  record.problem = CsvRecord::Problem::none;
+  // read()'s states; the bytes hold no line break outside quotes, and end inside quotes only
+  // where the input did.
+  enum class State { field_start, unquoted, quoted, after_quote };
+  State state = State::field_start;
+  std::string* field = &record.fields.emplace_back();
+  const auto bad_quotes = [&] { record.problem = CsvRecord::Problem::bad_quotes; };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (state == State::quoted) {
+      if (c == '"') {
+        state = State::after_quote;
+        ++i;
+        continue;
+      }
+      // The rest of the quoted run at once.
+      const std::size_t end = std::min(bytes.find('"', i), bytes.size());
+      field->append(bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    ++i;
+    if (c == separator) {
+      field = &record.fields.emplace_back();
+      state = State::field_start;
+      continue;
+    }
+    switch (state) {
+      case State::field_start:
+        if (c == '"') {
+          state = State::quoted;
+          continue;
+        }
+        break;
+      case State::unquoted:
+        if (c == '"') bad_quotes();
+        break;
+      case State::after_quote:
+        if (c == '"') {
+          field->push_back(c);  // a doubled quote stands for one
+          state = State::quoted;
+          continue;
+        }
+        bad_quotes();
+        break;
+      case State::quoted:
+        break;
+    }
+    field->push_back(c);
+    state = State::unquoted;
+    // The rest of the unquoted run at once.
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] != separator && bytes[end] != '"') ++end;
+    field->append(bytes.substr(i, end - i));
+    i = end;
+  }
+  if (state == State::quoted) bad_quotes();
+}
+
 void append_csv_field(std::string& out, std::string_view field, char separator) {
   // A field that starts with the byte order mark is quoted too, so that at the start of a file
   // the mark is not taken for one.
-  const char specials[] = {separator, '"', '\r', '\n', '\0'};
-  if (field.find_first_of(specials) == std::string_view::npos && !field.starts_with(utf8_bom)) {
+  // A loop of its own: find_first_of would measure its set and search it for every byte.
+  bool plain = !field.starts_with(utf8_bom);
+  for (std::size_t i = 0; plain && i < field.size(); ++i) {
+    const char c = field[i];
+    plain = c != separator && c != '"' && c != '\r' && c != '\n';
+  }
+  if (plain) {
     out += field;
     return;
   }

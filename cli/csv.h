@@ -25,6 +25,13 @@ struct CsvRecord {
   Problem problem = Problem::none;
 };
 
+// Where a record stands in the bytes CsvReader::next_raw() gives; split_record() then gives its
+// fields.
+struct RawRecord {
+  std::uint64_t line = 0;  // the line the record starts on, from 1
+  bool too_long = false;   // past the record limit: none of its bytes were kept
+};
+
 enum class TextEncoding { utf8, windows_1252 };
 
 // How a file is written: its separator, its encoding and whether it starts with a UTF-8 byte
@@ -95,6 +102,12 @@ class CsvReader {
   // As next(), with `limit` in place of the record limit, and a record past it ends the reading
   // right there, its problem too_long: what follows is never read, so the reader is done.
   bool next_within(CsvRecord& record, std::size_t limit);
+  // As next(), but the record is not split: its bytes as they stand (quotes and all, converted
+  // to UTF-8), without the line break that ends it, are appended to `bytes`, none when it is
+  // past the record limit. Where records end and how lines count are next()'s, and
+  // split_record() gives the very fields next() would have: the reading thread only looks for
+  // where records end, and the splitting is done wherever the bytes go.
+  bool next_raw(std::string& bytes, RawRecord& record);
   bool failed() const { return failed_; }
 
  private:
@@ -120,6 +133,10 @@ class CsvReader {
   bool started_ = false;
   bool failed_ = false;
 };
+
+// The fields of a record's bytes from CsvReader::next_raw(), `separator` its reader's: the
+// fields and problem next() gives for the record, its line left as it was.
+void split_record(std::string_view bytes, char separator, CsvRecord& record);
 
 // Appends one field, quoted when it holds the separator, a quote or a line break, or starts
 // with a byte order mark.

@@ -1187,8 +1187,12 @@ class TestCli : public QObject {
     QTest::newRow("long series past the limit")
         << QStringList{"--duracao", "1000000", "--serie", "%1/s.csv"} << QByteArray() << 16
         << "Erro: memória insuficiente para simular 1000000 minutos.";
+    // Rows within the record limit whose fields take more memory than there is: 500,000 to a
+    // row, each a string of its own.
     QByteArray big = small_batch(4096);
-    for (int i = 0; i < 40; ++i) big += QByteArray(1'000'000, '1') + '\n';
+    QByteArray many_fields;
+    for (int i = 0; i < 500'000; ++i) many_fields += "1,";
+    for (int i = 0; i < 40; ++i) big += many_fields + '\n';
     QTest::newRow("small batch within the limit")
         << QStringList{"lote", "--threads", "4", "-"} << small_batch(4096) << 32 << "";
     QTest::newRow("large rows past the limit")
