@@ -375,6 +375,8 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     outcome.rows += chunk.complete;
     outcome.failed_rows += chunk.failed;
     const bool short_of_memory = chunk.out_of_memory;
+    // The lines of very long records would keep their memory from chunk to chunk.
+    if (chunk.output.capacity() > 8 * options.chunk_bytes) std::string().swap(chunk.output);
     pipeline.release();
     if (short_of_memory) throw std::bad_alloc();
     return true;
