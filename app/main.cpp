@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "orvasta/version.h"
+#include "platform/threads.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -17,8 +18,11 @@ int main(int argc, char* argv[]) {
         stderr);
     return 1;
   }
+  // One heap for every thread: the reports' thread allocates from the window's, which gives a
+  // report's memory back after it; a heap of its own would keep several megabytes of it.
   // The program takes no options: Qt is handed the program's name alone, so its own command-line
   // options (-reverse, -stylesheet, ...) do nothing. Its environment variables still apply.
+  orvasta::platform::bound_thread_heaps(1);
   int qt_argc = 1;
   char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("orvasta"), nullptr};
   QApplication app(qt_argc, qt_argv);

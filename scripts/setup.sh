@@ -17,7 +17,7 @@ group_run="cmake ninja-build g++ pkg-config \
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35"
 # The tests read reports back with Qt PDF and pdftotext, read numbers under a comma-decimal
 # locale, check the installed desktop entry and metainfo, and check the tree's format.
-group_test="qt6-pdf-dev poppler-utils locales desktop-file-utils appstream clang-format-14 ccache"
+group_test="qt6-pdf-dev poppler-utils qpdf locales desktop-file-utils appstream clang-format-14 ccache"
 group_bench="libbenchmark-dev hyperfine time xvfb xauth"
 group_fuzz="clang libclang-rt-14-dev locales"
 # lintian checks the package that make package builds.

@@ -1,20 +1,17 @@
 #pragma once
-// The busy pointer while a handler works: set for the call, restored when it returns or throws.
+// The busy pointer while work is under way: set while this object lives, so that it is restored
+// however the work ends, returning, throwing or finishing later on another thread.
 
 #include <QGuiApplication>
-#include <utility>
 
 namespace orvasta {
 
-template <typename Work>
-void with_busy_cursor(Work&& work) {
-  struct Restore {
-    Restore() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-  } restore;
-  std::forward<Work>(work)();
-}
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 }  // namespace orvasta

@@ -85,6 +85,9 @@ std::unique_ptr<MainWindow> build_main_window() {
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 
+  // Closing the window finishes the report being written, if any, before the program ends.
+  root->installEventFilter(window->simulation_tab);
+
   // Ctrl+Q closes the window, as in other programs of the desktop.
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), root);
   QObject::connect(quit, &QShortcut::activated, root, &QWidget::close);

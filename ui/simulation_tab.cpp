@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,8 +24,6 @@
 #include "output/heap.h"
 #include "output/home_folder.h"
 #include "output/qt_text.h"
-#include "output/report_writer.h"
-#include "ui/busy_cursor.h"
 #include "ui/chart_view.h"
 #include "ui/images.h"
 #include "ui/placement.h"
@@ -66,11 +66,11 @@ void add_mode_button(QButtonGroup* group, QRadioButton* button, SimulationMode m
   group->addButton(button, static_cast<int>(mode));
 }
 
-QString report_line(const std::variant<QString, ReportError>& written) {
-  if (const auto* pdf_path = std::get_if<QString>(&written)) {
-    return QStringLiteral("PDF gerado com sucesso em: ") + *pdf_path;
-  }
-  const ReportError& error = std::get<ReportError>(written);
+QString report_line(const QString& pdf_path) {
+  return QStringLiteral("PDF gerado com sucesso em: ") + pdf_path;
+}
+
+QString report_line(const ReportError& error) {
   const char* step = "";
   switch (error.step) {
     case ReportError::Step::create_folder:
@@ -128,7 +128,7 @@ SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
   chart_view_->setAccessibleDescription(QString::fromUtf8(chart_without_run));
 
   connect(simulate_button_, &QPushButton::clicked, this, &SimulationTab::press_simulate);
-  connect(print_button_, &QPushButton::clicked, this, &SimulationTab::press_print);
+  connect(print_button_, &QPushButton::clicked, this, &SimulationTab::print_to_pdf);
   // The keyboard runs and prints without a walk through every field: Enter in a field, and
   // from anywhere on the tab Ctrl+Return (Ctrl+Enter on the keypad) and Ctrl+P.
   for (QLineEdit* entry : entries_) {
@@ -141,23 +141,33 @@ SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
   };
   shortcut(Qt::CTRL | Qt::Key_Return, &SimulationTab::press_simulate);
   shortcut(Qt::CTRL | Qt::Key_Enter, &SimulationTab::press_simulate);
-  shortcut(Qt::CTRL | Qt::Key_P, &SimulationTab::press_print);
+  shortcut(Qt::CTRL | Qt::Key_P, &SimulationTab::print_to_pdf);
   simulate_button_->setToolTip(QStringLiteral("Simular (Enter)"));
   print_button_->setToolTip(QStringLiteral("Imprimir (Ctrl+P)"));
+}
+
+// The report in progress is written whole before the tab goes, as it is when the window closes.
+SimulationTab::~SimulationTab() { report_.wait(); }
+
+bool SimulationTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == window()) finish_reports();
+  return QFrame::eventFilter(watched, event);
 }
 
 // After each press the results text's last line is in view: a message or a report line would
 // otherwise stand below the visible part of the page.
 void SimulationTab::press_simulate() {
+  if (queued_behind_report(Press::simulate)) return;
   simulate();
   show_results_end();
   // The field that did not read takes the keyboard, once the page has moved.
   if (refused_entry_) refused_entry_->setFocus(Qt::OtherFocusReason);
 }
 
-void SimulationTab::press_print() {
-  with_busy_cursor([this] { print_to_pdf(); });
-  show_results_end();
+bool SimulationTab::queued_behind_report(Press press) {
+  if (!reporting_) return false;
+  waiting_.push_back(press);
+  return true;
 }
 
 void SimulationTab::mark_refused(Field field) {
@@ -268,6 +278,7 @@ void SimulationTab::set_results_text(const QString& text) {
 }
 
 void SimulationTab::simulate() {
+  if (queued_behind_report(Press::simulate)) return;
   FieldTexts texts;
   for (const Field field : all_fields) texts[field] = to_std_string(entries_[field]->text());
   auto parsed = parse_inputs(texts, checked_mode(), ac_check_->isChecked());
@@ -298,6 +309,8 @@ void SimulationTab::simulate() {
 }
 
 void SimulationTab::print_to_pdf() {
+  if (queued_behind_report(Press::print)) return;
+  busy_cursor_.emplace();
   ReportValues values;
   for (const Field field : all_fields) values.field_texts[field] = entries_[field]->text();
   values.mode = checked_mode();
@@ -306,15 +319,56 @@ void SimulationTab::print_to_pdf() {
   values.printed_at = QDateTime::currentDateTime();
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
-  const ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
-  QString line;
+  ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
+  QImage chart_image;
   try {
-    line = report_line(write_report(values, render_chart_image(chart_view_->figure(), 3), place));
+    // Here, on the window's thread, as every drawing of a chart must be; the rest on the report's.
+    chart_image = render_chart_image(chart_view_->figure(), 3);
   } catch (const std::bad_alloc&) {
+    reporting_ = true;
+    report_written(OutOfMemory{});
+    return;
+  }
+  reporting_ = true;
+  report_.start(std::move(values), std::move(chart_image), std::move(place), this,
+                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
+}
+
+// The results text has not changed since the report took it: every press since is waiting.
+void SimulationTab::report_written(ReportOutcome outcome) {
+  report_.wait();
+  reporting_ = false;
+  QString line;
+  if (std::holds_alternative<OutOfMemory>(outcome)) {
     line = QString::fromUtf8("Erro ao gerar o PDF: memória insuficiente.");
+  } else if (auto* error = std::get_if<ReportError>(&outcome)) {
+    line = report_line(*error);
+  } else {
+    line = report_line(std::get<QString>(outcome));
   }
   return_freed_memory();
-  set_results_text(values.results_text + QLatin1Char('\n') + line);
+  set_results_text(results_text_ + QLatin1Char('\n') + line);
+  busy_cursor_.reset();
+  show_results_end();
+  emit reportFinished();
+  // The presses made meanwhile, up to the next report.
+  while (!reporting_ && !waiting_.empty()) {
+    const Press press = waiting_.front();
+    waiting_.pop_front();
+    if (press == Press::simulate) {
+      press_simulate();
+    } else {
+      print_to_pdf();
+    }
+  }
+}
+
+void SimulationTab::finish_reports() {
+  waiting_.clear();
+  if (!reporting_) return;
+  report_.wait();
+  // The report's outcome is waiting in the event queue by now: its line is shown before the end.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void SimulationTab::show_results_end() {

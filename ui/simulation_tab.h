@@ -4,9 +4,13 @@
 
 #include <QFrame>
 #include <QString>
+#include <deque>
+#include <optional>
 
 #include "model/fields.h"
 #include "model/inputs.h"
+#include "output/report_job.h"
+#include "ui/busy_cursor.h"
 #include "ui/scrollable_page.h"
 
 class QButtonGroup;
@@ -24,11 +28,21 @@ class ChartView;
 // Built with the form's default texts, "Acúmulo" selected, the air-conditioning off and the
 // chart empty. The tab keeps the results box's whole text itself (the last run's text or
 // message, then a line per report since); the box only shows it, and each report copies it.
+//
+// A report is written on a thread of its own once its chart image is drawn: the window goes on
+// answering meanwhile, under the busy pointer. Presses of "Simular" and "Imprimir" made while a
+// report is written wait, in order, until it is done; each then reads the form and the results
+// text as they are when it runs, so the results box, the chart and the reports never mix two
+// runs. Closing the window finishes the report in progress and drops the presses waiting.
 class SimulationTab : public QFrame {
   Q_OBJECT
 
  public:
   explicit SimulationTab(QWidget* parent = nullptr);
+  ~SimulationTab() override;
+
+  // A report is being written (and presses may be waiting behind it).
+  bool reporting() const { return reporting_; }
 
   const QString& results_text() const { return results_text_; }
   SimulationMode checked_mode() const;
@@ -45,17 +59,32 @@ class SimulationTab : public QFrame {
   // Reads the form, runs the model, shows the results text and redraws the chart; a refused
   // text or a scenario that cannot run only replaces the results text.
   void simulate();
-  // Writes the report of what the tab shows and appends a line naming the outcome.
+  // Writes the report of what the tab shows and, once it is written, appends a line naming the
+  // outcome (reportFinished follows).
   void print_to_pdf();
 
+ signals:
+  // A report's line is in the results text, and the presses that waited for it have run up to
+  // the next report, if any.
+  void reportFinished();
+
+ protected:
+  // Watches the window the tab stands in: its closing finishes the report in progress.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  enum class Press { simulate, print };
   void build_form(QGridLayout* form);
   void build_mode_box(QGridLayout* form);
   void build_results_box(QGridLayout* form);
   void set_results_text(const QString& text);
-  // A press of "Simular" or "Imprimir", by the button, Enter in a field or a shortcut.
+  // A press of "Simular", by the button, Enter in a field or a shortcut.
   void press_simulate();
-  void press_print();
+  // True when `press` has to wait for the report in progress: it is then queued.
+  bool queued_behind_report(Press press);
+  void report_written(ReportOutcome outcome);
+  // Finishes the report in progress at once, its line included, and drops the waiting presses.
+  void finish_reports();
   // Marks the field that did not read (focus, a red frame and the reason for screen readers)
   // until its text changes.
   void mark_refused(Field field);
@@ -75,6 +104,10 @@ class SimulationTab : public QFrame {
   ChartView* chart_view_ = nullptr;
   QString results_text_;
   QLineEdit* refused_entry_ = nullptr;
+  ReportJob report_;
+  bool reporting_ = false;
+  std::optional<BusyCursor> busy_cursor_;  // while a report is written
+  std::deque<Press> waiting_;              // pressed while a report is written, in order
 };
 
 }  // namespace orvasta

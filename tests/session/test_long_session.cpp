@@ -56,6 +56,8 @@ class TestLongSession : public QObject {
     for (int report = 0; report < 200; ++report) {
       QTest::mouseClick(tab.print_button(), Qt::LeftButton);
     }
+    // The presses made while the first report was written ran one after the other.
+    testing::wait_for_reports(tab);
     [[maybe_unused]] const qint64 at_end = resident_bytes();
 
     const QString folder = home.filePath(QStringLiteral("Documents/Orvasta"));

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
 
+#include "platform/threads.h"
 #include "tests/support/form_texts.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -23,6 +25,15 @@ T* find_in(const QWidget* parent, const QString& name) {
   T* widget = parent->findChild<T*>(name);
   if (!widget) qFatal("no widget %s in %s", qPrintable(name), qPrintable(parent->objectName()));
   return widget;
+}
+
+// Returns once `tab` writes no report: every report pressed for is written with its line shown,
+// and the presses made meanwhile have run. Every press that may print ends with this.
+inline void wait_for_reports(SimulationTab& tab) {
+  QSignalSpy finished(&tab, &SimulationTab::reportFinished);
+  while (tab.reporting()) {
+    if (!finished.wait(120000)) qFatal("a report was not finished within two minutes");
+  }
 }
 
 struct WindowFixture {
@@ -45,8 +56,10 @@ struct WindowFixture {
   QLineEdit* entry(int index) const { return entry(entry_names[index]); }
   QLabel* results() const { return w->simulation_tab->results_label(); }
   QString results_text() const { return results()->text(); }
+  // A press and its outcome: a report is waited for.
   void press(const char* button) const {
     QTest::mouseClick(find_in<QPushButton>(tab(), QString::fromLatin1(button)), Qt::LeftButton);
+    wait_for_reports(*w->simulation_tab);
   }
   void simulate() const { press("simulate_button"); }
   void print() const { press("print_button"); }
@@ -88,15 +101,16 @@ inline double contrast_ratio(const QColor& a, const QColor& b) {
 
 }  // namespace orvasta::testing
 
-// QTEST_MAIN with the program's style and Qt's Portuguese texts installed before the test
-// object exists, as the program's main installs them before the window.
-#define ORVASTA_GUI_TEST_MAIN(TestObject)    \
-  int main(int argc, char* argv[]) {         \
-    QApplication app(argc, argv);            \
-    app.setAttribute(Qt::AA_Use96Dpi, true); \
-    orvasta::install_style(app);             \
-    orvasta::install_qt_translations(app);   \
-    TestObject tc;                           \
-    QTEST_SET_MAIN_SOURCE_PATH               \
-    return QTest::qExec(&tc, argc, argv);    \
+// QTEST_MAIN with the program's heap bound, style and Qt's Portuguese texts installed before
+// the test object exists, as the program's main installs them before the window.
+#define ORVASTA_GUI_TEST_MAIN(TestObject)     \
+  int main(int argc, char* argv[]) {          \
+    orvasta::platform::bound_thread_heaps(1); \
+    QApplication app(argc, argv);             \
+    app.setAttribute(Qt::AA_Use96Dpi, true);  \
+    orvasta::install_style(app);              \
+    orvasta::install_qt_translations(app);    \
+    TestObject tc;                            \
+    QTEST_SET_MAIN_SOURCE_PATH                \
+    return QTest::qExec(&tc, argc, argv);     \
   }

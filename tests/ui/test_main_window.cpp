@@ -314,6 +314,7 @@ class TestMainWindow : public QObject {
     QTest::keyClick(radio, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(win.results_text(), run);
     QTest::keyClick(radio, Qt::Key_P, Qt::ControlModifier);
+    wait_for_reports(*win.w->simulation_tab);
     QVERIFY(win.results_text().startsWith(run + QStringLiteral("\nPDF gerado com sucesso em: ")));
     QTest::keyClick(win.entry("volume_entry"), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(!win.w->root->isVisible());
@@ -665,24 +666,123 @@ class TestMainWindow : public QObject {
   // The busy pointer shows while the work runs and is gone after it, also when it throws.
   void busy_cursor_while_working() {
     std::optional<Qt::CursorShape> during;
-    with_busy_cursor([&] {
+    {
+      const BusyCursor busy;
       if (const QCursor* cursor = QGuiApplication::overrideCursor()) during = cursor->shape();
-    });
+    }
     QCOMPARE(during, std::optional(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             with_busy_cursor([] { throw std::runtime_error("failed"); }));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, [] {
+      const BusyCursor busy;
+      throw std::runtime_error("failed");
+    }());
     QVERIFY(!QGuiApplication::overrideCursor());
-    // Through the window, a report that fails leaves the ordinary pointer behind too.
+    // Through the window, a report that fails leaves the ordinary pointer behind too; it is the
+    // busy one until the report is done.
     QTemporaryDir home;
     testing::set_home(home.path());
     QFile blocker(home.filePath(QStringLiteral("Documents")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Window win;
-    win.print();
+    QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
+                      Qt::LeftButton);
+    QVERIFY(win.w->simulation_tab->reporting());
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    wait_for_reports(*win.w->simulation_tab);
     QVERIFY(win.results_text().contains(QStringLiteral("Erro ao gerar o PDF")));
     QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  // While a report is written the window answers: typing goes into the form, and presses of
+  // "Simular" and "Imprimir" wait, then run in order, each reading the form and the results text
+  // as they stand when it runs. A second report copies the first one's line.
+  void presses_during_a_report_run_after_it() {
+    QTemporaryDir home;
+    testing::set_home(home.path());
+    const QString pdf = QDir::toNativeSeparators(home.filePath("Documents/Orvasta/OrvASTA.pdf"));
+    const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
+    Window win;
+    QVERIFY(win.show());
+    win.press("simulate_button");
+    SimulationTab* tab = win.w->simulation_tab;
+    QStringList shown;  // the results text as each report ends
+    QStringList kept;   // each report
+    connect(tab, &SimulationTab::reportFinished, this, [&] {
+      shown << win.results_text();
+      kept << keep_report(pdf);
+    });
+    const auto click = [&](const char* button) {
+      QTest::mouseClick(find_in<QPushButton>(win.tab(), QString::fromLatin1(button)),
+                        Qt::LeftButton);
+    };
+    click("print_button");
+    QVERIFY(tab->reporting());
+    click("print_button");
+    QLineEdit* duration = win.entry("duration_entry");
+    duration->selectAll();
+    QTest::keyClicks(duration, QStringLiteral("120"));
+    QCOMPARE(duration->text(), QStringLiteral("120"));
+    click("simulate_button");
+    click("print_button");
+    QTest::keyClick(duration, Qt::Key_Backspace);
+    // Nothing has run yet: the box and the chart are the first run's.
+    QCOMPARE(win.results_text(), default_summary);
+    QCOMPARE(win.curve().size(), 61);
+    QVERIFY(tab->reporting());
+    QVERIFY(QGuiApplication::overrideCursor());
+
+    wait_for_reports(*tab);
+    disconnect(tab, &SimulationTab::reportFinished, this, nullptr);
+    // The run read "12", as the field held when it ran, not "120" as when it was pressed.
+    const QString run_of_12 = summary("600.00", "774.07", "190.91", "15.91");
+    QCOMPARE(shown, (QStringList{default_summary + "\n" + success,
+                                 default_summary + "\n" + success + "\n" + success,
+                                 run_of_12 + "\n" + success}));
+    QCOMPARE(win.curve().size(), 13);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(kept.size(), 3);
+    for (const QString& file : kept) QVERIFY(!file.isEmpty());
+    ORVASTA_READ_REPORT(second, kept[1]);
+    QCOMPARE(second.join("\n").count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
+    ORVASTA_READ_REPORT(third, kept[2]);
+    const QString text = third.join("\n");
+    QVERIFY(text.contains(QString::fromUtf8("Duração (min) 12")));
+    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 774.07 ppm")));
+    QVERIFY(!text.contains(QStringLiteral("PDF gerado")));
+  }
+
+  // Closing the window while a report is written: the report is finished whole, its line shown,
+  // and the presses waiting behind it are dropped.
+  void closing_finishes_the_report_and_drops_the_rest() {
+    QTemporaryDir home;
+    testing::set_home(home.path());
+    const QString folder = home.filePath("Documents/Orvasta");
+    const QString pdf = QDir::toNativeSeparators(folder + "/OrvASTA.pdf");
+    Window win;
+    QVERIFY(win.show());
+    win.press("simulate_button");
+    QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
+                      Qt::LeftButton);
+    win.entry("duration_entry")->setText(QStringLiteral("120"));
+    QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("simulate_button")),
+                      Qt::LeftButton);
+    QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
+                      Qt::LeftButton);
+    QVERIFY(win.w->simulation_tab->reporting());
+    QVERIFY(win.w->root->close());
+    QVERIFY(!win.w->simulation_tab->reporting());
+    QCOMPARE(win.results_text(), default_summary + "\nPDF gerado com sucesso em: " + pdf);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCoreApplication::processEvents();
+    QVERIFY(!win.w->simulation_tab->reporting());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("OrvASTA.pdf")});
+    ORVASTA_READ_REPORT(pages, pdf);
+    const QString text = pages.join("\n");
+    QVERIFY(text.contains(QString::fromUtf8("Duração (min) 60")));
+    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
   }
 
   // No minimum size: the window is as small as it is asked to be, shown or not.

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "tests/support/home.h"
+#include "tests/support/window.h"
 #include "ui/images.h"
 #include "ui/main_window.h"
 
@@ -80,6 +81,7 @@ class TestPrintToPdf : public QObject {
     }
     const auto window = build_main_window();
     window->simulation_tab->print_button()->click();
+    testing::wait_for_reports(*window->simulation_tab);
     line.replace(QStringLiteral("%h"), root_->path());
     const QString path = line.mid(line.indexOf(QLatin1Char('/')));
     const QString expected =
@@ -94,6 +96,7 @@ class TestPrintToPdf : public QObject {
     QVERIFY(QDir().mkpath(later));
     testing::set_home(later);
     window->simulation_tab->print_button()->click();
+    testing::wait_for_reports(*window->simulation_tab);
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
   }
 
@@ -112,6 +115,7 @@ class TestPrintToPdf : public QObject {
                        banner.save(QDir(installed).filePath(QStringLiteral("orvasta.png")));
     const auto window = build_main_window();
     window->simulation_tab->print_button()->click();
+    testing::wait_for_reports(*window->simulation_tab);
     QDir(installed).removeRecursively();
     QVERIFY(saved);
     QCOMPARE(window->logo_label->pixmap().size(), QSize(40, 40));
