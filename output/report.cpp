@@ -233,6 +233,9 @@ bool has_long_unbroken_run(const ReportValues& values) {
 // away but still in the file's text, at the bottom of the page before.
 void print_pages(QTextDocument& document, QPdfWriter& writer) {
   QPainter painter(&writer);
+  // The chart is a line drawing: embedded as its own pixels (Flate), not re-encoded as a JPEG,
+  // which blurs its lines and text and costs about as much time.
+  painter.setRenderHint(QPainter::LosslessImageRendering);
   const QSizeF page = document.pageSize();
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette.setColor(QPalette::Text, Qt::black);

@@ -1,5 +1,7 @@
 // The report document, built from values alone and read back: its content and its layout.
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "model/series.h"
@@ -164,6 +166,59 @@ class TestReport : public QObject {
     ORVASTA_READ_REPORT(pages, saved(build_report(values, chart_image(), QImage())));
     const QString text = pages.join("\n");
     QVERIFY2(text.contains(shown), qPrintable(text));
+  }
+
+  // The chart is embedded losslessly, pixel for pixel, and the file passes qpdf's structural
+  // check. Both tools are poppler's and qpdf's; without them (Windows) the checks are skipped.
+  void the_chart_is_embedded_losslessly_in_a_sound_file() {
+    QImage chart = chart_image();
+    {
+      QPainter painter(&chart);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(Qt::blue, 5));
+      painter.drawEllipse(300, 300, 900, 700);  // shades of blue that a JPEG would alter
+      painter.setFont(QFont(QStringLiteral("Helvetica"), 60));
+      painter.drawText(1300, 400, QStringLiteral("1374.49 ppm"));
+    }
+    QImage logo(400, 200, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    const QString path = saved(build_report(default_values(), chart, logo));
+    QVERIFY(!path.isEmpty());
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (qpdf.isEmpty() || pdfimages.isEmpty())
+      QSKIP("qpdf or pdfimages is not installed (sh scripts/setup.sh test installs both)");
+    QProcess check;
+    check.start(qpdf, {QStringLiteral("--check"), path});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAll().constData());
+
+    QProcess list;
+    list.start(pdfimages, {QStringLiteral("-list"), path});
+    QVERIFY(list.waitForFinished(60000) && list.exitCode() == 0);
+    // "page num type width height color comp bpc enc ...": the encoding is "image" for Flate.
+    const QStringList rows = QString::fromLatin1(list.readAllStandardOutput()).split(u'\n');
+    QStringList charts;
+    for (const QString& row : rows) {
+      const QStringList columns = row.simplified().split(u' ');
+      if (columns.size() > 8 && columns[3] == "2400" && columns[4] == "1800") {
+        charts << columns[2] + ' ' + columns[5] + ' ' + columns[8];
+      }
+    }
+    QCOMPARE(charts, QStringList{QStringLiteral("image rgb image")});
+
+    QProcess extract;
+    const QString prefix = out_->filePath(QStringLiteral("embedded"));
+    extract.start(pdfimages, {QStringLiteral("-png"), path, prefix});
+    QVERIFY(extract.waitForFinished(60000) && extract.exitCode() == 0);
+    QImage embedded;
+    for (const QString& name : QDir(out_->path()).entryList({QStringLiteral("embedded-*.png")})) {
+      const QImage image(out_->filePath(name));
+      if (image.size() == chart.size()) embedded = image;
+    }
+    QVERIFY(!embedded.isNull());
+    QCOMPARE(embedded.convertToFormat(QImage::Format_RGB32), chart);
   }
 
   // A huge logo is embedded at its printed size, not at its own: the report is no larger than
