@@ -1,83 +1,210 @@
 #include "output/png_file.h"
 
-#include <png.h>
+#include <zlib.h>
 
-#include <QtGlobal>
+#include <QtEndian>
+#include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <new>
+#include <optional>
+#include <thread>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace orvasta {
 namespace {
 
-// Called from inside libpng, whose C frames no exception may cross: a failed allocation is
-// reported through libpng's own error path, which jumps back to encode_rows. The jump is made
-// after the handler is left, so that the exception is done with first.
-void append_bytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
-  bool appended = true;
-  try {
-    out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-  } catch (const std::bad_alloc&) {
-    appended = false;
+constexpr int most_strips = 8;
+// Fewer rows than this per strip would cost more in flushes and threads than they save.
+constexpr int least_rows_per_strip = 64;
+// zlib's state lives on the heap: a strip's thread needs little stack.
+constexpr std::size_t strip_stack_bytes = 256 * 1024;
+
+using Bytes = std::vector<unsigned char>;
+
+// Rows [first, end) filtered and deflated as one part of the image's zlib stream: raw deflate
+// data, ending on a full flush (byte-aligned, nothing carried over to the next part) or, for the
+// last part, on the stream's end.
+struct Strip {
+  int first = 0;
+  int end = 0;
+  bool last = false;
+  Bytes deflated;
+  uLong adler = 1;  // of the strip's filtered bytes
+  uLong filtered_bytes = 0;
+  bool done = false;
+};
+
+// One row's 8-bit R, G, B bytes.
+void rgb_row(const QImage& image, int y, unsigned char* out) {
+  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  for (int x = 0; x < image.width(); ++x) {
+    *out++ = static_cast<unsigned char>(qRed(pixels[x]));
+    *out++ = static_cast<unsigned char>(qGreen(pixels[x]));
+    *out++ = static_cast<unsigned char>(qBlue(pixels[x]));
   }
-  if (!appended) png_error(png, "out of memory");
 }
 
-void no_flush(png_structp) {}
-
-// libpng reports a fatal error by jumping back here; only plain values live in this frame, so
-// the jump skips no destructor. `rows` and `out` belong to the caller.
-bool encode_rows(const QImage& image, const png_bytep* rows, int dots_per_inch, QByteArray* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// Feeds z's input to deflate with `flush` until it is all taken (and, for Z_FINISH, the stream
+// ended), growing `out` as needed.
+bool pump(z_stream& z, Bytes& out, int flush) {
+  for (;;) {
+    if (z.avail_out == 0) {
+      const std::size_t used = out.size();
+      out.resize(used + used / 2 + 4096);
+      z.next_out = out.data() + used;
+      z.avail_out = static_cast<uInt>(out.size() - used);
+    }
+    const int status = deflate(&z, flush);
+    if (status == Z_STREAM_ERROR) return false;
+    if (flush == Z_FINISH ? status == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) {
+      return true;
+    }
   }
-  png_set_write_fn(png, out, append_bytes, no_flush);
-  // "Up" alone: adaptive filtering tries all five filters on every row, most of the encoder's
-  // cost, and gains little on a chart of flat areas. Level 1 compresses such rows nearly as well.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
-               static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  const auto dots_per_metre = static_cast<png_uint_32>(std::lround(dots_per_inch / 0.0254));
-  png_set_pHYs(png, info, dots_per_metre, dots_per_metre, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  // The rows are 32-bit 0xffRRGGBB words: libpng drops the filler byte and, in memory order
-  // B, G, R on little-endian machines, swaps red and blue.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-  png_set_bgr(png);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);
-#else
-  png_set_filler(png, 0, PNG_FILLER_BEFORE);
-#endif
-  png_write_image(png, const_cast<png_bytepp>(rows));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+}
+
+// Filters each row with "Up" (its bytes less those of the row above; the first row as it is)
+// and deflates the strip. Runs on a thread of its own: nothing here may throw out.
+void compress_strip(const QImage& rgb, Strip& strip) noexcept {
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  try {
+    const std::size_t width_bytes = static_cast<std::size_t>(rgb.width()) * 3;
+    Bytes above(width_bytes);
+    Bytes row(width_bytes);
+    Bytes filtered(width_bytes + 1);
+    strip.deflated.resize(
+        deflateBound(&z, static_cast<uLong>((strip.end - strip.first) * filtered.size())) + 64);
+    z.next_out = strip.deflated.data();
+    z.avail_out = static_cast<uInt>(strip.deflated.size());
+    if (strip.first > 0) rgb_row(rgb, strip.first - 1, above.data());
+    bool ok = true;
+    for (int y = strip.first; ok && y < strip.end; ++y) {
+      rgb_row(rgb, y, row.data());
+      filtered[0] = y == 0 ? 0 : 2;
+      for (std::size_t i = 0; i < width_bytes; ++i) {
+        filtered[i + 1] =
+            static_cast<unsigned char>(y == 0 ? row[i] : static_cast<unsigned>(row[i] - above[i]));
+      }
+      strip.adler = adler32(strip.adler, filtered.data(), static_cast<uInt>(filtered.size()));
+      strip.filtered_bytes += static_cast<uLong>(filtered.size());
+      z.next_in = filtered.data();
+      z.avail_in = static_cast<uInt>(filtered.size());
+      const int flush = y + 1 < strip.end ? Z_NO_FLUSH : strip.last ? Z_FINISH : Z_FULL_FLUSH;
+      ok = pump(z, strip.deflated, flush);
+      std::swap(above, row);
+    }
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    strip.done = ok;
+  } catch (const std::bad_alloc&) {
+  }
+  deflateEnd(&z);
+}
+
+void put_u32(QByteArray& out, quint32 value) {
+  const quint32 big = qToBigEndian(value);
+  out.append(reinterpret_cast<const char*>(&big), 4);
+}
+
+// A chunk: its length, type, data and the CRC of type and data.
+void put_chunk(QByteArray& out, const char* type, const QByteArray& data) {
+  put_u32(out, static_cast<quint32>(data.size()));
+  const qsizetype start = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const auto* typed = reinterpret_cast<const Bytef*>(out.constData() + start);
+  put_u32(out, static_cast<quint32>(crc32(0, typed, static_cast<uInt>(out.size() - start))));
+}
+
+int strip_count(int rows, int asked) {
+  int count = asked;
+  if (count <= 0) {
+    count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, most_strips);
+    count = std::min(count, std::max(1, rows / least_rows_per_strip));
+  }
+  return std::clamp(count, 1, rows);
+}
+
+QByteArray encode(const QImage& rgb, int dots_per_inch, int asked_strips) {
+  const int rows = rgb.height();
+  std::vector<Strip> strips(static_cast<std::size_t>(strip_count(rows, asked_strips)));
+  const int count = static_cast<int>(strips.size());
+  for (int i = 0; i < count; ++i) {
+    Strip& strip = strips[static_cast<std::size_t>(i)];
+    strip.first = static_cast<int>(static_cast<qint64>(rows) * i / count);
+    strip.end = static_cast<int>(static_cast<qint64>(rows) * (i + 1) / count);
+    strip.last = i + 1 == count;
+  }
+  {
+    // Every strip but the first on a thread of its own, or here when the system gives none.
+    std::vector<platform::Thread> threads;
+    threads.reserve(strips.size());
+    for (std::size_t i = 1; i < strips.size(); ++i) {
+      Strip& strip = strips[i];
+      auto started = platform::Thread::start([&rgb, &strip] { compress_strip(rgb, strip); },
+                                             strip_stack_bytes);
+      if (started) {
+        threads.push_back(std::move(*started));
+      } else {
+        compress_strip(rgb, strip);
+      }
+    }
+    compress_strip(rgb, strips.front());
+  }  // joined
+  std::size_t deflated = 0;
+  for (const Strip& strip : strips) {
+    if (!strip.done) return {};
+    deflated += strip.deflated.size();
+  }
+
+  QByteArray png;
+  png.reserve(static_cast<qsizetype>(deflated) + 128);
+  png.append("\x89PNG\r\n\x1a\n", 8);
+  QByteArray header;
+  put_u32(header, static_cast<quint32>(rgb.width()));
+  put_u32(header, static_cast<quint32>(rows));
+  // 8 bits per sample, truecolour, deflate, adaptive filtering, no interlace.
+  header.append("\x08\x02\x00\x00\x00", 5);
+  put_chunk(png, "IHDR", header);
+  QByteArray physical;
+  const auto dots_per_metre = static_cast<quint32>(std::lround(dots_per_inch / 0.0254));
+  put_u32(physical, dots_per_metre);
+  put_u32(physical, dots_per_metre);
+  physical.append('\x01');  // per metre
+  put_chunk(png, "pHYs", physical);
+  // The zlib stream: its header (deflate, 32 KiB window, fastest level), the strips' data in
+  // order, and the Adler-32 of all the filtered bytes, combined from the strips' own.
+  QByteArray stream;
+  stream.reserve(static_cast<qsizetype>(deflated) + 6);
+  stream.append("\x78\x01", 2);
+  uLong adler = strips.front().adler;
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    const Strip& strip = strips[i];
+    stream.append(reinterpret_cast<const char*>(strip.deflated.data()),
+                  static_cast<qsizetype>(strip.deflated.size()));
+    if (i > 0) {
+      adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filtered_bytes));
+    }
+  }
+  put_u32(stream, static_cast<quint32>(adler));
+  put_chunk(png, "IDAT", stream);
+  put_chunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace
 
-QByteArray encode_png(const QImage& image, int dots_per_inch) {
+QByteArray encode_png(const QImage& image, int dots_per_inch, int strips) {
   if (image.isNull()) return {};
-  const QImage rgb =
-      image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(rgb.height()));
-  for (int y = 0; y < rgb.height(); ++y) {
-    // libpng only reads the rows; constBits keeps the image from detaching.
-    rows[static_cast<std::size_t>(y)] =
-        const_cast<png_bytep>(rgb.constBits() + static_cast<qsizetype>(y) * rgb.bytesPerLine());
+  try {
+    const QImage rgb = image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    return encode(rgb, dots_per_inch, strips);
+  } catch (const std::bad_alloc&) {
+    return {};
   }
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(rgb.width()) * rgb.height() / 8);
-  if (!encode_rows(rgb, rows.data(), dots_per_inch, &out)) return {};
-  return out;
 }
 
 }  // namespace orvasta

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <new>
+#include <optional>
 
 #include "output/heap.h"
 #include "output/image_file.h"
 #include "output/png_file.h"
+#include "platform/threads.h"
 
 namespace orvasta {
 namespace {
@@ -18,6 +21,8 @@ constexpr int chart_dots_per_inch = 300;
 constexpr int largest_logo_side_px = 8192;
 constexpr std::string_view chart_name = "orvasta_chart.png";
 constexpr std::string_view report_name = "OrvASTA.pdf";
+// The chart image's encoding keeps its state on the heap; its file work needs little stack.
+constexpr std::size_t saving_stack_bytes = 1024 * 1024;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -77,24 +82,41 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
   if (std::get<platform::FolderLock>(lock).holds())
     folder.remove_leftovers({report_name, chart_name});
 
+  // The logo is read first, so that the document can be built while the chart image is encoded
+  // and written beside it; the failures are still reported in the order of the steps: the chart
+  // image's, then the logo's, then the check of the image.
+  std::variant<QImage, platform::Error> logo;
+  const QString logo_path = QDir(place.working_dir).filePath(QStringLiteral("orvasta.png"));
+  if (QFileInfo::exists(logo_path)) logo = read_image_file(logo_path, largest_logo_side_px);
+
   const QString chart_filename = QString::fromUtf8(chart_name.data(), chart_name.size());
-  auto saved = save_figure_in(folder, chart_image, chart_filename);
-  if (auto* error = std::get_if<ReportError>(&saved)) return *error;
-  const WrittenImage& chart = std::get<WrittenImage>(saved);
+  std::optional<std::variant<WrittenImage, ReportError>> saved;
+  bool saving_ran_out_of_memory = false;
+  const auto save = [&] {
+    try {
+      saved = save_figure_in(folder, chart_image, chart_filename);
+    } catch (const std::bad_alloc&) {
+      saving_ran_out_of_memory = true;
+    }
+  };
+  QByteArray pdf;
+  {
+    std::optional<platform::Thread> saving = platform::Thread::start(save, saving_stack_bytes);
+    if (!saving) save();
+    if (const auto* image = std::get_if<QImage>(&logo)) {
+      pdf = build_report(values, chart_image, *image);
+    }
+  }  // joined
+  if (saving_ran_out_of_memory) throw std::bad_alloc();
+  if (auto* error = std::get_if<ReportError>(&*saved)) return *error;
+  const WrittenImage& chart = std::get<WrittenImage>(*saved);
   const auto fail = [&](ReportError error) {
     // Deleted by name, as it is after a report.
     folder.remove(chart_name);
     return error;
   };
-
-  QImage logo;
-  const QString logo_path = QDir(place.working_dir).filePath(QStringLiteral("orvasta.png"));
-  if (QFileInfo::exists(logo_path)) {
-    auto read = read_image_file(logo_path, largest_logo_side_px);
-    if (const auto* error = std::get_if<platform::Error>(&read)) {
-      return fail(error_at(Step::read_image, logo_path, *error));
-    }
-    logo = std::get<QImage>(std::move(read));
+  if (const auto* error = std::get_if<platform::Error>(&logo)) {
+    return fail(error_at(Step::read_image, logo_path, *error));
   }
   // The chart's pixels are the ones just encoded: once the file checks out as those bytes they
   // are taken from memory rather than decoded again.
@@ -103,7 +125,6 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
                          "the chart image was removed or changed"));
   }
 
-  const QByteArray pdf = build_report(values, chart_image, logo);
   auto replaced = folder.replace_regular(report_name, bytes_of(pdf));
   if (const platform::Error* error = platform::error_of(replaced)) {
     return fail(error_at(Step::write_report, pdf_path, *error));

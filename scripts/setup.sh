@@ -11,9 +11,9 @@ set -eu
 
 # Building and running the program. The running program needs the fonts (it asks for Arial,
 # Helvetica and Verdana by name, which these faces stand in for), Qt's own translations and
-# libpng; Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not depend on.
+# zlib; Qt Charts' CMake files need Qt OpenGL's, which qt6-charts-dev does not depend on.
 group_run="cmake ninja-build g++ pkg-config \
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libpng-dev qt6-translations-l10n \
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev zlib1g-dev qt6-translations-l10n \
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35"
 # The tests read reports back with Qt PDF and pdftotext, read numbers under a comma-decimal
 # locale, check the installed desktop entry and metainfo, and check the tree's format.

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 #include <future>
 #include <thread>
@@ -103,25 +104,39 @@ class TestReportWriter : public QObject {
     mount_.clear();
   }
 
-  // The encoder's file reads back pixel for pixel, with its 300 dpi.
+  // The encoder's file reads back pixel for pixel, with its 300 dpi, however many strips its rows
+  // were compressed in: one zlib stream whose checksum holds, the filtered rows' size exactly.
   void encoded_png_reads_back_identical_data() {
     QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("strips");  // 0: as many as the machine gives
     QImage noise(301, 7, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
       for (int x = 0; x < noise.width(); ++x) {
         noise.setPixel(x, y, 0xff000000u | QRandomGenerator::global()->generate());
       }
     }
+    QImage tall_noise(97, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < tall_noise.height(); ++y) {
+      for (int x = 0; x < tall_noise.width(); ++x) {
+        tall_noise.setPixel(x, y, 0xff000000u | QRandomGenerator::global()->generate());
+      }
+    }
     QImage one(1, 1, QImage::Format_RGB32);
     one.fill(QColor(1, 2, 3));
-    QTest::newRow("one pixel") << one;
-    QTest::newRow("noise, odd width") << noise;
-    QTest::newRow("24-bit input") << noise.convertToFormat(QImage::Format_RGB888);
-    QTest::newRow("chart size") << chart_image();
+    QTest::newRow("one pixel") << one << 0;
+    QTest::newRow("one pixel, more strips than rows") << one << 4;
+    QTest::newRow("noise, odd width") << noise << 0;
+    QTest::newRow("noise, a strip per row") << noise << 7;
+    QTest::newRow("24-bit input") << noise.convertToFormat(QImage::Format_RGB888) << 0;
+    QTest::newRow("chart size") << chart_image() << 0;
+    QTest::newRow("chart size, one stream") << chart_image() << 1;
+    QTest::newRow("chart size, 3 strips") << chart_image() << 3;
+    QTest::newRow("noise, 1000 rows in 8 strips") << tall_noise << 8;
   }
   void encoded_png_reads_back_identical() {
     QFETCH(QImage, image);
-    QByteArray png = encode_png(image, 300);
+    QFETCH(int, strips);
+    QByteArray png = encode_png(image, 300, strips);
     QBuffer buffer(&png);
     QImageReader reader(&buffer, "png");
     const QImage back = reader.read();
@@ -130,6 +145,20 @@ class TestReportWriter : public QObject {
     QCOMPARE(qRound(back.dotsPerMeterY() * 0.0254), 300);
     QCOMPARE(back.convertToFormat(QImage::Format_RGB32),
              image.convertToFormat(QImage::Format_RGB32));
+    // The chunks in order; the image data's stream inflates whole, its Adler-32 checked.
+    QStringList chunks;
+    QByteArray stream;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+      const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
+      chunks << QString::fromLatin1(png.mid(at + 4, 4));
+      if (chunks.last() == QLatin1String("IDAT")) stream += png.mid(at + 8, length);
+      at += 12 + length;
+    }
+    QCOMPARE(chunks, (QStringList{"IHDR", "pHYs", "IDAT", "IEND"}));
+    const qsizetype filtered = static_cast<qsizetype>(image.height()) * (1 + 3 * image.width());
+    QByteArray sized(4, '\0');
+    qToBigEndian(static_cast<quint32>(filtered), sized.data());
+    QCOMPARE(qUncompress(sized + stream).size(), filtered);
   }
 
   // The chart as it is saved: 2400 × 1800 at 300 dpi, replacing an earlier file.
