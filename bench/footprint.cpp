@@ -4,6 +4,7 @@
 // run costs (runs 1 against idle) and what later runs add to it (runs 5 against runs 1).
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -27,12 +28,15 @@ int main(int argc, char* argv[]) {
   const auto window = orvasta::build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  window->simulation_tab->entry(orvasta::Field::duration)->setText(QStringLiteral("1000000"));
+  window->root->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
+      ->setText(QStringLiteral("1000000"));
+  auto* simulate = window->root->findChild<QPushButton*>(QStringLiteral("simulate_button"));
+  auto* chart = window->root->findChild<QChartView*>(QStringLiteral("canvas"));
   for (int run = 0; run < runs; ++run) {
-    window->simulation_tab->simulate_button()->click();
+    simulate->click();
     QCoreApplication::processEvents();
     // A refused form would measure nothing.
-    const auto* curve = window->chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
+    const auto* curve = chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
     if (!curve || curve->count() == 0 || curve->points().last().x() != 1'000'000.0) return 1;
   }
   return 0;

@@ -3,15 +3,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QValueAxis>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -19,9 +28,13 @@
 #include "model/scenario.h"
 #include "output/chart_image.h"
 #include "output/home_folder.h"
+#include "output/png_file.h"
 #include "output/report_writer.h"
+#include "platform/threads.h"
 #include "tests/support/chart_frame.h"
+#include "ui/chart_view.h"
 #include "ui/main_window.h"
+#include "ui/simulation_tab.h"
 #include "ui/style.h"
 #include "ui/translations.h"
 
@@ -128,46 +141,153 @@ void qimagewriter_write(benchmark::State& state) {
   }
 }
 
+SimulationTab& tab_of(const MainWindow& window) {
+  return *window.root->findChild<SimulationTab*>(QStringLiteral("simulation_tab"));
+}
+
+ChartView& chart_of(const MainWindow& window) {
+  return *window.root->findChild<ChartView*>(QStringLiteral("canvas"));
+}
+
+QString results_of(const MainWindow& window) {
+  return window.root->findChild<QLabel*>(QStringLiteral("results_label"))->text();
+}
+
 std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
   auto window = build_main_window();
   window->root->show();
   QCoreApplication::processEvents();
-  window->simulation_tab->entry(Field::duration)->setText(QString::number(minutes));
+  window->root->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
+      ->setText(QString::number(minutes));
   return window;
 }
 
 // One press of "Simular", until the window has repainted what changed.
 void simulate_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
-  window->simulation_tab->simulate();
+  SimulationTab& tab = tab_of(*window);
+  tab.simulate();
   QCoreApplication::processEvents();
-  if (window->chart->x_axis()->max() < static_cast<double>(state.range(0))) {
+  if (chart_of(*window).x_axis()->max() < static_cast<double>(state.range(0))) {
     state.SkipWithError("the form was refused");
   }
   for (auto _ : state) {
-    window->simulation_tab->simulate();
+    tab.simulate();
     QCoreApplication::processEvents();
   }
 }
 
-// One press of "Imprimir" after a run, until the window has repainted the results box.
-void print_press(benchmark::State& state) {
-  const auto window = shown_window(state.range(0));
-  window->simulation_tab->simulate();
+// Posts `press` to the event loop and runs it until `done`, with a timer of no delay that fires
+// whenever the loop comes round: the longest time between two firings is the longest the window
+// could not answer. In milliseconds.
+double longest_busy_ms(const std::function<void()>& press, const std::function<bool()>& done) {
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_ns = 0;
+  qint64 longest_ns = 0;
+  bool pressed = false;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now_ns = clock.nsecsElapsed();
+    longest_ns = std::max(longest_ns, now_ns - last_ns);
+    last_ns = now_ns;
+    if (pressed && done()) loop.quit();
+  });
+  QTimer::singleShot(0, &loop, [&] {
+    press();
+    pressed = true;
+  });
+  last_ns = clock.nsecsElapsed();
+  tick.start();
+  loop.exec();
+  return static_cast<double>(longest_ns) / 1e6;
+}
+
+// Presses "Imprimir" after a run, as a click does, until the report is on disk and the window
+// has repainted the results box: the press's whole time, and as the counter gui_busy_ms the
+// longest the window was kept from its events during it. `press` is the press under test.
+template <typename Press>
+void time_print_presses(benchmark::State& state, MainWindow& window, Press&& press) {
+  SimulationTab& tab = tab_of(window);
+  tab.simulate();
   QCoreApplication::processEvents();
+  double busy_ms = 0;
   for (auto _ : state) {
     // Each press appends a line to the results text; a run first makes every press print the
     // same report.
     state.PauseTiming();
-    window->simulation_tab->simulate();
+    tab.simulate();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    window->simulation_tab->print_to_pdf();
+    busy_ms += longest_busy_ms(press, [&] { return !tab.reporting(); });
     QCoreApplication::processEvents();
   }
-  if (!window->simulation_tab->results_label()->text().contains(
-          QStringLiteral("PDF gerado com sucesso"))) {
+  state.counters["gui_busy_ms"] = benchmark::Counter(busy_ms, benchmark::Counter::kAvgIterations);
+  if (!results_of(window).contains(QStringLiteral("PDF gerado com sucesso"))) {
     state.SkipWithError("the report was not written");
+  }
+}
+
+// "Imprimir" as the window has it: the chart image drawn here, the rest on the report's thread.
+void print_press(benchmark::State& state) {
+  const auto window = shown_window(state.range(0));
+  SimulationTab& tab = tab_of(*window);
+  time_print_presses(state, *window, [&] { tab.print_to_pdf(); });
+}
+
+// The yardstick: the same report made wholly on the window's thread, as a handler that blocks
+// the window until the report is written, its line then shown.
+void blocking_print_press(benchmark::State& state) {
+  const auto window = shown_window(state.range(0));
+  const ChartView& chart = chart_of(*window);
+  auto* label = window->root->findChild<QLabel*>(QStringLiteral("results_label"));
+  time_print_presses(state, *window, [&] {
+    ReportValues values;
+    for (const Field field : all_fields) {
+      const QString name = QString::fromStdString(std::string(key_of(field)) + "_entry");
+      values.field_texts[field] = window->root->findChild<QLineEdit*>(name)->text();
+    }
+    values.results_text = label->text();
+    values.printed_at = QDateTime::currentDateTime();
+    const ReportPlace place{output_dir(), QDir::currentPath()};
+    const auto written = write_report(values, render_chart_image(chart.figure(), 3), place);
+    if (const auto* path = std::get_if<QString>(&written)) {
+      label->setText(values.results_text + QStringLiteral("\nPDF gerado com sucesso em: ") + *path);
+    }
+  });
+}
+
+// The chart image encoded as a PNG in one stream (range 1), as it was before a press's PNG was
+// compressed in strips on several threads (range 0): for the yardstick of the lossless press.
+void png_encode(benchmark::State& state) {
+  ChartOnScreen screen;
+  screen.chart->draw(run_model(default_inputs(state.range(1))).co2, 400, QStringLiteral("Acúmulo"));
+  const QImage image = render_chart_image(screen.chart->figure(), 3);
+  for (auto _ : state) {
+    const QByteArray png = encode_png(image, 300, state.range(0) == 1 ? 1 : 0);
+    if (png.isEmpty()) state.SkipWithError("the image was not encoded");
+  }
+}
+
+// The chart image embedded in a PDF page as the report's painter embeds it, losslessly (Flate,
+// range 1) or as Qt's default JPEG (range 0): the only work in which a press with the one
+// differs from a press with the other.
+void pdf_chart_embed(benchmark::State& state) {
+  ChartOnScreen screen;
+  screen.chart->draw(run_model(default_inputs(state.range(1))).co2, 400, QStringLiteral("Acúmulo"));
+  const QImage image = render_chart_image(screen.chart->figure(), 3);
+  for (auto _ : state) {
+    QByteArray pdf;
+    QBuffer out(&pdf);
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::LosslessImageRendering, state.range(0) == 1);
+    painter.drawImage(QRectF(0, 0, 5000, 4600), image);
+    painter.end();
+    benchmark::DoNotOptimize(pdf.data());
   }
 }
 
@@ -219,6 +339,19 @@ BENCHMARK(print_press)
     ->Arg(long_run)
     ->Unit(benchmark::kMillisecond)
     ->Apply(repeated);
+BENCHMARK(blocking_print_press)
+    ->Arg(short_run)
+    ->Arg(long_run)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
+BENCHMARK(png_encode)
+    ->ArgsProduct({{0, 1}, {short_run, long_run}})
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
+BENCHMARK(pdf_chart_embed)
+    ->ArgsProduct({{0, 1}, {short_run, long_run}})
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -232,6 +365,8 @@ int main(int argc, char* argv[]) {
 
   default_handler = qInstallMessageHandler(quiet_handler);
 
+  // As the program does: one heap for the window's and the report's threads.
+  orvasta::platform::bound_thread_heaps(1);
   QApplication app(argc, argv);
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);

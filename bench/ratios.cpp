@@ -191,6 +191,35 @@ std::vector<Ratio> ratio_table() {
        times("xvfb:cold_start_window", "xvfb:cold_start_bare")},
   };
 
+  // "Imprimir" on the report's thread: the longest the window is kept from its events during a
+  // press, against the same report made wholly on the window's thread (each the mean over the
+  // presses of a repetition, the median of the repetitions).
+  for (const std::string& n : {s, l}) {
+    table.push_back(
+        {"Imprimir: longest the window is busy during a press at " +
+             std::string(n == s ? "60" : "1,000,000") + " / the blocking press",
+         0.35,
+         times("print_press/" + n + ":gui_busy_ms", "blocking_print_press/" + n + ":gui_busy_ms")});
+  }
+  // The press with the chart embedded losslessly against the press with the JPEG as it was:
+  // the blocking press (whose document is built while its PNG is written) with the PNG encoded
+  // in one stream before the document, as it was, and the chart's JPEG embedding in place of
+  // the lossless one, each measured on its own.
+  for (const std::string& n : {s, l}) {
+    table.push_back({"Imprimir press with the lossless image at " +
+                         std::string(n == s ? "60" : "1,000,000") + " / the press with the JPEG",
+                     1.2, [=](const Results& results) -> std::optional<Measured> {
+                       const auto press = results.get("print_press/" + n);
+                       const auto blocking = results.get("blocking_print_press/" + n);
+                       const auto png = results.get("png_encode/1/" + n);
+                       const auto jpeg = results.get("pdf_chart_embed/0/" + n);
+                       const auto lossless = results.get("pdf_chart_embed/1/" + n);
+                       if (!press || !blocking || !png || !jpeg || !lossless) return std::nullopt;
+                       const double before = *blocking + *png - *lossless + *jpeg;
+                       return Measured{{*press, shown_ms(*press)}, {before, shown_ms(before)}};
+                     }});
+  }
+
   // Peak resident sizes, each the median of five processes: what one longest run adds to the
   // idle window against its one series (1,000,001 doubles), and what four more runs add, which
   // must stay within 2 MB: no run may leave memory behind.

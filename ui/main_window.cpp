@@ -81,7 +81,6 @@ std::unique_ptr<MainWindow> build_main_window() {
   window->tabs->addTab(window->help_tab, QStringLiteral("Ajuda"));
   window->tabs->addTab(window->about_tab, QStringLiteral("Sobre"));
   window->tabs->setCurrentIndex(0);
-  window->chart = window->simulation_tab->chart_view();
   create_help_tab(window->help_tab);
   create_about_tab(window->about_tab);
 
@@ -93,7 +92,7 @@ std::unique_ptr<MainWindow> build_main_window() {
   QObject::connect(quit, &QShortcut::activated, root, &QWidget::close);
 
   // The keyboard starts in the first field; focus set before the window shows waits for it.
-  window->simulation_tab->entry(Field::volume)->setFocus();
+  window->simulation_tab->focus_first_field();
   return window;
 }
 

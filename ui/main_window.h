@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/chart_view.h"
 #include "ui/simulation_tab.h"
 
 class QFrame;
@@ -21,7 +20,6 @@ struct MainWindow {
   SimulationTab* simulation_tab = nullptr;
   QFrame* help_tab = nullptr;
   QFrame* about_tab = nullptr;
-  ChartView* chart = nullptr;  // the simulation tab's chart
 };
 
 // Builds every widget once, in start-up order; the caller installs the style (install_style)

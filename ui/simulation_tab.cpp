@@ -266,6 +266,8 @@ void SimulationTab::build_results_box(QGridLayout* form) {
   grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
 }
 
+void SimulationTab::focus_first_field() { entries_[all_fields.front()]->setFocus(); }
+
 SimulationMode SimulationTab::checked_mode() const {
   return simulation_mode_->checkedId() == static_cast<int>(SimulationMode::dispersao)
              ? SimulationMode::dispersao

@@ -44,16 +44,8 @@ class SimulationTab : public QFrame {
   // A report is being written (and presses may be waiting behind it).
   bool reporting() const { return reporting_; }
 
-  const QString& results_text() const { return results_text_; }
-  SimulationMode checked_mode() const;
-
-  const ScrollablePage& page() const { return page_; }
-  QFrame* left_frame() const { return left_frame_; }
-  QLineEdit* entry(Field field) const { return entries_[field]; }
-  QPushButton* simulate_button() const { return simulate_button_; }
-  QPushButton* print_button() const { return print_button_; }
-  QLabel* results_label() const { return results_label_; }
-  ChartView* chart_view() const { return chart_view_; }
+  // Gives the keyboard to the form's first field, now or when the window shows.
+  void focus_first_field();
 
  public slots:
   // Reads the form, runs the model, shows the results text and redraws the chart; a refused
@@ -74,6 +66,8 @@ class SimulationTab : public QFrame {
 
  private:
   enum class Press { simulate, print };
+
+  SimulationMode checked_mode() const;
   void build_form(QGridLayout* form);
   void build_mode_box(QGridLayout* form);
   void build_results_box(QGridLayout* form);

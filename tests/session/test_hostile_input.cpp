@@ -97,16 +97,16 @@ class TestHostileInput : public QObject {
     for (int field = 0; field < 11; ++field) {
       win.entry(field)->setText(text);
       const QStringList typed = win.entry_texts();
-      const QList<QPointF> curve_before = win.w->chart->curve()->points();
+      const QList<QPointF> curve_before = win.chart()->curve()->points();
       win.simulate();
       const QString expected = expected_results(typed);
       QCOMPARE(win.results_text(), expected);
       if (refused_everywhere) QCOMPARE(expected, parse_message);
       QCOMPARE(win.entry_texts(), typed);  // nothing in the form changes
       if (expected.startsWith(QLatin1String("Erro"))) {
-        QCOMPARE(win.w->chart->curve()->points(), curve_before);
+        QCOMPARE(win.chart()->curve()->points(), curve_before);
       }
-      check_chart_is_sound(*win.w->chart);
+      check_chart_is_sound(*win.chart());
       win.entry(field)->setText(QString::fromLatin1(default_texts[field]));
     }
     // Entries keep at most 32,767 characters.
@@ -160,15 +160,15 @@ class TestHostileInput : public QObject {
     win.simulate();
     QVERIFY(win.results_text().contains(QString::fromUtf8("inicial de CO₂: inf ppm")));
     QVERIFY(win.results_text().contains(QString::fromUtf8("final de CO₂: nan ppm")));
-    check_chart_is_sound(*win.w->chart);
-    QCOMPARE(win.w->chart->curve()->count(), 0);
+    check_chart_is_sound(*win.chart());
+    QCOMPARE(win.chart()->curve()->count(), 0);
 
     win.entry(7)->setText(QStringLiteral("600"));
     win.entry(9)->setText(QStringLiteral("-inf"));  // emission rate
     win.simulate();
     QVERIFY(win.results_text().contains(QString::fromUtf8("gerado pela respiração: -inf ppm")));
-    check_chart_is_sound(*win.w->chart);
-    QCOMPARE(win.w->chart->curve()->points().first(), QPointF(0, 600));
+    check_chart_is_sound(*win.chart());
+    QCOMPARE(win.chart()->curve()->points().first(), QPointF(0, 600));
 
     // Flat at the largest double: no room above it.
     win.entry(9)->setText(QStringLiteral("7"));
@@ -176,12 +176,12 @@ class TestHostileInput : public QObject {
     win.entry(6)->setText(QStringLiteral("1.7976931348623157e308"));
     win.entry(7)->setText(QStringLiteral("1.7976931348623157e308"));
     win.simulate();
-    check_chart_is_sound(*win.w->chart);
+    check_chart_is_sound(*win.chart());
     // Flat at a subnormal value.
     win.entry(6)->setText(QStringLiteral("5e-324"));
     win.entry(7)->setText(QStringLiteral("5e-324"));
     win.simulate();
-    check_chart_is_sound(*win.w->chart);
+    check_chart_is_sound(*win.chart());
     win.entry(8)->setText(QStringLiteral("30"));
 
     // Finite but far apart: the range overflows a double.
@@ -189,7 +189,7 @@ class TestHostileInput : public QObject {
     win.entry(6)->setText(QStringLiteral("-1.7e308"));
     win.entry(7)->setText(QStringLiteral("1.7e308"));
     win.simulate();
-    check_chart_is_sound(*win.w->chart);
+    check_chart_is_sound(*win.chart());
     win.print();
     QVERIFY(win.results_text().contains(QStringLiteral("PDF gerado com sucesso em: ")));
   }

@@ -34,8 +34,11 @@ class TestLongSession : public QObject {
     testing::set_home(home.path());
     auto window = build_main_window();
     SimulationTab& tab = *window->simulation_tab;
-    QLineEdit* duration = tab.entry(Field::duration);
-    QLineEdit* door_area = tab.entry(Field::door_area);
+    auto* duration = testing::find_in<QLineEdit>(&tab, QStringLiteral("duration_entry"));
+    auto* door_area = testing::find_in<QLineEdit>(&tab, QStringLiteral("door_area_entry"));
+    auto* simulate = testing::find_in<QPushButton>(&tab, QStringLiteral("simulate_button"));
+    auto* print = testing::find_in<QPushButton>(&tab, QStringLiteral("print_button"));
+    auto* label = testing::find_in<QLabel>(&tab, QStringLiteral("results_label"));
     const char* const durations[] = {"1", "60", "1440", "10080", "7", "43200", "600", "100000"};
 
     [[maybe_unused]] qint64 after_first_hundred = 0;  // read in the ordinary build only
@@ -43,18 +46,18 @@ class TestLongSession : public QObject {
     for (int run = 0; run < 1000; ++run) {
       duration->setText(QString::fromLatin1(durations[run % 8]));
       door_area->setText(run % 97 == 13 ? QStringLiteral("1,9") : QStringLiteral("1.9"));
-      QTest::mouseClick(tab.simulate_button(), Qt::LeftButton);
-      if (tab.results_label()->text().startsWith(QLatin1String("Erro"))) ++refused;
+      QTest::mouseClick(simulate, Qt::LeftButton);
+      if (label->text().startsWith(QLatin1String("Erro"))) ++refused;
       if (run == 99) after_first_hundred = resident_bytes();
     }
     QVERIFY(refused >= 10);
     door_area->setText(QStringLiteral("1.9"));
     duration->setText(QStringLiteral("60"));
-    QTest::mouseClick(tab.simulate_button(), Qt::LeftButton);
-    const QString results = tab.results_label()->text();
+    QTest::mouseClick(simulate, Qt::LeftButton);
+    const QString results = label->text();
 
     for (int report = 0; report < 200; ++report) {
-      QTest::mouseClick(tab.print_button(), Qt::LeftButton);
+      QTest::mouseClick(print, Qt::LeftButton);
     }
     // The presses made while the first report was written ran one after the other.
     testing::wait_for_reports(tab);
@@ -64,8 +67,7 @@ class TestLongSession : public QObject {
     const QString pdf = QDir::toNativeSeparators(folder + QStringLiteral("/OrvASTA.pdf"));
     const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
     QStringList lines(200, success);
-    QCOMPARE(tab.results_label()->text(),
-             results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    QCOMPARE(label->text(), results + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
     // No chart image and no temporary file stay behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});

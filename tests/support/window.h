@@ -14,6 +14,7 @@
 
 #include "platform/threads.h"
 #include "tests/support/form_texts.h"
+#include "ui/chart_view.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -50,11 +51,17 @@ struct WindowFixture {
   }
 
   QWidget* tab() const { return w->simulation_tab; }
+  // A widget of the simulation tab by its object name.
+  template <typename T>
+  T* in_tab(const char* name) const {
+    return find_in<T>(tab(), QString::fromLatin1(name));
+  }
+  ChartView* chart() const { return in_tab<ChartView>("canvas"); }
   QLineEdit* entry(const char* name) const {
     return find_in<QLineEdit>(tab(), QString::fromLatin1(name));
   }
   QLineEdit* entry(int index) const { return entry(entry_names[index]); }
-  QLabel* results() const { return w->simulation_tab->results_label(); }
+  QLabel* results() const { return in_tab<QLabel>("results_label"); }
   QString results_text() const { return results()->text(); }
   // A press and its outcome: a report is waited for.
   void press(const char* button) const {
@@ -69,7 +76,7 @@ struct WindowFixture {
     return texts;
   }
   QList<QPointF> curve() const {
-    auto* series = w->chart->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
+    auto* series = chart()->chart()->findChild<QLineSeries*>(QStringLiteral("curve"));
     return series ? series->points() : QList<QPointF>();
   }
 };

@@ -127,8 +127,8 @@ class TestMainWindow : public QObject {
 
   void form_labels_and_buttons_carry_the_style() {
     Window win;
-    const auto labels = win.w->simulation_tab->left_frame()->findChildren<QLabel*>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const auto labels = win.in_tab<QFrame>("left_frame")
+                            ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), 11);
     QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
     QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
@@ -147,15 +147,12 @@ class TestMainWindow : public QObject {
     // Button face and frames as drawn.
     const QImage face = simulate->grab().toImage();
     QCOMPARE(face.pixelColor(face.width() / 2, 3).name(), QStringLiteral("#4caf50"));
-    const QImage frame = win.w->simulation_tab->left_frame()->grab().toImage();
+    const QImage frame = win.in_tab<QFrame>("left_frame")->grab().toImage();
     QCOMPARE(frame.pixelColor(2, 2).name(), QStringLiteral("#f5f5f5"));
     // The simulation tab's drawing area is "#f5f5f5"; the other two keep the toolkit's default.
-    QCOMPARE(win.w->simulation_tab->page()
-                 .scroll_area->viewport()
-                 ->palette()
-                 .color(QPalette::Window)
-                 .name(),
-             QStringLiteral("#f5f5f5"));
+    QCOMPARE(
+        win.in_tab<QScrollArea>("sim_canvas")->viewport()->palette().color(QPalette::Window).name(),
+        QStringLiteral("#f5f5f5"));
     for (QWidget* tab :
          {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
       auto* area = tab->findChild<QScrollArea*>();
@@ -184,7 +181,7 @@ class TestMainWindow : public QObject {
     win.tab()->findChild<QRadioButton*>(QStringLiteral("dispersao_button"))->click();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
-    QVERIFY(win.w->chart->chart()->title().endsWith(QString::fromUtf8("Dispersão")));
+    QVERIFY(win.chart()->chart()->title().endsWith(QString::fromUtf8("Dispersão")));
     win.tab()->findChild<QCheckBox*>(QStringLiteral("ac_var"))->click();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), summary("600.00", "1322.76", "954.55", "15.91"));
@@ -223,14 +220,14 @@ class TestMainWindow : public QObject {
     Window win;
     win.press("simulate_button");
     const QList<QPointF> drawn = win.curve();
-    const QString title = win.w->chart->chart()->title();
+    const QString title = win.chart()->chart()->title();
     win.entry(entry.toLatin1().constData())->setText(text);
     const QStringList typed = win.entry_texts();
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), message);
     QCOMPARE(win.entry_texts(), typed);
     QCOMPARE(win.curve(), drawn);
-    QCOMPARE(win.w->chart->chart()->title(), title);
+    QCOMPARE(win.chart()->chart()->title(), title);
     QVERIFY(win.tab()->findChild<QRadioButton*>(QStringLiteral("acumulo_button"))->isChecked());
     // Correcting the text brings new results.
     win.entry(entry.toLatin1().constData())
@@ -300,9 +297,10 @@ class TestMainWindow : public QObject {
     QVERIFY(win.show());
     win.w->root->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
-    QCOMPARE(win.w->simulation_tab->simulate_button()->toolTip(),
+    QCOMPARE(win.in_tab<QPushButton>("simulate_button")->toolTip(),
              QStringLiteral("Simular (Enter)"));
-    QCOMPARE(win.w->simulation_tab->print_button()->toolTip(), QStringLiteral("Imprimir (Ctrl+P)"));
+    QCOMPARE(win.in_tab<QPushButton>("print_button")->toolTip(),
+             QStringLiteral("Imprimir (Ctrl+P)"));
     QTest::keyClick(win.entry("occupants_entry"), Qt::Key_Return);
     QCOMPARE(win.results_text(), default_summary);
     win.entry("occupants_entry")->setText(QStringLiteral("31"));
@@ -340,7 +338,10 @@ class TestMainWindow : public QObject {
   void scrollable_page_follows_its_content() {
     Window win;
     QVERIFY(win.show());
-    const ScrollablePage& page = win.w->simulation_tab->page();
+    // The page's parts, by their names.
+    const ScrollablePage page{win.in_tab<QScrollArea>("sim_canvas"),
+                              win.in_tab<QScrollBar>("sim_scrollbar"),
+                              win.in_tab<QFrame>("scrollable_sim_frame")};
     QCOMPARE(page.scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(page.scroll_area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(page.inner_frame->pos(), QPoint(0, 0));
@@ -443,12 +444,12 @@ class TestMainWindow : public QObject {
     QVERIFY(win.show());
     win.press("simulate_button");
     QCoreApplication::processEvents();
-    win.w->simulation_tab->page().scrollbar->setValue(0);
-    QWidget* canvas = win.w->chart;
+    win.in_tab<QScrollBar>("sim_scrollbar")->setValue(0);
+    QWidget* canvas = win.chart();
     const QRect in_viewport(
-        canvas->mapTo(win.w->simulation_tab->page().scroll_area->viewport(), QPoint(0, 0)),
+        canvas->mapTo(win.in_tab<QScrollArea>("sim_canvas")->viewport(), QPoint(0, 0)),
         canvas->size());
-    QVERIFY2(win.w->simulation_tab->page().scroll_area->viewport()->rect().contains(in_viewport),
+    QVERIFY2(win.in_tab<QScrollArea>("sim_canvas")->viewport()->rect().contains(in_viewport),
              qPrintable(QStringLiteral("chart at %1,%2 %3x%4")
                             .arg(in_viewport.x())
                             .arg(in_viewport.y())
@@ -480,8 +481,8 @@ class TestMainWindow : public QObject {
     QVERIFY(win.show());
     QCOMPARE(win.w->root->size(), QSize(1000, 700));
     win.entry("volume_entry")->setText(volume);
-    const QWidget* viewport = win.w->simulation_tab->page().scroll_area->viewport();
-    const QScrollBar* bar = win.w->simulation_tab->page().scrollbar;
+    const QWidget* viewport = win.in_tab<QScrollArea>("sim_canvas")->viewport();
+    const QScrollBar* bar = win.in_tab<QScrollBar>("sim_scrollbar");
     for (const QString& button : presses) {
       const int value_before = bar->value();
       win.press(button.toLatin1().constData());
@@ -542,13 +543,13 @@ class TestMainWindow : public QObject {
   // chart's description carries the last run's figures.
   void screen_readers_hear_names() {
     Window win;
-    const auto labels = win.w->simulation_tab->left_frame()->findChildren<QLabel*>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const auto labels = win.in_tab<QFrame>("left_frame")
+                            ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), 11);
     for (int i = 0; i < 11; ++i)
       QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
     QCOMPARE(accessible(win.w->logo_label, QAccessible::Name), QStringLiteral("OrvASTA"));
-    QWidget* chart = win.w->chart;
+    QWidget* chart = win.chart();
     QCOMPARE(accessible(chart, QAccessible::Name),
              QString::fromUtf8("Gráfico de concentração de CO₂"));
     QCOMPARE(accessible(chart, QAccessible::Description),
@@ -595,10 +596,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(QApplication::focusWidget(), win.entry("volume_entry"));
     QList<QWidget*> expected;
     for (int i = 1; i < 11; ++i) expected << win.entry(i);
-    const SimulationTab& tab = *win.w->simulation_tab;
-    expected << find_in<QRadioButton>(&tab, QStringLiteral("acumulo_button"))
-             << find_in<QCheckBox>(&tab, QStringLiteral("ac_var")) << tab.simulate_button()
-             << tab.print_button() << win.w->tabs->tabBar() << win.entry(0);
+    expected << win.in_tab<QRadioButton>("acumulo_button") << win.in_tab<QCheckBox>("ac_var")
+             << win.in_tab<QPushButton>("simulate_button")
+             << win.in_tab<QPushButton>("print_button") << win.w->tabs->tabBar() << win.entry(0);
     QList<QWidget*> visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -620,7 +620,7 @@ class TestMainWindow : public QObject {
     const QColor face(0x4c, 0xaf, 0x50);
     const QColor page(0xf5, 0xf5, 0xf5);
     for (QPushButton* button :
-         {win.w->simulation_tab->simulate_button(), win.w->simulation_tab->print_button()}) {
+         {win.in_tab<QPushButton>("simulate_button"), win.in_tab<QPushButton>("print_button")}) {
       const QImage plain = button->grab().toImage();
       const int w = plain.width();
       const int h = plain.height();

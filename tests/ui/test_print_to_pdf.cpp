@@ -22,7 +22,9 @@ namespace {
 const QString failure_start = QString::fromUtf8("Erro ao gerar o PDF: não foi possível ");
 
 QString last_line(const MainWindow& window) {
-  return window.simulation_tab->results_label()->text().section(QLatin1Char('\n'), -1);
+  return testing::find_in<QLabel>(window.simulation_tab, QStringLiteral("results_label"))
+      ->text()
+      .section(QLatin1Char('\n'), -1);
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ class TestPrintToPdf : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
     }
     const auto window = build_main_window();
-    window->simulation_tab->print_button()->click();
+    testing::find_in<QPushButton>(window->simulation_tab, QStringLiteral("print_button"))->click();
     testing::wait_for_reports(*window->simulation_tab);
     line.replace(QStringLiteral("%h"), root_->path());
     const QString path = line.mid(line.indexOf(QLatin1Char('/')));
@@ -95,7 +97,7 @@ class TestPrintToPdf : public QObject {
     const QString later = root_->filePath(QStringLiteral("later"));
     QVERIFY(QDir().mkpath(later));
     testing::set_home(later);
-    window->simulation_tab->print_button()->click();
+    testing::find_in<QPushButton>(window->simulation_tab, QStringLiteral("print_button"))->click();
     testing::wait_for_reports(*window->simulation_tab);
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
   }
@@ -114,7 +116,7 @@ class TestPrintToPdf : public QObject {
     const bool saved = logo.save(QDir(installed).filePath(QStringLiteral("logo2.png"))) &&
                        banner.save(QDir(installed).filePath(QStringLiteral("orvasta.png")));
     const auto window = build_main_window();
-    window->simulation_tab->print_button()->click();
+    testing::find_in<QPushButton>(window->simulation_tab, QStringLiteral("print_button"))->click();
     testing::wait_for_reports(*window->simulation_tab);
     QDir(installed).removeRecursively();
     QVERIFY(saved);
