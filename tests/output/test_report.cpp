@@ -169,7 +169,8 @@ class TestReport : public QObject {
   }
 
   // The chart is embedded losslessly, pixel for pixel, and the file passes qpdf's structural
-  // check. Both tools are poppler's and qpdf's; without them (Windows) the checks are skipped.
+  // check. Without pdfimages (poppler) or qpdf the checks are skipped; the Windows run hands its
+  // report over, and the Linux build checks it with them.
   void the_chart_is_embedded_losslessly_in_a_sound_file() {
     QImage chart = chart_image();
     {
@@ -182,13 +183,16 @@ class TestReport : public QObject {
     }
     QImage logo(400, 200, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
-    const QString path = saved(build_report(default_values(), chart, logo));
-    QVERIFY(!path.isEmpty());
+    const QString own = saved(build_report(default_values(), chart, logo));
+    QVERIFY(!own.isEmpty());
+    // Handed over from Windows, the report is checked here by the Linux build's tools.
+    ORVASTA_KEEP_REPORT(path, own);
 
     const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
     const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
     if (qpdf.isEmpty() || pdfimages.isEmpty())
       QSKIP("qpdf or pdfimages is not installed (sh scripts/setup.sh test installs both)");
+    if (!QFile::exists(path)) QSKIP(qPrintable(testing::not_handed_over(path)));
     QProcess check;
     check.start(qpdf, {QStringLiteral("--check"), path});
     QVERIFY(check.waitForFinished(60000));
@@ -210,7 +214,8 @@ class TestReport : public QObject {
 
     QProcess extract;
     const QString prefix = out_->filePath(QStringLiteral("embedded"));
-    extract.start(pdfimages, {QStringLiteral("-png"), path, prefix});
+    // The pixels of this build's own report: another system draws the test's text otherwise.
+    extract.start(pdfimages, {QStringLiteral("-png"), own, prefix});
     QVERIFY(extract.waitForFinished(60000) && extract.exitCode() == 0);
     QImage embedded;
     for (const QString& name : QDir(out_->path()).entryList({QStringLiteral("embedded-*.png")})) {
