@@ -96,7 +96,7 @@ const std::array<OptionEntry, option_count> options = [] {
                  .takes_value = true,
                  .scope = Scope::fit,
                  .section = Section::fit,
-                 .metavar = "MÉTODO",
+                 .metavar = "METODO",
                  .help = "decaimento, balanco ou estacionario",
                  .shown_default = "decaimento"};
   table[at++] = {.name = "ajustar-geracao",
@@ -110,7 +110,7 @@ const std::array<OptionEntry, option_count> options = [] {
                  .scope = Scope::fit,
                  .section = Section::fit,
                  .metavar = "HORA",
-                 .help = "início da janela: HH:MM[:SS] ou AAAA-MM-DD HH:MM:SS",
+                 .help = "início da janela: um horário do dia, HH:MM[:SS],\nou AAAA-MM-DD HH:MM:SS",
                  .shown_default = "o início do arquivo"};
   table[at++] = {.name = "ate",
                  .id = OptionId::to,
@@ -126,7 +126,7 @@ const std::array<OptionEntry, option_count> options = [] {
                  .scope = Scope::fit,
                  .section = Section::fit,
                  .metavar = "COLUNA",
-                 .help = "a coluna do horário, pelo nome ou pelo número (de 1)",
+                 .help = "a coluna do horário, pelo nome ou pelo número\n(de 1)",
                  .shown_default = "achada pelo nome"};
   table[at++] = {.name = "coluna-co2",
                  .id = OptionId::co2_column,
@@ -134,7 +134,7 @@ const std::array<OptionEntry, option_count> options = [] {
                  .scope = Scope::fit,
                  .section = Section::fit,
                  .metavar = "COLUNA",
-                 .help = "a coluna do CO₂ em ppm, como --coluna-tempo",
+                 .help = "a coluna do CO₂ (ppm), como --coluna-tempo",
                  .shown_default = "achada pelo nome"};
   table[at++] = {.name = "formato-data",
                  .id = OptionId::date_format,
@@ -144,8 +144,8 @@ const std::array<OptionEntry, option_count> options = [] {
                  .metavar = "FORMATO",
                  .help =
                      "o horário como strftime: %d %m %Y %y %H %I %M %S %p %f %s\n"
-                     "(\"%d.%m.%Y %H:%M\")",
-                 .shown_default = "ISO, dd/mm/aaaa ou mm/dd/aaaa com AM/PM"};
+                     "(\"%d.%m.%Y %H:%M\"); sem ele, ISO, dd/mm/aaaa H:mm:ss ou\n"
+                     "mm/dd/aaaa h:mm:ss AM/PM"};
   table[at++] = {.name = "help",
                  .short_name = "-h",
                  .id = OptionId::help,

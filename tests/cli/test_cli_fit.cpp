@@ -392,7 +392,7 @@ class TestCliFit : public QObject {
     const Run help = run_args({"ajuste", "--help"});
     QCOMPARE(help.status, exit_ok);
     for (const char* option :
-         {"orvasta-cli ajuste", "--metodo MÉTODO", "--ajustar-geracao", "--de HORA", "--ate HORA",
+         {"orvasta-cli ajuste", "--metodo METODO", "--ajustar-geracao", "--de HORA", "--ate HORA",
           "--coluna-tempo COLUNA", "--coluna-co2 COLUNA", "--formato-data FORMATO"}) {
       QVERIFY2(help.out.find(option) != std::string::npos, option);
     }
