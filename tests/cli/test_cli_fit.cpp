@@ -258,7 +258,7 @@ class TestCliFit : public QObject {
       std::snprintf(line, sizeof line, "%d;18.03.2025 %02d.%02d;%.4f\n", k, 20 + k / 60, k % 60,
                     co2);
       std::string text = line;
-      text.replace(text.rfind('.'), 1, ",");
+      text[text.rfind('.')] = ',';  // the reading's decimal comma
       input += text;
     }
     const Run run = run_args({"ajuste", "--json", "--co2-externo", "420", "--coluna-tempo", "2",
