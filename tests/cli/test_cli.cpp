@@ -1199,6 +1199,18 @@ class TestCli : public QObject {
         << QStringList{"lote", "--threads", "1", "-"} << big << 32 << "linhas";
     QTest::newRow("large rows past the limit, 4 threads")
         << QStringList{"lote", "--threads", "4", "-"} << big << 32 << "linhas";
+    // More input than the memory allowed, every field given: the batch holds a few chunks at a
+    // time, whatever the size of its input.
+    QByteArray wide =
+        "volume,ach,area-porta,abertura-porta,area-janela,abertura-janela,"
+        "co2-externo,co2-inicial,ocupantes,taxa-co2,duracao,modo\n";
+    for (int i = 0; i < 800'000; ++i) {
+      wide += QByteArray::number(100 + i % 400) + ".5,0." + QByteArray::number(10 + i % 90) +
+              ",1.9,25,6.5,10,410," + QByteArray::number(500 + i % 500) + ',' +
+              QByteArray::number(1 + i % 60) + ",7.5,60,dispersao\n";
+    }
+    QTest::newRow("40 MB of rows in 32 MB, 4 threads")
+        << QStringList{"lote", "--threads", "4", "-"} << wide << 32 << "";
     QByteArray long_rows = "duracao\n";
     for (int i = 0; i < 600; ++i) long_rows += "1000000\n";
     QTest::newRow("256 threads in 4 GB")
