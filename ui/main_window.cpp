@@ -15,6 +15,7 @@
 #include "ui/about_tab.h"
 #include "ui/help_tab.h"
 #include "ui/images.h"
+#include "ui/simulation_tab.h"
 
 namespace orvasta {
 namespace {
@@ -54,45 +55,45 @@ std::unique_ptr<MainWindow> build_main_window() {
   // No minimum size: by default the layout would give the window its own content's minimum.
   root_layout->setSizeConstraint(QLayout::SetNoConstraint);
 
-  window->top_frame = new QFrame(root);
-  window->top_frame->setObjectName(QStringLiteral("top_frame"));
-  auto* header = new QHBoxLayout(window->top_frame);
+  auto* top_frame = new QFrame(root);
+  top_frame->setObjectName(QStringLiteral("top_frame"));
+  auto* header = new QHBoxLayout(top_frame);
   header->setContentsMargins(10, 10, 10, 10);
   header->setSpacing(0);
-  root_layout->addWidget(window->top_frame);
+  root_layout->addWidget(top_frame);
 
-  window->logo_label = new QLabel(window->top_frame);
-  window->logo_label->setObjectName(QStringLiteral("logo_label"));
-  window->logo_label->setPixmap(load_logo());
-  window->logo_label->setAccessibleName(QStringLiteral("OrvASTA"));
+  auto* logo_label = new QLabel(top_frame);
+  logo_label->setObjectName(QStringLiteral("logo_label"));
+  logo_label->setPixmap(load_logo());
+  logo_label->setAccessibleName(QStringLiteral("OrvASTA"));
   header->addSpacing(5);
-  header->addWidget(window->logo_label);
+  header->addWidget(logo_label);
   header->addSpacing(5);
   header->addStretch(1);
 
-  window->tabs = new QTabWidget(root);
-  window->tabs->setObjectName(QStringLiteral("notebook"));
-  root_layout->addWidget(window->tabs, 1);
+  auto* tabs = new QTabWidget(root);
+  tabs->setObjectName(QStringLiteral("notebook"));
+  root_layout->addWidget(tabs, 1);
 
-  window->simulation_tab = new SimulationTab;
-  window->help_tab = make_tab_page("help_tab");
-  window->about_tab = make_tab_page("about_tab");
-  window->tabs->addTab(window->simulation_tab, QString::fromUtf8("Simulação"));
-  window->tabs->addTab(window->help_tab, QStringLiteral("Ajuda"));
-  window->tabs->addTab(window->about_tab, QStringLiteral("Sobre"));
-  window->tabs->setCurrentIndex(0);
-  create_help_tab(window->help_tab);
-  create_about_tab(window->about_tab);
+  auto* simulation_tab = new SimulationTab;
+  QFrame* help_tab = make_tab_page("help_tab");
+  QFrame* about_tab = make_tab_page("about_tab");
+  tabs->addTab(simulation_tab, QString::fromUtf8("Simulação"));
+  tabs->addTab(help_tab, QStringLiteral("Ajuda"));
+  tabs->addTab(about_tab, QStringLiteral("Sobre"));
+  tabs->setCurrentIndex(0);
+  create_help_tab(help_tab);
+  create_about_tab(about_tab);
 
   // Closing the window finishes the report being written, if any, before the program ends.
-  root->installEventFilter(window->simulation_tab);
+  root->installEventFilter(simulation_tab);
 
   // Ctrl+Q closes the window, as in other programs of the desktop.
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), root);
   QObject::connect(quit, &QShortcut::activated, root, &QWidget::close);
 
   // The keyboard starts in the first field; focus set before the window shows waits for it.
-  window->simulation_tab->focus_first_field();
+  simulation_tab->focus_first_field();
   return window;
 }
 

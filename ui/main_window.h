@@ -3,23 +3,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/simulation_tab.h"
-
-class QFrame;
-class QLabel;
-class QTabWidget;
-
 namespace orvasta {
 
-// The one main window and what it owns for the program's whole life.
+// The one main window: the root widget owns every other for the program's whole life. Its
+// parts are reached by their object names ("notebook", "simulation_tab", "logo_label", ...).
 struct MainWindow {
   std::unique_ptr<QWidget> root;
-  QFrame* top_frame = nullptr;
-  QLabel* logo_label = nullptr;
-  QTabWidget* tabs = nullptr;
-  SimulationTab* simulation_tab = nullptr;
-  QFrame* help_tab = nullptr;
-  QFrame* about_tab = nullptr;
 };
 
 // Builds every widget once, in start-up order; the caller installs the style (install_style)

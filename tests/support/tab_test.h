@@ -114,10 +114,11 @@ class TabTest : public QObject {
   Q_OBJECT
 
  public:
-  explicit TabTest(QFrame* MainWindow::*page) : page_(page) {}
+  // `page`: the tab page's object name.
+  explicit TabTest(const char* page) : page_(page) {}
 
  protected:
-  QFrame* tab_page() const { return (*fixture_->w).*page_; }
+  QFrame* tab_page() const { return fixture_->in_window<QFrame>(page_); }
 
   // Every widget of the tab is reached this way: by its object name.
   template <typename T>
@@ -271,7 +272,7 @@ class TabTest : public QObject {
   }
 
  private:
-  QFrame* MainWindow::*page_;
+  const char* page_;
   std::optional<WindowFixture> fixture_;
 };
 

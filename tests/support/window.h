@@ -16,6 +16,7 @@
 #include "tests/support/form_texts.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
+#include "ui/simulation_tab.h"
 #include "ui/style.h"
 #include "ui/translations.h"
 
@@ -40,17 +41,20 @@ inline void wait_for_reports(SimulationTab& tab) {
 struct WindowFixture {
   std::unique_ptr<MainWindow> w = build_main_window();
 
-  // Shows the window with `page` in front (e.g. &MainWindow::help_tab); false when it never
-  // showed.
-  [[nodiscard]] bool show() const { return show(w->simulation_tab); }
-  [[nodiscard]] bool show(QFrame* MainWindow::*page) const { return show((*w).*page); }
-  [[nodiscard]] bool show(QWidget* page) const {
-    w->tabs->setCurrentWidget(page);
+  // A widget of the window by its object name.
+  template <typename T>
+  T* in_window(const char* name) const {
+    return find_in<T>(w->root.get(), QString::fromLatin1(name));
+  }
+
+  // Shows the window with the tab page named `page` in front; false when it never showed.
+  [[nodiscard]] bool show(const char* page = "simulation_tab") const {
+    in_window<QTabWidget>("notebook")->setCurrentWidget(in_window<QWidget>(page));
     w->root->show();
     return QTest::qWaitForWindowExposed(w->root.get());
   }
 
-  QWidget* tab() const { return w->simulation_tab; }
+  SimulationTab* tab() const { return in_window<SimulationTab>("simulation_tab"); }
   // A widget of the simulation tab by its object name.
   template <typename T>
   T* in_tab(const char* name) const {
@@ -66,7 +70,7 @@ struct WindowFixture {
   // A press and its outcome: a report is waited for.
   void press(const char* button) const {
     QTest::mouseClick(find_in<QPushButton>(tab(), QString::fromLatin1(button)), Qt::LeftButton);
-    wait_for_reports(*w->simulation_tab);
+    wait_for_reports(*tab());
   }
   void simulate() const { press("simulate_button"); }
   void print() const { press("print_button"); }

@@ -30,7 +30,7 @@ class TestAboutTab : public testing::TabTest {
   Q_OBJECT
 
  public:
-  TestAboutTab() : TabTest(&MainWindow::about_tab) {}
+  TestAboutTab() : TabTest("about_tab") {}
 
  protected:
   // The team's line and the citation are built from the maker: they are checked against it

@@ -41,7 +41,7 @@ class TestHelpTab : public testing::TabTest {
   Q_OBJECT
 
  public:
-  TestHelpTab() : TabTest(&MainWindow::help_tab) {}
+  TestHelpTab() : TabTest("help_tab") {}
 
  protected:
   void add_texts() override {

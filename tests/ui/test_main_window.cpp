@@ -74,7 +74,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(root->minimumSize(), QSize(0, 0));
     QCOMPARE(root->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
-    QTabWidget* tabs = win.w->tabs;
+    QTabWidget* tabs = win.in_window<QTabWidget>("notebook");
     QCOMPARE(tabs->objectName(), QStringLiteral("notebook"));
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("Simulação"));
@@ -90,7 +90,7 @@ class TestMainWindow : public QObject {
   void logo_falls_back_to_the_built_in_copy() {
     QVERIFY(!QFile::exists(QStringLiteral("logo2.png")));
     Window win;
-    const QPixmap logo = win.w->logo_label->pixmap();
+    const QPixmap logo = win.in_window<QLabel>("logo_label")->pixmap();
     QVERIFY(!logo.isNull());
     QCOMPARE(logo.size(), QImage(QStringLiteral(":/orvasta/logo2.png")).size());
   }
@@ -104,7 +104,7 @@ class TestMainWindow : public QObject {
     QDir::setCurrent(dir.path());
     Window win;
     QDir::setCurrent(previous);
-    QCOMPARE(win.w->logo_label->pixmap().size(), QSize(32, 16));
+    QCOMPARE(win.in_window<QLabel>("logo_label")->pixmap().size(), QSize(32, 16));
   }
 
   void defaults_at_start() {
@@ -153,8 +153,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(
         win.in_tab<QScrollArea>("sim_canvas")->viewport()->palette().color(QPalette::Window).name(),
         QStringLiteral("#f5f5f5"));
-    for (QWidget* tab :
-         {static_cast<QWidget*>(win.w->help_tab), static_cast<QWidget*>(win.w->about_tab)}) {
+    for (QWidget* tab : {static_cast<QWidget*>(win.in_window<QFrame>("help_tab")),
+                         static_cast<QWidget*>(win.in_window<QFrame>("about_tab"))}) {
       auto* area = tab->findChild<QScrollArea*>();
       QVERIFY(area);
       QCOMPARE(area->viewport()->palette().color(QPalette::Window),
@@ -312,7 +312,7 @@ class TestMainWindow : public QObject {
     QTest::keyClick(radio, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(win.results_text(), run);
     QTest::keyClick(radio, Qt::Key_P, Qt::ControlModifier);
-    wait_for_reports(*win.w->simulation_tab);
+    wait_for_reports(*win.tab());
     QVERIFY(win.results_text().startsWith(run + QStringLiteral("\nPDF gerado com sucesso em: ")));
     QTest::keyClick(win.entry("volume_entry"), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(!win.w->root->isVisible());
@@ -362,7 +362,7 @@ class TestMainWindow : public QObject {
     win.w->root->resize(1400, 1000);
     QCoreApplication::processEvents();
     QCOMPARE(page.inner_frame->size(), content);
-    QCOMPARE(win.w->top_frame->width(), 1400);
+    QCOMPARE(win.in_window<QFrame>("top_frame")->width(), 1400);
   }
 
   // "Imprimir" reports what the tab shows at that moment, and each report adds its line.
@@ -519,8 +519,8 @@ class TestMainWindow : public QObject {
     Window win;
     QVERIFY(win.show());
     QList<QWidget*> texts;
-    for (QFrame* tab :
-         {static_cast<QFrame*>(win.w->simulation_tab), win.w->help_tab, win.w->about_tab}) {
+    for (QFrame* tab : {static_cast<QFrame*>(win.tab()), win.in_window<QFrame>("help_tab"),
+                        win.in_window<QFrame>("about_tab")}) {
       for (QLabel* label : tab->findChildren<QLabel*>()) texts << label;
       for (QAbstractButton* button : tab->findChildren<QAbstractButton*>())
         if (!qobject_cast<QPushButton*>(button)) texts << button;  // radio and check buttons
@@ -534,7 +534,7 @@ class TestMainWindow : public QObject {
                qPrintable(QStringLiteral("%1: %2 on %3")
                               .arg(widget->objectName(), text.name(), behind.name())));
     }
-    for (QLineEdit* entry : win.w->simulation_tab->findChildren<QLineEdit*>())
+    for (QLineEdit* entry : win.tab()->findChildren<QLineEdit*>())
       QVERIFY(contrast_ratio(entry->palette().color(QPalette::Text),
                              entry->palette().color(QPalette::Base)) >= 4.5);
   }
@@ -548,7 +548,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(labels.size(), 11);
     for (int i = 0; i < 11; ++i)
       QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
-    QCOMPARE(accessible(win.w->logo_label, QAccessible::Name), QStringLiteral("OrvASTA"));
+    QCOMPARE(accessible(win.in_window<QLabel>("logo_label"), QAccessible::Name),
+             QStringLiteral("OrvASTA"));
     QWidget* chart = win.chart();
     QCOMPARE(accessible(chart, QAccessible::Name),
              QString::fromUtf8("Gráfico de concentração de CO₂"));
@@ -579,7 +580,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(action_texts(*menu), (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar",
                                                "Excluir", "Selecionar tudo"}));
     QStringList scroll_buttons;
-    for (const QToolButton* button : win.w->tabs->tabBar()->findChildren<QToolButton*>())
+    for (const QToolButton* button :
+         win.in_window<QTabWidget>("notebook")->tabBar()->findChildren<QToolButton*>())
       scroll_buttons << button->accessibleName();
     scroll_buttons.sort();
     QCOMPARE(scroll_buttons, (QStringList{QString::fromUtf8("Deslocar à direita"),
@@ -598,14 +600,16 @@ class TestMainWindow : public QObject {
     for (int i = 1; i < 11; ++i) expected << win.entry(i);
     expected << win.in_tab<QRadioButton>("acumulo_button") << win.in_tab<QCheckBox>("ac_var")
              << win.in_tab<QPushButton>("simulate_button")
-             << win.in_tab<QPushButton>("print_button") << win.w->tabs->tabBar() << win.entry(0);
+             << win.in_tab<QPushButton>("print_button")
+             << win.in_window<QTabWidget>("notebook")->tabBar() << win.entry(0);
     QList<QWidget*> visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited << QApplication::focusWidget();
     }
     QCOMPARE(visited, expected);
-    for (QWidget* tab_page : {win.w->help_tab, win.w->about_tab})
+    for (QWidget* tab_page :
+         {win.in_window<QFrame>("help_tab"), win.in_window<QFrame>("about_tab")})
       QVERIFY(find_in<QScrollArea>(tab_page, QStringLiteral("canvas"))->focusPolicy() &
               Qt::TabFocus);
   }
@@ -687,10 +691,10 @@ class TestMainWindow : public QObject {
     Window win;
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.w->simulation_tab->reporting());
+    QVERIFY(win.tab()->reporting());
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    wait_for_reports(*win.w->simulation_tab);
+    wait_for_reports(*win.tab());
     QVERIFY(win.results_text().contains(QStringLiteral("Erro ao gerar o PDF")));
     QVERIFY(!QGuiApplication::overrideCursor());
   }
@@ -706,7 +710,7 @@ class TestMainWindow : public QObject {
     Window win;
     QVERIFY(win.show());
     win.press("simulate_button");
-    SimulationTab* tab = win.w->simulation_tab;
+    SimulationTab* tab = win.tab();
     QStringList shown;  // the results text as each report ends
     QStringList kept;   // each report
     connect(tab, &SimulationTab::reportFinished, this, [&] {
@@ -770,13 +774,13 @@ class TestMainWindow : public QObject {
                       Qt::LeftButton);
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.w->simulation_tab->reporting());
+    QVERIFY(win.tab()->reporting());
     QVERIFY(win.w->root->close());
-    QVERIFY(!win.w->simulation_tab->reporting());
+    QVERIFY(!win.tab()->reporting());
     QCOMPARE(win.results_text(), default_summary + "\nPDF gerado com sucesso em: " + pdf);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCoreApplication::processEvents();
-    QVERIFY(!win.w->simulation_tab->reporting());
+    QVERIFY(!win.tab()->reporting());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});
     ORVASTA_READ_REPORT(pages, pdf);
