@@ -56,8 +56,7 @@ class SimulationTab : public QFrame {
   void print_to_pdf();
 
  signals:
-  // A report's line is in the results text, and the presses that waited for it have run up to
-  // the next report, if any.
+  // A report's line is in the results text; the presses that waited for it run right after.
   void reportFinished();
 
  protected:
