@@ -24,6 +24,8 @@ FieldTexts texts(std::initializer_list<const char*> in_form_order) {
   return texts<std::initializer_list<const char*>>(in_form_order);
 }
 
+// A text shorter than the default it replaces is assigned as a std::string: with the bare
+// literal, GCC 12 for MinGW warns (-Wrestrict) about the inlined copy, wrongly.
 FieldTexts default_texts() { return texts(orvasta::testing::default_texts); }
 
 ScenarioInputs parse_ok(const FieldTexts& texts, SimulationMode mode = SimulationMode::acumulo,
@@ -72,7 +74,7 @@ class TestModel : public QObject {
     QTest::newRow("openings at 100 %") << Reference{
         t, false, 1.1400000000000001, NAN, NAN, summary("600.00", "1035.72", "954.55", "15.91")};
     t = default_texts();
-    t[Field::occupants] = "0";
+    t[Field::occupants] = std::string("0");  // see default_texts
     QTest::newRow("no occupants") << Reference{
         t, false, 0.3, 0.0, NAN, summary("600.00", "548.05", "0.00", "0.00")};
     const FieldTexts help =
@@ -119,7 +121,7 @@ class TestModel : public QObject {
 
   void one_minute_is_one_step() {
     FieldTexts t = default_texts();
-    t[Field::duration] = "1";
+    t[Field::duration] = std::string("1");  // see default_texts
     const SimulationResult result = run_model(parse_ok(t));
     QCOMPARE(result.co2.size(), std::size_t(2));
     COMPARE_EXACT(result.co2[1], 614.9090909090909);
@@ -248,7 +250,7 @@ class TestModel : public QObject {
   void non_finite_values_follow_ieee() {
     FieldTexts t = default_texts();
     t[Field::co2_initial] = "nan";
-    t[Field::duration] = "3";
+    t[Field::duration] = std::string("3");  // see default_texts
     ScenarioInputs inputs = parse_ok(t);
     SimulationResult result = run_model(inputs);
     QCOMPARE(QString::fromStdString(format_result_text(inputs, result)),
