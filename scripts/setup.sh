@@ -84,7 +84,7 @@ esac
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "This set-up installs Debian packages with apt-get, which this system does not have." >&2
-  echo "Install Qt 6.4 or newer (Widgets, Charts, Pdf, Test), libpng, CMake and Ninja yourself," >&2
+  echo "Install Qt 6.4 or newer (Widgets, Charts, Pdf, Test), zlib, CMake and Ninja yourself," >&2
   echo "then run: cmake -S . -B build -G Ninja && cmake --build build" >&2
   exit 1
 fi
