@@ -217,12 +217,7 @@ bool CsvReader::next_within(CsvRecord& record, std::size_t limit) {
   return read(record, limit, true);
 }
 
-bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
-  record.fields.clear();
-  record.problem = CsvRecord::Problem::none;
-  if (!started_) start();
-  const char separator = format_.separator;
-
+int CsvReader::first_byte_of_record() {
   // Empty lines are skipped.
   int c = get();
   while (c == '\n' || c == '\r') {
@@ -230,6 +225,16 @@ bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
     ++line_;
     c = get();
   }
+  return c;
+}
+
+bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
+  record.fields.clear();
+  record.problem = CsvRecord::Problem::none;
+  if (!started_) start();
+  const char separator = format_.separator;
+
+  int c = first_byte_of_record();
   if (c < 0) return false;
   record.line = line_;
 
@@ -317,13 +322,7 @@ bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
   if (!started_) start();
   const char separator = format_.separator;
 
-  // Empty lines are skipped.
-  int c = get();
-  while (c == '\n' || c == '\r') {
-    if (c == '\r' && peek() == '\n') get();
-    ++line_;
-    c = get();
-  }
+  int c = first_byte_of_record();
   if (c < 0) return false;
   --pos_;  // the record's first byte, taken back: get() left it in the buffer
   record.line = line_;

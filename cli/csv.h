@@ -113,9 +113,10 @@ class CsvReader {
  private:
   bool read(CsvRecord& record, std::size_t limit, bool stop_at_limit);
   void start();
-  bool fill();  // the next chunk into the buffer; false at the end
-  int get();    // the next byte, or -1 at the end
-  int peek();   // the next byte without taking it, or -1
+  bool fill();                 // the next chunk into the buffer; false at the end
+  int get();                   // the next byte, or -1 at the end
+  int peek();                  // the next byte without taking it, or -1
+  int first_byte_of_record();  // the first byte after any empty lines (counted), or -1
 
   std::istream& in_;
   std::vector<char> buffer_;    // a chunk as read from the stream

@@ -10,6 +10,7 @@
 #include "cli/csv.h"
 #include "cli/input_buffer.h"
 #include "cli/logger.h"
+#include "cli/scenario_row.h"
 #include "cli/text.h"
 #include "model/number_text.h"
 #include "platform/files.h"
@@ -190,38 +191,6 @@ std::string shortest(double value) {
   std::string text;
   append_double(text, value);
   return text;
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const Utf8Sequence sequence = utf8_sequence_at(text, i);
-      if (sequence.length == 0) {
-        out += "\\ufffd";
-        ++i;
-      } else {
-        out.append(text.substr(i, sequence.length));
-        i += sequence.length;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-    ++i;
-  }
-  out += '"';
 }
 
 void append_json_number(std::string& out, std::optional<double> value) {

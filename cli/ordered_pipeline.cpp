@@ -2,25 +2,15 @@
 
 #include <utility>
 
+#include "cli/worker_pool.h"
+
 namespace orvasta::cli {
-namespace {
-
-// A worker's calls are shallow: the lanes, a row's texts. The system's default, 8 MiB on
-// Linux, would cost 2 GiB of address space for 256 threads.
-constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
-
-}  // namespace
 
 OrderedPipeline::OrderedPipeline(unsigned threads, std::size_t slots,
                                  std::function<void(std::size_t)> work)
     : work_(std::move(work)), slots_(slots < 1 ? 1 : slots), done_(slots_, 0) {
-  const unsigned extra = threads > 1 ? threads - 1 : 0;
-  workers_.reserve(extra);
-  for (unsigned i = 0; i < extra; ++i) {
-    auto worker = platform::Thread::start([this] { work_loop(); }, worker_stack_bytes);
-    if (!worker) break;
-    workers_.push_back(std::move(*worker));
-  }
+  // Started last: a worker reads the members above at once.
+  workers_ = start_workers(threads, [this] { work_loop(); });
 }
 
 OrderedPipeline::~OrderedPipeline() {

@@ -36,6 +36,26 @@ std::string fold(std::string_view text) {
   return folded;
 }
 
+// One figure of a report row: a real or a whole number, or none.
+struct FigureCell {
+  ResultColumn column;
+  std::optional<double> real;
+  std::optional<std::int64_t> whole;
+};
+
+// The five figures in column order; all of them none for a refused scenario.
+std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
+  return {{
+      {ResultColumn::co2_final, f ? std::optional(f->co2_final) : std::nullopt, {}},
+      {ResultColumn::co2_max, f ? std::optional(f->co2_max) : std::nullopt, {}},
+      {ResultColumn::co2_steady, f ? f->co2_steady : std::nullopt, {}},
+      {ResultColumn::minutes_to_limit, {}, f ? f->minutes_to_limit : std::nullopt},
+      {ResultColumn::outdoor_air, f ? f->outdoor_air_per_person : std::nullopt, {}},
+  }};
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
@@ -70,26 +90,6 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out += '"';
 }
-
-// One figure of a report row: a real or a whole number, or none.
-struct FigureCell {
-  ResultColumn column;
-  std::optional<double> real;
-  std::optional<std::int64_t> whole;
-};
-
-// The five figures in column order; all of them none for a refused scenario.
-std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
-  return {{
-      {ResultColumn::co2_final, f ? std::optional(f->co2_final) : std::nullopt, {}},
-      {ResultColumn::co2_max, f ? std::optional(f->co2_max) : std::nullopt, {}},
-      {ResultColumn::co2_steady, f ? f->co2_steady : std::nullopt, {}},
-      {ResultColumn::minutes_to_limit, {}, f ? f->minutes_to_limit : std::nullopt},
-      {ResultColumn::outdoor_air, f ? f->outdoor_air_per_person : std::nullopt, {}},
-  }};
-}
-
-}  // namespace
 
 std::string_view input_column_name(std::size_t column) {
   if (column == mode_column) return mode_name;

@@ -128,4 +128,8 @@ void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& for
 // One line: the object and its LF. Figures that are not finite, and absent ones, are null.
 void append_row_json(std::string& out, const ReportRow& row);
 
+// `text` as a JSON string, quotes included: a well-formed UTF-8 sequence is copied, any other
+// byte becomes U+FFFD, so the output is always valid JSON.
+void append_json_string(std::string& out, std::string_view text);
+
 }  // namespace orvasta::cli

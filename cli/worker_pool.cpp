@@ -7,20 +7,27 @@ namespace orvasta::cli {
 
 namespace {
 
-// A worker's calls are shallow: the model's loop and a row's texts. The system's default, 8 MiB
-// on Linux, would cost 2 GiB of address space for 256 threads.
+// A worker's calls are shallow: the lanes, the model's loop, a row's texts. The system's
+// default, 8 MiB on Linux, would cost 2 GiB of address space for 256 threads.
 constexpr std::size_t worker_stack_bytes = std::size_t{512} << 10;
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned threads) {
+std::vector<platform::Thread> start_workers(unsigned threads, const std::function<void()>& loop) {
+  std::vector<platform::Thread> workers;
   const unsigned extra = threads > 1 ? threads - 1 : 0;
-  workers_.reserve(extra);
+  workers.reserve(extra);
   for (unsigned i = 0; i < extra; ++i) {
-    auto worker = platform::Thread::start([this] { work_loop(); }, worker_stack_bytes);
+    auto worker = platform::Thread::start(loop, worker_stack_bytes);
     if (!worker) break;
-    workers_.push_back(std::move(*worker));
+    workers.push_back(std::move(*worker));
   }
+  return workers;
+}
+
+WorkerPool::WorkerPool(unsigned threads) {
+  // In the body, not the initialiser list: a worker reads the other members at once.
+  workers_ = start_workers(threads, [this] { work_loop(); });
 }
 
 WorkerPool::~WorkerPool() {

@@ -13,6 +13,11 @@
 
 namespace orvasta::cli {
 
+// Starts threads - 1 threads running `loop` (the calling thread is the first worker), on
+// stacks sized for a worker's shallow calls. A thread the system will not start is no error:
+// the caller works with those it got, itself at least.
+std::vector<platform::Thread> start_workers(unsigned threads, const std::function<void()>& loop);
+
 class WorkerPool {
  public:
   // `threads` counts the calling thread, which works too: a pool of one starts no thread. A

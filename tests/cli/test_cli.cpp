@@ -23,6 +23,7 @@
 #include "cli/scenario_row.h"
 #include "model/scenario.h"
 #include "tests/cli/manual_page.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/form_texts.h"
 
 #ifdef Q_OS_UNIX
@@ -33,28 +34,10 @@
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using orvasta::testing::Run;
+using orvasta::testing::run_args;
 
 namespace {
-
-struct Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Run run_args(const QStringList& args, const std::string& input = {}) {
-  std::vector<std::string> owned;
-  for (const QString& arg : args) owned.push_back(arg.toStdString());
-  const std::vector<std::string_view> views(owned.begin(), owned.end());
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  Run run;
-  run.status = run_cli(views, {in, out, err});
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 // The options, written out here rather than taken from the program's table.
 const std::pair<const char*, Field> option_fields[] = {

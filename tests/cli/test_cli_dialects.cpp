@@ -10,29 +10,14 @@
 #include "cli/command_line.h"
 #include "cli/csv.h"
 #include "cli/scenario_row.h"
+#include "tests/support/cli_run.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using orvasta::testing::Run;
+using orvasta::testing::run_args;
 
 namespace {
-
-struct Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Run run_args(const std::vector<std::string>& args, const std::string& input = {}) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  Run run;
-  run.status = run_cli(views, {in, out, err});
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 struct Read {
   CsvFormat format;
@@ -301,9 +286,9 @@ class TestCliDialects : public QObject {
     const std::string both =
         "Erro: As opções --limite e --limite-acima-externo não cabem juntas.\n"
         "Use --help para ver as opções.\n";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--limite", "1000", "--limite-acima-externo", "700"},
-          std::vector<std::string>{"lote", "--limite-acima-externo", "700", "--limite=900", "-"}}) {
+    for (const QStringList& args :
+         {QStringList{"--limite", "1000", "--limite-acima-externo", "700"},
+          QStringList{"lote", "--limite-acima-externo", "700", "--limite=900", "-"}}) {
       const Run bad = run_args(args, sheet);
       QCOMPARE(bad.status, exit_usage);
       QCOMPARE(bad.out, std::string());

@@ -13,31 +13,14 @@
 #include "cli/command_line.h"
 #include "cli/logger.h"
 #include "model/fit.h"
+#include "tests/support/cli_run.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using orvasta::testing::Run;
+using orvasta::testing::run_args;
 
 namespace {
-
-struct Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Run run_args(const QStringList& args, const std::string& input = {}) {
-  std::vector<std::string> owned;
-  for (const QString& arg : args) owned.push_back(arg.toStdString());
-  const std::vector<std::string_view> views(owned.begin(), owned.end());
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  Run run;
-  run.status = run_cli(views, {in, out, err});
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 const char* const samples[] = {
     "aranet.csv", "aranet-us.csv",   "aranetctl.csv",          "inkbird.txt",
