@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "cli/csv.h"
@@ -154,45 +155,10 @@ Evaluation read_scenario(const ScenarioTexts& texts) {
 }
 
 void run_scenario(Evaluation& evaluation, double limit_ppm, const MinuteSink& minutes) {
-  // 32 KiB of values a stretch: small beside everything else a row holds, large enough that the
-  // calls cost nothing beside the steps.
-  constexpr std::int64_t stretch = 4096;
-  const ScenarioInputs& inputs = evaluation.inputs;
   evaluation.limit_ppm = limit_ppm;
-  ScenarioInputs part = inputs;
-  Figures& figures = evaluation.figures;
-  bool any_nan = false;
-  std::int64_t done = 0;
-  do {
-    part.minutes = std::min(stretch, inputs.minutes - done);
-    const SimulationResult result = run_model(part);
-    const Figures local = derive_figures(part, result, limit_ppm);
-    if (done == 0) {
-      figures = local;
-      evaluation.result = result;
-    } else {
-      // The stretch's minute 0 is the last one's final minute, already counted.
-      if (!figures.minutes_to_limit && local.minutes_to_limit) {
-        figures.minutes_to_limit = done + *local.minutes_to_limit;
-      }
-      if (local.co2_max > figures.co2_max) figures.co2_max = local.co2_max;
-    }
-    any_nan = any_nan || std::isnan(local.co2_max);
-    if (minutes) {
-      const std::span<const double> values(result.co2.data(), result.co2.size());
-      minutes(done == 0 ? 0 : done + 1, done == 0 ? values : values.subspan(1));
-    }
-    done += part.minutes;
-    part.co2_initial = result.co2_final;
-    figures.co2_final = result.co2_final;
-  } while (done < inputs.minutes);
-  if (any_nan) figures.co2_max = std::nan("");
-  SimulationResult& whole = evaluation.result;
-  whole.co2 = Series();
-  whole.co2_final = figures.co2_final;
-  // As run_model computes it over the whole duration.
-  whole.co2_generation_total =
-      whole.co2_generation_rate * (static_cast<double>(inputs.minutes) / 60);
+  RunSummary summary = summarize_by_stretches(evaluation.inputs, limit_ppm, minutes);
+  evaluation.result = std::move(summary.result);
+  evaluation.figures = summary.figures;
 }
 
 double limit_of(const LimitRule& rule, const ScenarioInputs& inputs) {

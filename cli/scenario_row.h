@@ -13,6 +13,7 @@
 
 #include "model/fields.h"
 #include "model/figures.h"
+#include "model/lanes.h"
 #include "model/scenario.h"
 
 namespace orvasta::cli {
@@ -83,9 +84,6 @@ struct Evaluation {
   Figures figures;
   double limit_ppm = default_limit_ppm;  // the limit the run was given
 };
-
-// Minutes of a run as it goes, in order: values[0] is minute `first`.
-using MinuteSink = std::function<void(std::int64_t first, std::span<const double> values)>;
 
 // The scenario read: its inputs, or the message that refuses it; nothing is run yet.
 Evaluation read_scenario(const ScenarioTexts& texts);

@@ -85,7 +85,8 @@ LaneKernel fastest_lane_kernel() {
   return LaneKernel::reference;
 }
 
-RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_ppm) {
+RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_ppm,
+                                  const MinuteSink& minutes) {
   // 32 KiB of values a stretch: small beside everything else, large enough that the calls cost
   // nothing beside the steps.
   constexpr std::int64_t stretch = 4096;
@@ -109,6 +110,10 @@ RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_p
       if (local.co2_max > figures.co2_max) figures.co2_max = local.co2_max;
     }
     any_nan = any_nan || std::isnan(local.co2_max);
+    if (minutes) {
+      const std::span<const double> values(result.co2.data(), result.co2.size());
+      minutes(done == 0 ? 0 : done + 1, done == 0 ? values : values.subspan(1));
+    }
     done += std::max<std::int64_t>(part.minutes, 0);
     part.co2_initial = result.co2_final;
   } while (done < scenario.minutes);

@@ -4,6 +4,8 @@
 // the lanes of vector registers, each step rounded as run_model rounds it.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -35,8 +37,14 @@ struct RunSummary {
 void summarize_runs(std::span<const ScenarioInputs> scenarios, std::span<const double> limits,
                     std::span<RunSummary> out, LaneKernel kernel = fastest_lane_kernel());
 
-// One scenario through run_model a stretch of minutes at a time, never more than a stretch in
-// memory: the figures of a whole run_model call followed by derive_figures, bit for bit.
-[[nodiscard]] RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_ppm);
+// Minutes of a run as it goes, in order: values[0] is minute `first`.
+using MinuteSink = std::function<void(std::int64_t first, std::span<const double> values)>;
+
+// One scenario through run_model a stretch of minutes at a time, each stretch from the one
+// before's last concentration, never more than a stretch in memory: the very steps of one
+// run_model call, and its figures followed by derive_figures, bit for bit. Every stretch goes
+// to `minutes` when given.
+[[nodiscard]] RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_ppm,
+                                                const MinuteSink& minutes = {});
 
 }  // namespace orvasta
