@@ -67,7 +67,7 @@ std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
     return "Erro: O cabeçalho tem mais de " + std::to_string(header_limit) + " bytes.";
   }
   if (header.problem == CsvRecord::Problem::bad_quotes) {
-    return "Erro: O cabeçalho tem aspas malformadas.";
+    return std::string(header_quotes_text);
   }
   std::array<std::u32string, input_column_count> known;
   for (std::size_t column = 0; column < input_column_count; ++column) {
@@ -109,17 +109,9 @@ std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
 
 // A record that cannot be read as a scenario: its input columns are left empty.
 std::string record_error(const CsvRecord& record, std::size_t header_size) {
-  const std::string line = std::to_string(record.line);
-  switch (record.problem) {
-    case CsvRecord::Problem::too_long:
-      return "Erro: A linha " + line + " passa do limite de tamanho de uma linha.";
-    case CsvRecord::Problem::bad_quotes:
-      return "Erro: A linha " + line + " tem aspas malformadas.";
-    case CsvRecord::Problem::none:
-      break;
-  }
+  if (auto problem = record_problem_message(record)) return std::move(*problem);
   const std::size_t fields = record.fields.size();
-  return "Erro: A linha " + line + " tem " + std::to_string(fields) +
+  return "Erro: A linha " + std::to_string(record.line) + " tem " + std::to_string(fields) +
          (fields == 1 ? " campo" : " campos") + "; o cabeçalho tem " + std::to_string(header_size) +
          ".";
 }
@@ -251,7 +243,7 @@ void run_single_reader(CsvReader& reader, std::ostream& out, const BatchOptions&
     for (std::size_t i = 0; i < complete; ++i) {
       if (!write(out, outputs[i].line)) {
         outcome.status = BatchOutcome::Status::write_failed;
-        outcome.message = "Erro: Falha ao escrever a saída.";
+        outcome.message = write_failure_text;
         return;
       }
       if (outputs[i].failed) ++outcome.failed_rows;
@@ -369,7 +361,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     Chunk& chunk = chunks[pipeline.oldest_done()];
     if (!write(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
       outcome.status = BatchOutcome::Status::write_failed;
-      outcome.message = "Erro: Falha ao escrever a saída.";
+      outcome.message = write_failure_text;
       return false;
     }
     outcome.rows += chunk.complete;
@@ -431,8 +423,7 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   if (!reader.next_within(header, header_limit)) {
     outcome.status =
         reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
-    outcome.message = reader.failed() ? "Erro: Falha ao ler a entrada."
-                                      : "Erro: A entrada está vazia; falta o cabeçalho.";
+    outcome.message = reader.failed() ? read_failure_text : empty_input_text;
     return;
   }
   RowRules rules;
@@ -460,7 +451,7 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   append_header_csv(text, format);
   if (!write(out, text)) {
     outcome.status = BatchOutcome::Status::write_failed;
-    outcome.message = "Erro: Falha ao escrever a saída.";
+    outcome.message = write_failure_text;
     return;
   }
 
@@ -479,10 +470,10 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   out.flush();
   if (reader.failed()) {
     outcome.status = BatchOutcome::Status::read_failed;
-    outcome.message = "Erro: Falha ao ler a entrada.";
+    outcome.message = read_failure_text;
   } else if (!out) {
     outcome.status = BatchOutcome::Status::write_failed;
-    outcome.message = "Erro: Falha ao escrever a saída.";
+    outcome.message = write_failure_text;
   }
 }
 
@@ -496,7 +487,7 @@ BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& 
     // Whatever was short of memory, the rows counted were written whole: they reach the output.
     out.flush();
     outcome.status = out ? BatchOutcome::Status::out_of_memory : BatchOutcome::Status::write_failed;
-    if (!out) outcome.message = "Erro: Falha ao escrever a saída.";
+    if (!out) outcome.message = write_failure_text;
   }
   return outcome;
 }

@@ -21,7 +21,6 @@ namespace orvasta::cli {
 namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
-constexpr std::string_view write_failure = "Erro: Falha ao escrever a saída.";
 
 // A mistake in the options: the message, then the hint, which helps with nothing else.
 int usage_error(Streams streams, std::string_view message) {
@@ -33,14 +32,6 @@ int usage_error(Streams streams, std::string_view message) {
 int failure(Streams streams, std::string_view message) {
   streams.err << message << '\n';
   return exit_usage;
-}
-
-// Flushes the output and gives whether everything written to it got there; says so if not.
-bool output_written(Streams streams) {
-  streams.out.flush();
-  if (streams.out) return true;
-  streams.err << write_failure << '\n';
-  return false;
 }
 
 std::optional<double> read_limit(std::string_view text) {
@@ -259,13 +250,9 @@ int run_batch_command(const std::vector<std::string_view>& args, Streams streams
     case BatchOutcome::Status::bad_header:
       return failure(streams, outcome.message);
     case BatchOutcome::Status::read_failed:
-      if (const auto error = read_error_of(in)) {
-        streams.err << "Erro: Falha ao ler a entrada: " << platform::reason(error->cause) << ".\n";
-        return exit_usage;
-      }
-      return failure(streams, outcome.message);
+      return failure(streams, read_failure_message(in));
     case BatchOutcome::Status::write_failed:
-      return failure(streams, write_failure);
+      return failure(streams, write_failure_text);
     case BatchOutcome::Status::out_of_memory:
       streams.err << "Erro: memória insuficiente; ";
       put_count(streams.err, outcome.rows, "linha gravada", "linhas gravadas");
@@ -400,6 +387,13 @@ std::string file_failure(std::string_view verb, std::string_view path,
   message += platform::reason(error.cause);
   message += '.';
   return message;
+}
+
+bool output_written(Streams streams) {
+  streams.out.flush();
+  if (streams.out) return true;
+  streams.err << write_failure_text << '\n';
+  return false;
 }
 
 int run_cli(const std::vector<std::string_view>& args, Streams streams) {

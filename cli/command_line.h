@@ -25,6 +25,9 @@ struct Streams {
 std::string file_failure(std::string_view verb, std::string_view path,
                          const platform::Error& error);
 
+// Flushes the output and gives whether everything written to it got there; says so if not.
+bool output_written(Streams streams);
+
 // Runs the program on its arguments (without the program's name) and gives its exit status.
 int run_cli(const std::vector<std::string_view>& args, Streams streams);
 

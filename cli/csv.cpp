@@ -508,4 +508,17 @@ void append_double(std::string& out, double value) {
   if (ec == std::errc()) out.append(buffer, end);
 }
 
+std::optional<std::string> record_problem_message(const CsvRecord& record) {
+  const std::string line = std::to_string(record.line);
+  switch (record.problem) {
+    case CsvRecord::Problem::too_long:
+      return "Erro: A linha " + line + " passa do limite de tamanho de uma linha.";
+    case CsvRecord::Problem::bad_quotes:
+      return "Erro: A linha " + line + " tem aspas malformadas.";
+    case CsvRecord::Problem::none:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvasta::cli

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,9 @@ class CsvReader {
   bool started_ = false;
   bool failed_ = false;
 };
+
+// "Erro: A linha N ..." for a record too long or with malformed quotes; none for a sound one.
+std::optional<std::string> record_problem_message(const CsvRecord& record);
 
 // The fields of a record's bytes from CsvReader::next_raw(), `separator` its reader's: the
 // fields and problem next() gives for the record, its line left as it was.

@@ -18,8 +18,6 @@
 namespace orvasta::cli {
 namespace {
 
-constexpr std::string_view write_failure = "Erro: Falha ao escrever a saída.";
-
 // One record's two cells as read, before the column's time format is decided.
 struct RawReading {
   std::string time;
@@ -39,13 +37,6 @@ using ReadOutcome = std::variant<LoggerFile, std::string>;
 
 std::string line_text(std::uint64_t line) { return std::to_string(line); }
 
-std::string read_failure(const std::istream& in) {
-  if (const auto error = read_error_of(in)) {
-    return "Erro: Falha ao ler a entrada: " + std::string(platform::reason(error->cause)) + ".";
-  }
-  return std::string("Erro: Falha ao ler a entrada.");
-}
-
 ReadOutcome read_logger_file(const FitSettings& settings, std::istream& in, Streams streams) {
   CsvReader reader(in, CsvReader::detect);
   if (reader.format().encoding == TextEncoding::windows_1252) {
@@ -53,11 +44,11 @@ ReadOutcome read_logger_file(const FitSettings& settings, std::istream& in, Stre
   }
   CsvRecord header;
   if (!reader.next(header)) {
-    if (reader.failed()) return read_failure(in);
-    return std::string("Erro: A entrada está vazia; falta o cabeçalho.");
+    if (reader.failed()) return read_failure_message(in);
+    return std::string(empty_input_text);
   }
   if (header.problem != CsvRecord::Problem::none) {
-    return std::string("Erro: O cabeçalho tem aspas malformadas.");
+    return std::string(header_quotes_text);
   }
   const auto column = [&](const std::optional<std::string>& named, std::optional<std::size_t> found,
                           std::string_view option,
@@ -84,20 +75,14 @@ ReadOutcome read_logger_file(const FitSettings& settings, std::istream& in, Stre
   CsvRecord record;
   while (reader.next(record)) {
     ++file.rows;
-    if (record.problem == CsvRecord::Problem::too_long) {
-      return "Erro: A linha " + line_text(record.line) +
-             " passa do limite de tamanho de uma linha.";
-    }
-    if (record.problem == CsvRecord::Problem::bad_quotes) {
-      return "Erro: A linha " + line_text(record.line) + " tem aspas malformadas.";
-    }
+    if (auto problem = record_problem_message(record)) return std::move(*problem);
     RawReading reading;
     reading.line = record.line;
     if (time_index < record.fields.size()) reading.time = std::move(record.fields[time_index]);
     if (co2_index < record.fields.size()) reading.co2 = std::move(record.fields[co2_index]);
     raw.push_back(std::move(reading));
   }
-  if (reader.failed()) return read_failure(in);
+  if (reader.failed()) return read_failure_message(in);
 
   std::vector<std::string_view> times;
   times.reserve(raw.size());
@@ -411,13 +396,6 @@ std::string_view failure_text(FitFailure failure) {
       break;
   }
   return "Erro: O ajuste não achou uma curva que explique as leituras.";
-}
-
-bool output_written(Streams streams) {
-  streams.out.flush();
-  if (streams.out) return true;
-  streams.err << write_failure << '\n';
-  return false;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <istream>
 #include <utility>
 
+#include "cli/text.h"
+
 namespace orvasta::cli {
 namespace {
 
@@ -33,6 +35,12 @@ std::optional<platform::Error> read_error_of(const std::istream& in) {
   const auto* buffer = dynamic_cast<const InputBuffer*>(in.rdbuf());
   if (!buffer) return std::nullopt;
   return buffer->error();
+}
+
+std::string read_failure_message(const std::istream& in) {
+  const auto error = read_error_of(in);
+  if (!error) return std::string(read_failure_text);
+  return "Erro: Falha ao ler a entrada: " + std::string(platform::reason(error->cause)) + ".";
 }
 
 std::optional<platform::FileId> identity_of(const std::istream& in) {

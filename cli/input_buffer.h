@@ -5,6 +5,7 @@
 #include <istream>
 #include <optional>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -30,6 +31,8 @@ class InputBuffer : public std::streambuf {
 
 // The reason `in` failed to read, when it reads through an InputBuffer that knows one.
 std::optional<platform::Error> read_error_of(const std::istream& in);
+// "Erro: Falha ao ler a entrada: <reason>." with the reason read_error_of gives, or without one.
+std::string read_failure_message(const std::istream& in);
 // The identity of the file `in` reads, when it reads a regular file through an InputBuffer.
 std::optional<platform::FileId> identity_of(const std::istream& in);
 

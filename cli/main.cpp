@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/input_buffer.h"
+#include "cli/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/threads.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   }
   // run_cli reported any write that failed; the close may still report one.
   if (std::cout && !orvasta::platform::close_standard_output()) {
-    std::cerr << "Erro: Falha ao escrever a saída.\n";
+    std::cerr << orvasta::cli::write_failure_text << '\n';
     return orvasta::cli::exit_usage;
   }
   return status;

@@ -7,6 +7,13 @@
 
 namespace orvasta::cli {
 
+// Messages every command prints alike.
+inline constexpr std::string_view read_failure_text = "Erro: Falha ao ler a entrada.";
+inline constexpr std::string_view write_failure_text = "Erro: Falha ao escrever a saída.";
+inline constexpr std::string_view empty_input_text =
+    "Erro: A entrada está vazia; falta o cabeçalho.";
+inline constexpr std::string_view header_quotes_text = "Erro: O cabeçalho tem aspas malformadas.";
+
 // The well-formed UTF-8 sequence that starts at text[at] (a byte of 0x80 or more): its length
 // and its code point, or a length of 0 when the bytes there form none (an overlong form, a
 // surrogate, a code point past U+10FFFF, a cut-off sequence).
