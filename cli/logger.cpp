@@ -144,8 +144,6 @@ bool clock_of(Scan& s, Parts& p) {
   return true;
 }
 
-std::string_view trimmed(std::string_view text) { return trim_ascii_space(text); }
-
 // Lower case, without accents, spaces or punctuation; "₂" as "2".
 std::string normalized(std::string_view name) {
   std::string out;
@@ -187,7 +185,7 @@ std::optional<std::size_t> first_column(std::span<const std::string> header, Pre
 }  // namespace
 
 std::optional<LoggerTime> read_iso_time(std::string_view text) {
-  Scan s{trimmed(text)};
+  Scan s{trim_ascii_space(text)};
   Parts p;
   const auto year = s.number(4, 4);
   if (!year) return std::nullopt;
@@ -213,7 +211,7 @@ std::optional<LoggerTime> read_iso_time(std::string_view text) {
 }
 
 std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order) {
-  Scan s{trimmed(text)};
+  Scan s{trim_ascii_space(text)};
   Parts p;
   const auto first = s.number(1, 2);
   if (!first || !s.take('/')) return std::nullopt;
@@ -251,7 +249,7 @@ std::optional<std::string> check_time_pattern(std::string_view pattern) {
 }
 
 std::optional<LoggerTime> read_patterned_time(std::string_view text, std::string_view pattern) {
-  Scan s{trimmed(text)};
+  Scan s{trim_ascii_space(text)};
   Parts p;
   std::optional<LoggerTime> epoch;
   bool negative = false;
@@ -331,7 +329,7 @@ TimeReader TimeReader::for_column(std::string_view header,
   bool month_above_12 = false;
   bool meridiem = false;
   for (const std::string_view value : values) {
-    Scan s{trimmed(value)};
+    Scan s{trim_ascii_space(value)};
     const auto first = s.number(1, 2);
     if (!first || !s.take('/')) continue;
     const auto second = s.number(1, 2);
@@ -368,7 +366,7 @@ std::optional<LoggerTime> TimeReader::read(std::string_view text) const {
 }
 
 std::optional<LoggerTime> read_time_of_day(std::string_view text) {
-  Scan s{trimmed(text)};
+  Scan s{trim_ascii_space(text)};
   Parts p;
   if (!clock_of(s, p) || !s.done()) return std::nullopt;
   if (p.hour > 23 || p.minute > 59 || p.second > 59) return std::nullopt;
@@ -413,7 +411,7 @@ std::optional<std::size_t> find_co2_column(std::span<const std::string> header) 
 
 std::optional<std::size_t> find_named_column(std::span<const std::string> header,
                                              std::string_view name) {
-  const std::string_view text = trimmed(name);
+  const std::string_view text = trim_ascii_space(name);
   if (const auto number = read_whole(text);
       number && text.find_first_not_of("0123456789") == std::string_view::npos) {
     if (*number >= 1 && static_cast<std::uint64_t>(*number) <= header.size()) {
