@@ -1,5 +1,6 @@
 #include "output/report_job.h"
 
+#include <future>
 #include <new>
 #include <utility>
 
@@ -10,7 +11,8 @@ namespace {
 // events run on, not the smaller default of a thread on some systems.
 constexpr std::size_t report_stack_bytes = 8 * 1024 * 1024;
 
-ReportOutcome write(const ReportValues& values, QImage chart_image, const ReportPlace& place) {
+ReportOutcome write(const ReportValues& values, PendingImage chart_image,
+                    const ReportPlace& place) {
   try {
     auto written = write_report(values, std::move(chart_image), place);
     if (auto* path = std::get_if<QString>(&written)) return std::move(*path);
@@ -29,10 +31,15 @@ void ReportJob::wait() {
   thread_.reset();
 }
 
-void ReportJob::start(ReportValues values, QImage chart_image, ReportPlace place, QObject* context,
+void ReportJob::start(ReportValues values, const std::function<QImage()>& draw_chart,
+                      ReportPlace place, QObject* context,
                       std::function<void(ReportOutcome)> done) {
   wait();
-  auto work = [values = std::move(values), chart_image = std::move(chart_image),
+  // Declared first so that it is joined last: should the drawing throw anything but
+  // std::bad_alloc, the promise goes first and the report's thread is not left waiting for it.
+  std::optional<platform::Thread> started;
+  std::promise<QImage> drawing;
+  auto work = [values = std::move(values), chart_image = drawing.get_future().share(),
                place = std::move(place), context, done = std::move(done)]() mutable {
     ReportOutcome outcome = write(values, std::move(chart_image), place);
     // The call is posted to `context`, which outlives this thread (see the header); should it be
@@ -44,7 +51,15 @@ void ReportJob::start(ReportValues values, QImage chart_image, ReportPlace place
         },
         Qt::QueuedConnection);
   };
-  if (auto started = platform::Thread::start(work, report_stack_bytes)) {
+  if (auto thread = platform::Thread::start(work, report_stack_bytes)) {
+    started.emplace(std::move(*thread));
+  }
+  try {
+    drawing.set_value(draw_chart());
+  } catch (const std::bad_alloc&) {
+    drawing.set_exception(std::current_exception());
+  }
+  if (started) {
     thread_.emplace(std::move(*started));
   } else {
     work();

@@ -28,11 +28,13 @@ class ReportJob {
   ~ReportJob();  // waits for a report in progress
 
   // Writes the report (write_report) on a new thread, or on this one when the system gives no
-  // thread, then calls `done` with the outcome on `context`'s thread, from its event loop.
+  // thread, then calls `done` with the outcome on `context`'s thread, from its event loop. The
+  // chart image is drawn by `draw_chart`, called here while the report's thread takes its first
+  // steps; when it throws std::bad_alloc the outcome is OutOfMemory.
   // `context` must outlive the job or have it waited for before it goes (its destructor does).
   // One report at a time: the previous one is waited for first.
-  void start(ReportValues values, QImage chart_image, ReportPlace place, QObject* context,
-             std::function<void(ReportOutcome)> done);
+  void start(ReportValues values, const std::function<QImage()>& draw_chart, ReportPlace place,
+             QObject* context, std::function<void(ReportOutcome)> done);
 
   // Returns once the report in progress, if any, is written; its `done` is still to come through
   // the event loop.

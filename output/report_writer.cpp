@@ -57,7 +57,7 @@ std::variant<WrittenImage, ReportError> save_figure_in(const platform::Folder& f
 }
 
 std::variant<QString, ReportError> write_report_files(const ReportValues& values,
-                                                      const QImage& chart_image,
+                                                      const PendingImage& chart_image,
                                                       const ReportPlace& place) {
   const QString folder_path = place.output_dir;
   // Without a home folder the output folder is not absolute, and nothing is written anywhere.
@@ -82,9 +82,9 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
   if (std::get<platform::FolderLock>(lock).holds())
     folder.remove_leftovers({report_name, chart_name});
 
-  // The logo is read first, so that the document can be built while the chart image is encoded
-  // and written beside it; the failures are still reported in the order of the steps: the chart
-  // image's, then the logo's, then the check of the image.
+  // The logo is read first, so that the document can be built while the chart image is drawn,
+  // then encoded and written beside it; the failures are still reported in the order of the
+  // steps: the chart image's, then the logo's, then the check of the image.
   std::variant<QImage, platform::Error> logo;
   const QString logo_path = QDir(place.working_dir).filePath(QStringLiteral("orvasta.png"));
   if (QFileInfo::exists(logo_path)) logo = read_image_file(logo_path, largest_logo_side_px);
@@ -94,7 +94,7 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
   bool saving_ran_out_of_memory = false;
   const auto save = [&] {
     try {
-      saved = save_figure_in(folder, chart_image, chart_filename);
+      saved = save_figure_in(folder, chart_image.get(), chart_filename);
     } catch (const std::bad_alloc&) {
       saving_ran_out_of_memory = true;
     }
@@ -104,7 +104,8 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
     std::optional<platform::Thread> saving = platform::Thread::start(save, saving_stack_bytes);
     if (!saving) save();
     if (const auto* image = std::get_if<QImage>(&logo)) {
-      pdf = build_report(values, chart_image, *image);
+      pdf = build_report(
+          values, [&chart_image] { return chart_image.get(); }, *image);
     }
   }  // joined
   if (saving_ran_out_of_memory) throw std::bad_alloc();
@@ -145,13 +146,25 @@ std::variant<WrittenImage, ReportError> save_figure(const QString& folder, const
   return save_figure_in(std::get<platform::Folder>(opened), image, filename);
 }
 
-std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
+std::variant<QString, ReportError> write_report(const ReportValues& values,
+                                                PendingImage chart_image,
                                                 const ReportPlace& place) {
   auto outcome = write_report_files(values, chart_image, place);
-  // The chart image, its PNG and the document are freed by now.
-  chart_image = QImage();
+  // The chart image (whose drawer has let go of it by now), its PNG and the document are freed.
+  chart_image = PendingImage();
   return_freed_memory();
   return outcome;
+}
+
+std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
+                                                const ReportPlace& place) {
+  PendingImage drawn;
+  {
+    std::promise<QImage> drawing;
+    drawing.set_value(std::move(chart_image));
+    drawn = drawing.get_future().share();
+  }
+  return write_report(values, std::move(drawn), place);
 }
 
 }  // namespace orvasta

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <future>
 #include <variant>
 
 #include "output/report.h"
@@ -44,9 +45,18 @@ std::variant<WrittenImage, ReportError> save_figure(
     const QString& folder, const QImage& image,
     const QString& filename = QStringLiteral("orvasta_chart.png"));
 
+// A chart image that may still be being drawn on another thread: get() waits for it, and throws
+// what its drawing threw (std::bad_alloc).
+using PendingImage = std::shared_future<QImage>;
+
 // Writes "OrvASTA.pdf" with `chart_image` into place.output_dir and gives its path (native
-// separators), or the step that failed. The image is taken by value so that it is freed before
-// the report's memory is given back to the system.
+// separators), or the step that failed. The folder, its lock, the logo and the report's first
+// page are done before the chart image is waited for. The image is taken by value so that it is
+// freed before the report's memory is given back to the system.
+std::variant<QString, ReportError> write_report(const ReportValues& values,
+                                                PendingImage chart_image, const ReportPlace& place);
+
+// The same with the chart image at hand.
 std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
                                                 const ReportPlace& place);
 

@@ -322,18 +322,13 @@ void SimulationTab::print_to_pdf() {
   // Both folders are taken as they are at this moment: HOME or the working directory may have
   // changed since the last report.
   ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
-  QImage chart_image;
-  try {
-    // Here, on the window's thread, as every drawing of a chart must be; the rest on the report's.
-    chart_image = render_chart_image(chart_view_->figure(), 3);
-  } catch (const std::bad_alloc&) {
-    reporting_ = true;
-    report_written(OutOfMemory{});
-    return;
-  }
   reporting_ = true;
-  report_.start(std::move(values), std::move(chart_image), std::move(place), this,
-                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
+  // The chart image is drawn here, on the window's thread, as every drawing of a chart must be,
+  // while the report's thread takes its first steps; the rest is done there.
+  report_.start(
+      std::move(values), [this] { return render_chart_image(chart_view_->figure(), 3); },
+      std::move(place), this,
+      [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
 }
 
 // The results text has not changed since the report took it: every press since is waiting.

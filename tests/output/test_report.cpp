@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <future>
 
 #include "model/series.h"
 #include "output/chart.h"
@@ -224,6 +225,47 @@ class TestReport : public QObject {
     }
     QVERIFY(!embedded.isNull());
     QCOMPARE(embedded.convertToFormat(QImage::Format_RGB32), chart);
+  }
+
+  // A chart still being drawn when the report begins is asked for once, just before the page it
+  // stands on, and the pages come out as with the chart at hand, wherever the text puts it.
+  void a_chart_drawn_meanwhile_stands_where_a_ready_one_does_data() {
+    QTest::addColumn<int>("extra_lines");
+    QTest::newRow("chart on the first page") << 0;
+    QTest::newRow("chart pushed onto the next page") << 30;
+    QTest::newRow("chart on a third page") << 90;
+  }
+  void a_chart_drawn_meanwhile_stands_where_a_ready_one_does() {
+    QFETCH(int, extra_lines);
+    ReportValues values = default_values();
+    for (int line = 1; line <= extra_lines; ++line) {
+      values.results_text += QStringLiteral("\nlinha %1").arg(line);
+    }
+    const QImage chart = chart_image();
+    int asked = 0;
+    ORVASTA_KEEP_REPORT(ready, saved(build_report(values, chart, QImage())));
+    // Built on a thread of its own, as a press builds it.
+    const QByteArray drawn_bytes = std::async(std::launch::async, [&] {
+                                     return build_report(
+                                         values,
+                                         [&] {
+                                           ++asked;
+                                           return chart;
+                                         },
+                                         QImage());
+                                   }).get();
+    ORVASTA_KEEP_REPORT(drawn, saved(drawn_bytes));
+    QCOMPARE(asked, 1);
+    ORVASTA_OPEN_REPORT(ready_pdf, ready);
+    ORVASTA_OPEN_REPORT(drawn_pdf, drawn);
+    QCOMPARE(drawn_pdf.page_count(), ready_pdf.page_count());
+    bool red = false;
+    for (int page = 0; page < ready_pdf.page_count(); ++page) {
+      const QImage shown = drawn_pdf.render(page, QSize(298, 421));
+      QCOMPARE(shown, ready_pdf.render(page, QSize(298, 421)));
+      red = red || has_red(shown);
+    }
+    QVERIFY(red);
   }
 
   // A huge logo is embedded at its printed size, not at its own: the report is no larger than
