@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include "orvasta/version.h"
+#include "output/pdf_chart.h"
+#include "output/png_file.h"
 #include "output/qt_text.h"
 
 namespace orvasta {
@@ -22,8 +24,6 @@ namespace {
 // The text document measures in 1/96 inch; points are 1/72 inch.
 constexpr double px_per_pt = 96.0 / 72.0;
 constexpr double px_per_cm = 96.0 / 2.54;
-// The chart's name among the document's images.
-constexpr QLatin1String chart_resource("orvasta-chart");
 
 // The report's labels of the form's fields, in form order, from the model's field table.
 constexpr PerField<std::string_view> parameter_labels = [] {
@@ -211,7 +211,7 @@ void build_story(QTextDocument& document, const ReportValues& values, bool with_
   story.space(12);
 
   if (with_chart) {
-    story.image(chart_resource, 14, 13);
+    story.image(QStringLiteral("orvasta-chart"), 14, 13);
     story.space(12);
   }
 }
@@ -233,37 +233,17 @@ bool has_long_unbroken_run(const ReportValues& values) {
 // Prints the paginated document page by page, as QTextDocument::print does, but a line that
 // starts exactly on a page's edge is drawn on its own page only: print() also puts it, clipped
 // away but still in the file's text, at the bottom of the page before.
-// Where the chart stands in the laid-out document, or an empty rectangle when it has none.
-QRectF chart_place(const QTextDocument& document) {
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-      const QTextCharFormat format = fragment.fragment().charFormat();
-      if (format.isImageFormat() && format.toImageFormat().name() == chart_resource) {
-        return document.documentLayout()->blockBoundingRect(block);
-      }
-    }
-  }
-  return {};
-}
-
-void print_pages(QTextDocument& document, QPdfWriter& writer,
-                 const std::function<QImage()>& chart) {
+void print_pages(QTextDocument& document, QPdfWriter& writer) {
   QPainter painter(&writer);
   // The chart is a line drawing: embedded as its own pixels (Flate), not re-encoded as a JPEG,
   // which blurs its lines and text and costs about as much time.
   painter.setRenderHint(QPainter::LosslessImageRendering);
   const QSizeF page = document.pageSize();
-  const QRectF chart_rect = chart ? chart_place(document) : QRectF();
-  bool chart_in_place = chart_rect.isEmpty();
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette.setColor(QPalette::Text, Qt::black);
   for (int index = 0; index < document.pageCount(); ++index) {
     if (index > 0) writer.newPage();
     const QRectF view(0, index * page.height(), page.width(), page.height());
-    if (!chart_in_place && view.intersects(chart_rect)) {
-      document.addResource(QTextDocument::ImageResource, QUrl(chart_resource), chart());
-      chart_in_place = true;
-    }
     painter.save();
     painter.translate(0, -view.top());
     painter.setClipRect(view);
@@ -273,8 +253,7 @@ void print_pages(QTextDocument& document, QPdfWriter& writer,
   }
 }
 
-QByteArray build(const ReportValues& values, const std::function<QImage()>& chart,
-                 const QImage& logo) {
+QByteArray build(const ReportValues& values, const QImage& chart, const QImage& logo) {
   QTextDocument document;
   if (!logo.isNull()) {
     // Embedded at its printed size at 300 dpi: a larger picture only makes the file larger.
@@ -284,13 +263,9 @@ QByteArray build(const ReportValues& values, const std::function<QImage()>& char
                                                 : logo.scaled(printed, Qt::IgnoreAspectRatio,
                                                               Qt::SmoothTransformation));
   }
-  if (chart) {
-    // The layout takes the chart's size from the story, not from its pixels, but wants an image
-    // by its name (without one it looks for a file of that name): a stand-in until the page the
-    // chart stands on is painted.
-    QImage stand_in(1, 1, QImage::Format_RGB32);
-    stand_in.fill(Qt::white);
-    document.addResource(QTextDocument::ImageResource, QUrl(chart_resource), stand_in);
+  if (!chart.isNull()) {
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")),
+                         chart);
   }
 
   QByteArray pdf;
@@ -321,9 +296,9 @@ QByteArray build(const ReportValues& values, const std::function<QImage()>& char
     document.setUndoRedoEnabled(false);
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    build_story(document, values, !logo.isNull(), static_cast<bool>(chart));
+    build_story(document, values, !logo.isNull(), !chart.isNull());
     edit.endEditBlock();
-    print_pages(document, writer, chart);
+    print_pages(document, writer);
     document.documentLayout()->setPaintDevice(nullptr);
   }
   return pdf;
@@ -332,13 +307,23 @@ QByteArray build(const ReportValues& values, const std::function<QImage()>& char
 }  // namespace
 
 QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo) {
-  if (chart.isNull()) return build(values, nullptr, logo);
-  return build(
-      values, [&chart] { return chart; }, logo);
+  if (chart.isNull()) return build(values, chart, logo);
+  QByteArray pdf = complete_report(build_report_draft(values, logo), encode_png(chart, 300));
+  return pdf.isEmpty() ? build(values, chart, logo) : pdf;
 }
 
-QByteArray build_report(const ReportValues& values, const std::function<QImage()>& chart,
-                        const QImage& logo) {
+QByteArray build_report_draft(const ReportValues& values, const QImage& logo) {
+  QImage stand_in(chart_stand_in_size, QImage::Format_RGB32);
+  stand_in.fill(Qt::white);
+  return build(values, stand_in, logo);
+}
+
+QByteArray complete_report(const QByteArray& draft, const QByteArray& chart_png) {
+  return replace_chart_stand_in(draft, chart_png);
+}
+
+QByteArray build_report_embedding_chart(const ReportValues& values, const QImage& chart,
+                                        const QImage& logo) {
   return build(values, chart, logo);
 }
 

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
-#include <functional>
 
 #include "model/fields.h"
 #include "model/scenario.h"
@@ -23,13 +22,19 @@ struct ReportValues {
 };
 
 // The report's PDF file content. A null `chart` or `logo` leaves that picture out; the logo is
-// scaled to its printed 4 × 2 cm at 300 dpi before it is embedded.
+// scaled to its printed 4 × 2 cm at 300 dpi before it is embedded. The chart is embedded
+// losslessly, as its PNG (see pdf_chart.h).
 QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo);
 
-// The same with a chart that may still be being drawn elsewhere: `chart` is called once, just
-// before the page the chart stands on is painted, and may wait for it; what it throws goes
-// through. The pages before are laid out and painted meanwhile.
-QByteArray build_report(const ReportValues& values, const std::function<QImage()>& chart,
-                        const QImage& logo);
+// The same in two steps, so that the document can be built while its chart is drawn and
+// encoded: the report with a stand-in in the chart's place, then the stand-in replaced by the
+// chart's PNG as encode_png writes it. The second step is empty when it cannot be done.
+QByteArray build_report_draft(const ReportValues& values, const QImage& logo);
+QByteArray complete_report(const QByteArray& draft, const QByteArray& chart_png);
+
+// The report with its chart embedded by Qt's PDF engine itself, which compresses the pixels
+// again: what a draft that cannot be completed gives way to.
+QByteArray build_report_embedding_chart(const ReportValues& values, const QImage& chart,
+                                        const QImage& logo);
 
 }  // namespace orvasta

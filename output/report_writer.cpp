@@ -83,8 +83,9 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
     folder.remove_leftovers({report_name, chart_name});
 
   // The logo is read first, so that the document can be built while the chart image is drawn,
-  // then encoded and written beside it; the failures are still reported in the order of the
-  // steps: the chart image's, then the logo's, then the check of the image.
+  // then encoded and written beside it; the chart's PNG then goes into the document as it is.
+  // The failures are still reported in the order of the steps: the chart image's, then the
+  // logo's, then the check of the image.
   std::variant<QImage, platform::Error> logo;
   const QString logo_path = QDir(place.working_dir).filePath(QStringLiteral("orvasta.png"));
   if (QFileInfo::exists(logo_path)) logo = read_image_file(logo_path, largest_logo_side_px);
@@ -99,14 +100,11 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
       saving_ran_out_of_memory = true;
     }
   };
-  QByteArray pdf;
+  QByteArray draft;
   {
     std::optional<platform::Thread> saving = platform::Thread::start(save, saving_stack_bytes);
     if (!saving) save();
-    if (const auto* image = std::get_if<QImage>(&logo)) {
-      pdf = build_report(
-          values, [&chart_image] { return chart_image.get(); }, *image);
-    }
+    if (const auto* image = std::get_if<QImage>(&logo)) draft = build_report_draft(values, *image);
   }  // joined
   if (saving_ran_out_of_memory) throw std::bad_alloc();
   if (auto* error = std::get_if<ReportError>(&*saved)) return *error;
@@ -126,6 +124,11 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
                          "the chart image was removed or changed"));
   }
 
+  QByteArray pdf = complete_report(draft, chart.png);
+  draft = QByteArray();
+  if (pdf.isEmpty()) {
+    pdf = build_report_embedding_chart(values, chart_image.get(), std::get<QImage>(logo));
+  }
   auto replaced = folder.replace_regular(report_name, bytes_of(pdf));
   if (const platform::Error* error = platform::error_of(replaced)) {
     return fail(error_at(Step::write_report, pdf_path, *error));

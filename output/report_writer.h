@@ -50,8 +50,8 @@ std::variant<WrittenImage, ReportError> save_figure(
 using PendingImage = std::shared_future<QImage>;
 
 // Writes "OrvASTA.pdf" with `chart_image` into place.output_dir and gives its path (native
-// separators), or the step that failed. The folder, its lock, the logo and the report's first
-// page are done before the chart image is waited for. The image is taken by value so that it is
+// separators), or the step that failed. The folder, its lock, the logo and the document are
+// done while the chart image is still being drawn. The image is taken by value so that it is
 // freed before the report's memory is given back to the system.
 std::variant<QString, ReportError> write_report(const ReportValues& values,
                                                 PendingImage chart_image, const ReportPlace& place);

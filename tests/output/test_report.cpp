@@ -3,10 +3,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
-#include <future>
 
 #include "model/series.h"
 #include "output/chart.h"
+#include "output/png_file.h"
 #include "output/report.h"
 #include "tests/support/report_reader.h"
 #include "tests/support/report_values.h"
@@ -227,45 +227,50 @@ class TestReport : public QObject {
     QCOMPARE(embedded.convertToFormat(QImage::Format_RGB32), chart);
   }
 
-  // A chart still being drawn when the report begins is asked for once, just before the page it
-  // stands on, and the pages come out as with the chart at hand, wherever the text puts it.
-  void a_chart_drawn_meanwhile_stands_where_a_ready_one_does_data() {
+  // The chart carried over as its PNG shows exactly as the PDF engine's own embedding of its
+  // pixels does, wherever the text puts it; a draft or a picture not as expected is refused.
+  void the_chart_as_its_png_shows_as_the_engine_embeds_it_data() {
     QTest::addColumn<int>("extra_lines");
     QTest::newRow("chart on the first page") << 0;
     QTest::newRow("chart pushed onto the next page") << 30;
     QTest::newRow("chart on a third page") << 90;
   }
-  void a_chart_drawn_meanwhile_stands_where_a_ready_one_does() {
+  void the_chart_as_its_png_shows_as_the_engine_embeds_it() {
     QFETCH(int, extra_lines);
     ReportValues values = default_values();
     for (int line = 1; line <= extra_lines; ++line) {
       values.results_text += QStringLiteral("\nlinha %1").arg(line);
     }
     const QImage chart = chart_image();
-    int asked = 0;
-    ORVASTA_KEEP_REPORT(ready, saved(build_report(values, chart, QImage())));
-    // Built on a thread of its own, as a press builds it.
-    const QByteArray drawn_bytes = std::async(std::launch::async, [&] {
-                                     return build_report(
-                                         values,
-                                         [&] {
-                                           ++asked;
-                                           return chart;
-                                         },
-                                         QImage());
-                                   }).get();
-    ORVASTA_KEEP_REPORT(drawn, saved(drawn_bytes));
-    QCOMPARE(asked, 1);
-    ORVASTA_OPEN_REPORT(ready_pdf, ready);
-    ORVASTA_OPEN_REPORT(drawn_pdf, drawn);
-    QCOMPARE(drawn_pdf.page_count(), ready_pdf.page_count());
+    const QByteArray carried = build_report(values, chart, QImage());
+    QVERIFY(carried.contains("/DecodeParms << /Predictor 15"));
+    ORVASTA_KEEP_REPORT(as_png, saved(carried));
+    ORVASTA_KEEP_REPORT(embedded, saved(build_report_embedding_chart(values, chart, QImage())));
+    ORVASTA_OPEN_REPORT(as_png_pdf, as_png);
+    ORVASTA_OPEN_REPORT(embedded_pdf, embedded);
+    QCOMPARE(as_png_pdf.page_count(), embedded_pdf.page_count());
     bool red = false;
-    for (int page = 0; page < ready_pdf.page_count(); ++page) {
-      const QImage shown = drawn_pdf.render(page, QSize(298, 421));
-      QCOMPARE(shown, ready_pdf.render(page, QSize(298, 421)));
+    for (int page = 0; page < embedded_pdf.page_count(); ++page) {
+      const QImage shown = as_png_pdf.render(page, QSize(298, 421));
+      QCOMPARE(shown, embedded_pdf.render(page, QSize(298, 421)));
       red = red || has_red(shown);
     }
     QVERIFY(red);
+  }
+
+  void a_draft_is_completed_only_as_expected() {
+    const QByteArray draft = build_report_draft(default_values(), QImage());
+    const QImage chart = chart_image();
+    const QByteArray png = encode_png(chart, 300);
+    QVERIFY(!complete_report(draft, png).isEmpty());
+    // No stand-in, a picture other than 8-bit RGB, a cut PNG, a cut document.
+    QVERIFY(complete_report(build_report(default_values(), QImage(), QImage()), png).isEmpty());
+    QBuffer gray_png;
+    gray_png.open(QIODevice::WriteOnly);
+    QVERIFY(chart.convertToFormat(QImage::Format_Grayscale8).save(&gray_png, "PNG"));
+    QVERIFY(complete_report(draft, gray_png.data()).isEmpty());
+    QVERIFY(complete_report(draft, png.first(png.size() / 2)).isEmpty());
+    QVERIFY(complete_report(draft.first(draft.size() - 40), png).isEmpty());
   }
 
   // A huge logo is embedded at its printed size, not at its own: the report is no larger than
