@@ -271,9 +271,9 @@ void png_encode(benchmark::State& state) {
   }
 }
 
-// The chart image embedded in a PDF page as the report's painter embeds it, losslessly (Flate,
-// range 1) or as Qt's default JPEG (range 0): the only work in which a press with the one
-// differs from a press with the other.
+// The chart image embedded in a PDF page by the PDF engine itself, losslessly (Flate at zlib's
+// default level, range 1) or as its default JPEG (range 0): the JPEG is what the press with
+// the JPEG spent on the chart, the lossless embedding what the report's PNG saves.
 void pdf_chart_embed(benchmark::State& state) {
   ChartOnScreen screen;
   screen.chart->draw(run_model(default_inputs(state.range(1))).co2, 400, QStringLiteral("Acúmulo"));

@@ -179,8 +179,9 @@ std::vector<Ratio> ratio_table() {
        times("simulate_press/" + l, "simulate_press/" + s)},
       {"draw_chart at 1,000,000 / at 60", 1.5, times("chart_draw/" + l, "chart_draw/" + s)},
       {"Imprimir press at 1,000,000 / at 60", 1.2, times("print_press/" + l, "print_press/" + s)},
-      {"Imprimir press at 1,000,000 / save_figure", 2,
-       times("print_press/" + l, "figure_save/" + l)},
+      // The press no longer holds the window for the whole report: what it holds it for.
+      {"Imprimir: longest the window is busy during a press at 1,000,000 / save_figure", 2,
+       times("print_press/" + l + ":gui_busy_ms", "figure_save/" + l)},
       {"Imprimir press at 60 / QImageWriter default write", 0.8,
        times("print_press/" + s, "qimagewriter_write/" + s)},
       {"run_model per step at 10,000 with freed memory kept mapped / bare loop", 1.5,
@@ -201,21 +202,24 @@ std::vector<Ratio> ratio_table() {
          0.35,
          times("print_press/" + n + ":gui_busy_ms", "blocking_print_press/" + n + ":gui_busy_ms")});
   }
-  // The press with the chart embedded losslessly against the press with the JPEG as it was:
-  // the blocking press (whose document is built while its PNG is written) with the PNG encoded
-  // in one stream before the document, as it was, and the chart's JPEG embedding in place of
-  // the lossless one, each measured on its own.
+  // The press with the chart embedded losslessly against the press with the JPEG as it was: the
+  // blocking press (whose document is built while its PNG is encoded in strips, then takes the
+  // PNG as it is) with the PNG encoded in one stream, as it was, and the PDF engine's JPEG of
+  // the chart added. Since the document was built after the PNG then, this is the least that
+  // press took.
   for (const std::string& n : {s, l}) {
     table.push_back({"Imprimir press with the lossless image at " +
                          std::string(n == s ? "60" : "1,000,000") + " / the press with the JPEG",
                      1.2, [=](const Results& results) -> std::optional<Measured> {
                        const auto press = results.get("print_press/" + n);
                        const auto blocking = results.get("blocking_print_press/" + n);
-                       const auto png = results.get("png_encode/1/" + n);
+                       const auto one_stream = results.get("png_encode/1/" + n);
+                       const auto strips = results.get("png_encode/0/" + n);
                        const auto jpeg = results.get("pdf_chart_embed/0/" + n);
-                       const auto lossless = results.get("pdf_chart_embed/1/" + n);
-                       if (!press || !blocking || !png || !jpeg || !lossless) return std::nullopt;
-                       const double before = *blocking + *png - *lossless + *jpeg;
+                       if (!press || !blocking || !one_stream || !strips || !jpeg) {
+                         return std::nullopt;
+                       }
+                       const double before = *blocking + *one_stream - *strips + *jpeg;
                        return Measured{{*press, shown_ms(*press)}, {before, shown_ms(before)}};
                      }});
   }

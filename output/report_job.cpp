@@ -1,6 +1,5 @@
 #include "output/report_job.h"
 
-#include <future>
 #include <new>
 #include <utility>
 
@@ -27,19 +26,16 @@ ReportOutcome write(const ReportValues& values, PendingImage chart_image,
 ReportJob::~ReportJob() { wait(); }
 
 void ReportJob::wait() {
+  if (chart_) chart_not_drawn();
   if (thread_) thread_->join();
   thread_.reset();
 }
 
-void ReportJob::start(ReportValues values, const std::function<QImage()>& draw_chart,
-                      ReportPlace place, QObject* context,
+void ReportJob::start(ReportValues values, ReportPlace place, QObject* context,
                       std::function<void(ReportOutcome)> done) {
   wait();
-  // Declared first so that it is joined last: should the drawing throw anything but
-  // std::bad_alloc, the promise goes first and the report's thread is not left waiting for it.
-  std::optional<platform::Thread> started;
-  std::promise<QImage> drawing;
-  auto work = [values = std::move(values), chart_image = drawing.get_future().share(),
+  chart_.emplace();
+  auto work = [values = std::move(values), chart_image = chart_->get_future().share(),
                place = std::move(place), context, done = std::move(done)]() mutable {
     ReportOutcome outcome = write(values, std::move(chart_image), place);
     // The call is posted to `context`, which outlives this thread (see the header); should it be
@@ -52,18 +48,32 @@ void ReportJob::start(ReportValues values, const std::function<QImage()>& draw_c
         Qt::QueuedConnection);
   };
   if (auto thread = platform::Thread::start(work, report_stack_bytes)) {
-    started.emplace(std::move(*thread));
-  }
-  try {
-    drawing.set_value(draw_chart());
-  } catch (const std::bad_alloc&) {
-    drawing.set_exception(std::current_exception());
-  }
-  if (started) {
-    thread_.emplace(std::move(*started));
+    thread_.emplace(std::move(*thread));
   } else {
-    work();
+    pending_work_ = std::move(work);
   }
+}
+
+void ReportJob::chart_drawn(QImage chart_image) {
+  if (!chart_) return;
+  chart_->set_value(std::move(chart_image));
+  // The report's thread holds the image from here: it is freed with the report.
+  chart_.reset();
+  run_pending_work();
+}
+
+void ReportJob::chart_not_drawn() {
+  if (!chart_) return;
+  chart_->set_exception(std::make_exception_ptr(std::bad_alloc()));
+  chart_.reset();
+  run_pending_work();
+}
+
+void ReportJob::run_pending_work() {
+  if (!pending_work_) return;
+  const std::function<void()> work = std::move(pending_work_);
+  pending_work_ = nullptr;
+  work();
 }
 
 }  // namespace orvasta

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <functional>
+#include <future>
 #include <optional>
 #include <variant>
 
@@ -27,20 +28,28 @@ class ReportJob {
   ReportJob& operator=(const ReportJob&) = delete;
   ~ReportJob();  // waits for a report in progress
 
-  // Writes the report (write_report) on a new thread, or on this one when the system gives no
-  // thread, then calls `done` with the outcome on `context`'s thread, from its event loop. The
-  // chart image is drawn by `draw_chart`, called here while the report's thread takes its first
-  // steps; when it throws std::bad_alloc the outcome is OutOfMemory.
+  // Writes the report (write_report) on a new thread, which takes its first steps (its folder,
+  // its lock, its logo, its document) while the chart image is still being drawn on this one:
+  // hand the image over with chart_drawn, or call chart_not_drawn when the memory ran out for
+  // it (the outcome is then OutOfMemory). `done` is then called with the outcome on `context`'s
+  // thread, from its event loop. When the system gives no thread, the report is written on this
+  // one once the chart is handed over.
   // `context` must outlive the job or have it waited for before it goes (its destructor does).
   // One report at a time: the previous one is waited for first.
-  void start(ReportValues values, const std::function<QImage()>& draw_chart, ReportPlace place,
-             QObject* context, std::function<void(ReportOutcome)> done);
+  void start(ReportValues values, ReportPlace place, QObject* context,
+             std::function<void(ReportOutcome)> done);
+  void chart_drawn(QImage chart_image);
+  void chart_not_drawn();
 
   // Returns once the report in progress, if any, is written; its `done` is still to come through
-  // the event loop.
+  // the event loop. A chart not handed over by then counts as not drawn.
   void wait();
 
  private:
+  void run_pending_work();
+
+  std::optional<std::promise<QImage>> chart_;  // until the chart is handed over
+  std::function<void()> pending_work_;         // the report, when no thread could be started
   std::optional<platform::Thread> thread_;
 };
 

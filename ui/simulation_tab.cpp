@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <new>
 
 #include "model/number_text.h"
@@ -323,12 +324,33 @@ void SimulationTab::print_to_pdf() {
   // changed since the last report.
   ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
   reporting_ = true;
+  report_.start(std::move(values), std::move(place), this,
+                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
   // The chart image is drawn here, on the window's thread, as every drawing of a chart must be,
-  // while the report's thread takes its first steps; the rest is done there.
-  report_.start(
-      std::move(values), [this] { return render_chart_image(chart_view_->figure(), 3); },
-      std::move(place), this,
-      [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
+  // a band at a time, while the report's thread takes its first steps.
+  try {
+    chart_drawing_.emplace(chart_view_->figure(), 3);
+  } catch (const std::bad_alloc&) {
+    report_.chart_not_drawn();
+    return;
+  }
+  QTimer::singleShot(0, this, &SimulationTab::draw_chart_band);
+}
+
+void SimulationTab::draw_chart_band() {
+  if (!chart_drawing_) return;
+  if (chart_drawing_->done()) {
+    // The image went to the report last time round; its scene goes now, in a turn of its own.
+    chart_drawing_.reset();
+    return;
+  }
+  try {
+    if (!chart_drawing_->draw_band()) report_.chart_drawn(chart_drawing_->take());
+    QTimer::singleShot(0, this, &SimulationTab::draw_chart_band);
+  } catch (const std::bad_alloc&) {
+    chart_drawing_.reset();
+    report_.chart_not_drawn();
+  }
 }
 
 // The results text has not changed since the report took it: every press since is waiting.
@@ -363,6 +385,7 @@ void SimulationTab::report_written(ReportOutcome outcome) {
 void SimulationTab::finish_reports() {
   waiting_.clear();
   if (!reporting_) return;
+  while (chart_drawing_) draw_chart_band();
   report_.wait();
   // The report's outcome is waiting in the event queue by now: its line is shown before the end.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -9,6 +9,7 @@
 
 #include "model/fields.h"
 #include "model/inputs.h"
+#include "output/chart_image.h"
 #include "output/report_job.h"
 #include "ui/busy_cursor.h"
 #include "ui/scrollable_page.h"
@@ -75,6 +76,10 @@ class SimulationTab : public QFrame {
   void press_simulate();
   // True when `press` has to wait for the report in progress: it is then queued.
   bool queued_behind_report(Press press);
+  // Draws the next band of the report's chart image, hands the image over once it is complete
+  // and then lets its scene go; one step a turn of the event loop, so that the window answers
+  // in between.
+  void draw_chart_band();
   void report_written(ReportOutcome outcome);
   // Finishes the report in progress at once, its line included, and drops the waiting presses.
   void finish_reports();
@@ -98,6 +103,7 @@ class SimulationTab : public QFrame {
   QString results_text_;
   QLineEdit* refused_entry_ = nullptr;
   ReportJob report_;
+  std::optional<ChartImageDrawing> chart_drawing_;  // the report's chart image, until drawn
   bool reporting_ = false;
   std::optional<BusyCursor> busy_cursor_;  // while a report is written
   std::deque<Press> waiting_;              // pressed while a report is written, in order

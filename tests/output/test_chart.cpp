@@ -371,6 +371,42 @@ class TestChart : public QObject {
     QCOMPARE(count_red_pixels(image), 0);
   }
 
+  // However many bands it is drawn in, the image is the same to the eye: the chart's scene is
+  // drawn whole each time, only shifted by whole rows, so at most a few antialiased pixels move
+  // by a level or three of 255.
+  void the_image_drawn_in_bands_is_the_image_drawn_at_once() {
+    const ReducedRun run =
+        reduce_run(settling(100'000, 600, 3500), 400, QString::fromUtf8("Acúmulo"));
+    const QImage image = render_chart_image(run.figure, 3);
+    for (const int bands : {1, 7, 12}) {
+      ChartImageDrawing drawing(run.figure, 3, bands);
+      int drawn = 1;
+      while (drawing.draw_band()) ++drawn;
+      QCOMPARE(drawn, bands);
+      QVERIFY(!drawing.draw_band());
+      const QImage other = drawing.take();
+      QCOMPARE(other.size(), image.size());
+      qsizetype differing = 0;
+      int largest = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+          if (a[x] == b[x]) continue;
+          ++differing;
+          largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])),
+                              std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+      }
+      QVERIFY2(differing < image.width() * image.height() / 1000 && largest <= 3,
+               qPrintable(QStringLiteral("%1 bands: %2 pixels, by up to %3")
+                              .arg(bands)
+                              .arg(differing)
+                              .arg(largest)));
+    }
+  }
+
   // The image is drawn on a chart of its own: the one on screen keeps its size, its points and
   // its picture, and the image is that of the same run drawn on a fresh chart.
   void the_image_leaves_the_screen_alone() {

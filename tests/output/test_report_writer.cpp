@@ -205,38 +205,40 @@ class TestReportWriter : public QObject {
     QVERIFY(pages.join(QString()).contains("Parâmetro"));
   }
 
-  // A press's report: its folder is made while the chart is still being drawn on the pressing
-  // thread, the outcome comes through the event loop, and a chart that cannot be drawn for want
-  // of memory ends it with nothing written and the earlier report kept.
-  void a_report_job_begins_while_its_chart_is_drawn() {
+  // A press's report: its folder is made and its document built while the chart is still being
+  // drawn, the outcome comes through the event loop, and a chart that cannot be drawn for want
+  // of memory, or is never handed over, ends it with nothing written and the earlier report
+  // kept.
+  void a_report_job_begins_before_its_chart_is_drawn() {
     QObject context;
     std::optional<ReportOutcome> outcome;
     const auto done = [&](ReportOutcome written) { outcome = std::move(written); };
     ReportJob job;
-    bool folder_before_chart = false;
-    job.start(
-        default_values(),
-        [&] {
-          folder_before_chart = QTest::qWaitFor([&] { return QDir(folder_).exists(); }, 20000);
-          return chart_image();
-        },
-        {folder_, work_}, &context, done);
-    QVERIFY(folder_before_chart);
+    job.start(default_values(), {folder_, work_}, &context, done);
+    QVERIFY(QTest::qWaitFor([&] { return QDir(folder_).exists(); }, 20000));
+    QTest::qWait(50);
+    QVERIFY(!outcome);
+    job.chart_drawn(chart_image());
     QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
     QCOMPARE(std::get<QString>(*outcome),
              QDir::toNativeSeparators(folder_ + QStringLiteral("/OrvASTA.pdf")));
     const QByteArray first = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
     QVERIFY(is_complete_report(first));
 
-    outcome.reset();
-    job.start(
-        default_values(), []() -> QImage { throw std::bad_alloc(); }, {folder_, work_}, &context,
-        done);
-    QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
-    QVERIFY(std::holds_alternative<OutOfMemory>(*outcome));
-    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
-    QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), first);
+    for (const bool abandoned : {false, true}) {
+      outcome.reset();
+      job.start(default_values(), {folder_, work_}, &context, done);
+      if (abandoned) {
+        job.wait();
+      } else {
+        job.chart_not_drawn();
+      }
+      QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+      QVERIFY(std::holds_alternative<OutOfMemory>(*outcome));
+      QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+               QStringList{QStringLiteral("OrvASTA.pdf")});
+      QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), first);
+    }
   }
 
   void failures_keep_what_was_there_data() {
