@@ -355,6 +355,8 @@ void SimulationTab::draw_chart_band() {
 
 // The results text has not changed since the report took it: every press since is waiting.
 void SimulationTab::report_written(ReportOutcome outcome) {
+  // A report that failed before its chart was wanted leaves the chart's drawing unfinished.
+  chart_drawing_.reset();
   report_.wait();
   reporting_ = false;
   QString line;
