@@ -38,10 +38,11 @@ struct Avx512Ops {
 namespace orvasta::lanes {
 
 void run_avx512(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
-  // Four vectors, 32 lanes: measured as fast as eight (the divider is kept busy either way),
-  // with fewer lanes idle while a chunk's last scenarios finish. 0.40 ns a scenario-minute
-  // against AVX2's 0.43 on eight vectors, on a Zen 4.
-  run_jobs<Avx512Ops, 4>(jobs, count, out);
+  // Eight vectors, 64 lanes: a step's five operations take longer than the divider needs for
+  // four vectors, so with four the chain, not the divider, set the pace on a processor whose
+  // 512-bit divider is as fast as its 256-bit one (0.17 against 0.24 ns a scenario-minute on an
+  // EPYC with full-width AVX-512). Eight use 24 of the 32 registers for the lanes' levels.
+  run_jobs<Avx512Ops, 8>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes
