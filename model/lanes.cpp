@@ -127,13 +127,22 @@ void summarize_runs(std::span<const ScenarioInputs> scenarios, std::span<const d
                     std::span<RunSummary> out, LaneKernel kernel) {
   const std::size_t count = std::min({scenarios.size(), limits.size(), out.size()});
   if (count == 0) return;
+  // The longest runs go into the lanes first: the lanes still running once nothing is left to
+  // take then hold the shortest, so few minutes are run with lanes idle. The lanes do not
+  // touch one another, so the order changes no run's figures.
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return scenarios[a].minutes > scenarios[b].minutes;
+  });
   std::vector<lanes::LaneJob> jobs(count);
   std::vector<lanes::LaneOutcome> outcomes(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = order[k];
     const ScenarioInputs& scenario = scenarios[i];
     const RunRates rates = run_rates(scenario);
     out[i] = summary_of_rates(scenario, rates);
-    jobs[i] = {rates.ach_adjusted,
+    jobs[k] = {rates.ach_adjusted,
                scenario.co2_external,
                rates.generation_per_minute,
                scenario.co2_initial,
@@ -141,8 +150,9 @@ void summarize_runs(std::span<const ScenarioInputs> scenarios, std::span<const d
                scenario.minutes};
   }
   function_of(kernel)(jobs.data(), count, outcomes.data());
-  for (std::size_t i = 0; i < count; ++i) {
-    const lanes::LaneOutcome& outcome = outcomes[i];
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = order[k];
+    const lanes::LaneOutcome& outcome = outcomes[k];
     // Once a run leaves the finite numbers it never comes back: a finite last minute means
     // every minute was finite. The others go through run_model itself.
     if (!std::isfinite(outcome.co2_final)) {
