@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cli/ordered_pipeline.h"
@@ -122,30 +123,49 @@ struct RowTexts {
   std::string error;  // the message of a record that cannot be read as a scenario
 };
 
-void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
-              RowTexts& row) {
+// A record's fields, as many as the header's, read as the row's texts: the texts' memory is
+// reused from row to row.
+void read_fields(std::span<const std::string_view> fields, const ColumnMap& map, RowTexts& row) {
   row.error.clear();
+  ScenarioTexts& texts = row.texts;
+  for (std::size_t column = 0; column < field_count; ++column) {
+    const Field field = all_fields[column];
+    // An empty cell takes the form's default, as a missing column does.
+    const std::string_view cell = map[column] ? fields[*map[column]] : std::string_view();
+    if (cell.empty()) {
+      texts.fields[field].assign(default_field_texts[field]);
+    } else {
+      // A comma in a number is a decimal comma: with a comma between fields it stood inside
+      // quotes.
+      assign_decimal_point_text(texts.fields[field], cell);
+    }
+  }
+  texts.mode.assign(map[mode_column] ? fields[*map[mode_column]] : std::string_view());
+  texts.ac.assign(map[ac_column] ? fields[*map[ac_column]] : std::string_view());
+}
+
+void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size, RowTexts& row,
+              std::vector<std::string_view>& views) {
   if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
     row.error = record_error(record, header_size);
     return;
   }
-  row.texts = default_scenario_texts();
-  ScenarioTexts& texts = row.texts;
-  for (std::size_t column = 0; column < input_column_count; ++column) {
-    if (!map[column]) continue;
-    const std::string& cell = record.fields[*map[column]];
-    // An empty cell takes the form's default, as a missing column does.
-    if (cell.empty()) continue;
-    if (column == mode_column) {
-      texts.mode = cell;
-    } else if (column == ac_column) {
-      texts.ac = cell;
-    } else {
-      // A comma in a number is a decimal comma: with a comma between fields it stood inside
-      // quotes.
-      texts.fields[all_fields[column]] = decimal_point_text(cell);
-    }
+  views.assign(record.fields.begin(), record.fields.end());
+  read_fields(views, map, row);
+}
+
+// The fields of a record's bytes when they hold no quote, as split_record gives them then:
+// every separator ends one.
+void split_plain(std::string_view bytes, char separator, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = bytes.find(separator, begin);
+    if (end == std::string_view::npos) break;
+    fields.push_back(bytes.substr(begin, end - begin));
+    begin = end + 1;
   }
+  fields.push_back(bytes.substr(begin));
 }
 
 // Appends the row's report line; true when it is refused.
@@ -157,7 +177,7 @@ bool append_row(std::string& out, const RowTexts& row, const Evaluation& evaluat
     append_row_csv(out, report, format);
     return true;
   }
-  append_row_csv(out, report_row(row.texts, evaluation, format.limit_column), format);
+  append_row_csv(out, row.texts, evaluation, format);
   return !evaluation.error.empty();
 }
 
@@ -185,7 +205,8 @@ struct RowOutput {
 RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
   RowOutput output;
   RowTexts row;
-  read_row(record, rules.map, rules.header_size, row);
+  std::vector<std::string_view> views;
+  read_row(record, rules.map, rules.header_size, row, views);
   Evaluation evaluation;
   if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
   output.failed = append_row(output.line, row, evaluation, rules.format);
@@ -273,6 +294,7 @@ struct Chunk {
 
   // A worker's scratch.
   CsvRecord record;
+  std::vector<std::string_view> fields;
   std::vector<RowTexts> rows;
   std::vector<Evaluation> evaluations;
   std::vector<ScenarioInputs> runs;  // the rows that run, in order
@@ -299,18 +321,31 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
     std::size_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const RawRecord& raw = chunk.records[i];
-      CsvRecord& record = chunk.record;
-      if (raw.too_long) {
-        record.fields.clear();
-        record.problem = CsvRecord::Problem::too_long;
-      } else {
-        split_record(std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin),
-                     rules.separator, record);
-      }
-      record.line = raw.line;
+      const std::string_view bytes =
+          std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
       begin = chunk.ends[i];
       RowTexts& row = chunk.rows[i];
-      read_row(record, rules.map, rules.header_size, row);
+      // Most records hold no quote: their fields are the bytes between separators, read where
+      // they stand.
+      bool read = false;
+      if (!raw.too_long && bytes.find('"') == std::string_view::npos) {
+        split_plain(bytes, rules.separator, chunk.fields);
+        if (chunk.fields.size() == rules.header_size) {
+          read_fields(chunk.fields, rules.map, row);
+          read = true;
+        }
+      }
+      if (!read) {
+        CsvRecord& record = chunk.record;
+        if (raw.too_long) {
+          record.fields.clear();
+          record.problem = CsvRecord::Problem::too_long;
+        } else {
+          split_record(bytes, rules.separator, record);
+        }
+        record.line = raw.line;
+        read_row(record, rules.map, rules.header_size, row, chunk.fields);
+      }
       Evaluation& evaluation = chunk.evaluations[i];
       evaluation = Evaluation{};
       if (!row.error.empty()) continue;

@@ -126,6 +126,13 @@ void append_windows_1252_as_utf8(std::string& out, std::string_view text) {
 
 std::string decimal_point_text(std::string_view text) { return swapped_decimal(text, ',', '.'); }
 
+void assign_decimal_point_text(std::string& out, std::string_view text) {
+  out.assign(text);
+  if (std::count(out.begin(), out.end(), ',') == 1 && out.find('.') == std::string::npos) {
+    std::replace(out.begin(), out.end(), ',', '.');
+  }
+}
+
 std::string decimal_comma_text(std::string_view text) { return swapped_decimal(text, '.', ','); }
 
 CsvReader::CsvReader(std::istream& in, std::size_t record_limit, std::size_t buffer_size)

@@ -64,6 +64,8 @@ void append_windows_1252_as_utf8(std::string& out, std::string_view text);
 // turned into a point ("23,3" is "23.3"); any other text stands as it is, so "1.000,5" is
 // still refused rather than read as another number.
 std::string decimal_point_text(std::string_view text);
+// The same into `out`, whose memory is reused.
+void assign_decimal_point_text(std::string& out, std::string_view text);
 // The reverse, for writing in a decimal-comma dialect: one point and no comma, a comma.
 std::string decimal_comma_text(std::string_view text);
 

@@ -216,10 +216,17 @@ void append_header_csv(std::string& out, const RowFormat& format) {
   out += '\n';
 }
 
-void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& format) {
+namespace {
+
+// A CSV row from its parts: the input columns' texts, the figures (none for a refused
+// scenario), the limit and the refusal's message. Both ways of writing a row go through here.
+void append_csv_row(std::string& out,
+                    const std::array<std::string_view, input_column_count>& inputs,
+                    const std::optional<Figures>& figures, const std::optional<double>& limit_ppm,
+                    std::string_view error, const RowFormat& format) {
   const char separator = format.separator;
   for (std::size_t i = 0; i < input_column_count; ++i) {
-    const std::string& input = row.inputs[i];
+    const std::string_view input = inputs[i];
     if (format.decimal_comma && i < field_count) {
       append_csv_field(out, decimal_comma_text(input), separator);
     } else {
@@ -233,17 +240,51 @@ void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& for
     append_double(out, value);
     if (format.decimal_comma) std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '.', ',');
   };
-  for (const FigureCell& cell : figure_cells(row.figures)) {
+  for (const FigureCell& cell : figure_cells(figures)) {
     if (format.limit_column && cell.column == ResultColumn::minutes_to_limit) {
-      if (row.limit_ppm) append_real(*row.limit_ppm);
+      if (limit_ppm) append_real(*limit_ppm);
       out += separator;
     }
     if (cell.real) append_real(*cell.real);
     if (cell.whole) out += std::to_string(*cell.whole);
     out += separator;
   }
-  append_csv_field(out, row.error, separator);
+  append_csv_field(out, error, separator);
   out += '\n';
+}
+
+}  // namespace
+
+void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& format) {
+  std::array<std::string_view, input_column_count> inputs;
+  for (std::size_t i = 0; i < input_column_count; ++i) inputs[i] = row.inputs[i];
+  append_csv_row(out, inputs, row.figures, row.limit_ppm, row.error, format);
+}
+
+void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluation& evaluation,
+                    const RowFormat& format) {
+  std::array<std::string_view, input_column_count> inputs;
+  for (std::size_t i = 0; i < field_count; ++i) inputs[i] = texts.fields[all_fields[i]];
+  // The mode and the flag as report_row words them. A scenario that ran read both, as its
+  // inputs hold them.
+  const bool ran = evaluation.error.empty();
+  if (ran) {
+    inputs[mode_column] = mode_word(evaluation.inputs.mode);
+    inputs[ac_column] = ac_word(evaluation.inputs.ac_on);
+  } else {
+    const auto mode =
+        texts.mode.empty() ? std::optional(SimulationMode::acumulo) : read_mode(texts.mode);
+    inputs[mode_column] = mode ? mode_word(*mode) : std::string_view(texts.mode);
+    const auto ac = texts.ac.empty() ? std::optional(false) : read_ac(texts.ac);
+    inputs[ac_column] = ac ? ac_word(*ac) : std::string_view(texts.ac);
+  }
+  std::optional<Figures> figures;
+  std::optional<double> limit_ppm;
+  if (ran) {
+    figures = evaluation.figures;
+    if (format.limit_column) limit_ppm = evaluation.limit_ppm;
+  }
+  append_csv_row(out, inputs, figures, limit_ppm, evaluation.error, format);
 }
 
 void append_row_json(std::string& out, const ReportRow& row) {

@@ -123,6 +123,10 @@ struct RowFormat {
 
 void append_header_csv(std::string& out, const RowFormat& format = {});
 void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& format = {});
+// The same bytes as append_row_csv(out, report_row(texts, evaluation, format.limit_column),
+// format), without building the row.
+void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluation& evaluation,
+                    const RowFormat& format = {});
 // One line: the object and its LF. Figures that are not finite, and absent ones, are null.
 void append_row_json(std::string& out, const ReportRow& row);
 

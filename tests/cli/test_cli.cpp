@@ -516,6 +516,49 @@ class TestCli : public QObject {
     }
   }
 
+  // The batch writes a row straight from its texts and evaluation: the very bytes of the row
+  // report_row builds, for scenarios that run, overflow and are refused at each stage, in every
+  // dialect, with and without the limit's column.
+  void rows_written_from_their_texts_are_report_rows() {
+    struct Case {
+      const char* name;
+      std::vector<std::pair<Field, std::string>> fields;
+      std::string mode, ac;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", {}, "", ""},
+        {"words as typed", {{Field::ach, "1.5"}, {Field::duration, "90"}}, " DISPERSÃO ", "Sim"},
+        {"mode refused", {{Field::ach, "0.25"}}, "acumulação", ""},
+        {"flag refused", {}, "dispersao", "2"},
+        {"number refused", {{Field::volume, "2;\"0"}}, "Acúmulo", "não"},
+        {"duration refused", {{Field::duration, "0"}}, "", "1"},
+        {"volume refused", {{Field::volume, "0"}}, "", ""},
+        {"overflows", {{Field::ach, "-1e300"}, {Field::duration, "30"}}, "", ""},
+        {"no occupant, no ventilation", {{Field::occupants, "0"}, {Field::ach, "0"}}, "", "0"},
+        {"at the limit at once", {{Field::co2_initial, "1000.5"}}, "", ""},
+    };
+    const RowFormat formats[] = {
+        {',', false, false}, {';', true, false}, {'\t', true, true}, {',', false, true}};
+    for (const Case& c : cases) {
+      ScenarioTexts texts = default_scenario_texts();
+      for (const auto& [field, text] : c.fields) texts.fields[field] = text;
+      texts.mode = c.mode;
+      texts.ac = c.ac;
+      for (const RowFormat& format : formats) {
+        const Evaluation evaluation = evaluate(texts, LimitRule{700, format.limit_column});
+        std::string expected;
+        append_row_csv(expected, report_row(texts, evaluation, format.limit_column), format);
+        std::string got = "kept";
+        append_row_csv(got, texts, evaluation, format);
+        QVERIFY2(got == "kept" + expected, qPrintable(QString("%1, separator %2: %3 against %4")
+                                                          .arg(c.name)
+                                                          .arg(int(format.separator))
+                                                          .arg(QString::fromStdString(got),
+                                                               QString::fromStdString(expected))));
+      }
+    }
+  }
+
   // Every input row gives one output row, in order, whatever is wrong with it; the status
   // says that some row failed.
   void bad_rows_keep_every_row() {

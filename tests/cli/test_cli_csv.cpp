@@ -234,6 +234,10 @@ class TestCliCsv : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, point);
     QCOMPARE(QString::fromStdString(decimal_point_text(text.toStdString())), point);
+    // Into a text that held another, longer one.
+    std::string into = "a longer text than any of the cases";
+    assign_decimal_point_text(into, text.toStdString());
+    QCOMPARE(QString::fromStdString(into), point);
     // And back, for the texts that changed.
     if (text != point) {
       QCOMPARE(QString::fromStdString(decimal_comma_text(point.toStdString())), text);
