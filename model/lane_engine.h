@@ -18,29 +18,35 @@
 namespace orvasta::lanes {
 namespace {
 
-// Larger than any minute of a block (a block is at most 1,000,000 minutes), and exact.
+// Larger than any minute of a call's clock (see run_clock), and exact.
 constexpr double never = 4611686018427387904.0;  // 2^62
 
+// The end of an idle lane: later than any busy lane's.
+constexpr std::int64_t idle_end = INT64_MAX;
+
+// The lanes keep one clock: minutes counted from the start of the call. A lane that takes a
+// job notes the minute it started at and the minute it ends at, so between two blocks only the
+// lanes whose end has come are looked at.
 template <int Lanes>
 struct LaneState {
   // The vector side: read and written by advance().
   double co2[Lanes];
   double highest[Lanes];
-  double first[Lanes];  // the block's first minute at or above the limit, `never` if none
+  double first[Lanes];  // the first minute on the clock at or above the limit, `never` if none
   double ach[Lanes];
   double external[Lanes];
   double generation[Lanes];
   double limit[Lanes];
   // The scalar side.
   std::size_t job[Lanes];
-  std::int64_t left[Lanes];  // minutes still to run
-  std::int64_t done[Lanes];  // minutes run
-  bool busy[Lanes];
+  std::int64_t start[Lanes];  // the minute on the clock the job started at
+  std::int64_t end[Lanes];    // the minute it ends at; idle_end for an idle lane
 };
 
-// Every lane of the first `Vectors` vectors runs `steps` minutes.
+// Every lane of the first `Vectors` vectors runs `steps` minutes, the clock's minutes
+// now + 1 to now + steps.
 template <class Ops, int Vectors, int Lanes>
-void advance(LaneState<Lanes>& s, std::int64_t steps) {
+void advance(LaneState<Lanes>& s, std::int64_t now, std::int64_t steps) {
   using V = typename Ops::V;
   constexpr int w = Ops::width;
   V co2[Vectors];
@@ -53,7 +59,7 @@ void advance(LaneState<Lanes>& s, std::int64_t steps) {
   }
   const V sixty = Ops::set1(60);
   const V one = Ops::set1(1);
-  V minute = Ops::set1(0);
+  V minute = Ops::set1(static_cast<double>(now));
   for (std::int64_t step = 0; step < steps; ++step) {
     minute = Ops::add(minute, one);
     for (int j = 0; j < Vectors; ++j) {
@@ -74,14 +80,14 @@ void advance(LaneState<Lanes>& s, std::int64_t steps) {
 }
 
 template <class Ops, int Vectors, int Lanes>
-void advance_any(int vectors, LaneState<Lanes>& s, std::int64_t steps) {
+void advance_any(int vectors, LaneState<Lanes>& s, std::int64_t now, std::int64_t steps) {
   if constexpr (Vectors > 1) {
     if (vectors < Vectors) {
-      advance_any<Ops, Vectors - 1, Lanes>(vectors, s, steps);
+      advance_any<Ops, Vectors - 1, Lanes>(vectors, s, now, steps);
       return;
     }
   }
-  advance<Ops, Vectors, Lanes>(s, steps);
+  advance<Ops, Vectors, Lanes>(s, now, steps);
 }
 
 // An idle lane computes on zeros: nothing in it can overflow or slow down.
@@ -94,7 +100,7 @@ void clear_lane(LaneState<Lanes>& s, int i) {
   s.external[i] = 0;
   s.generation[i] = 0;
   s.limit[i] = 0;
-  s.busy[i] = false;
+  s.end[i] = idle_end;
 }
 
 template <int Lanes>
@@ -107,24 +113,28 @@ void move_lane(LaneState<Lanes>& s, int from, int to) {
   s.generation[to] = s.generation[from];
   s.limit[to] = s.limit[from];
   s.job[to] = s.job[from];
-  s.left[to] = s.left[from];
-  s.done[to] = s.done[from];
-  s.busy[to] = true;
+  s.start[to] = s.start[from];
+  s.end[to] = s.end[from];
   clear_lane(s, from);
 }
 
+// At most this many jobs to a clock: a job runs at most 1,000,000 minutes, so the clock stays
+// below 2^40 and each of its minutes is exact as a double.
+inline constexpr std::size_t max_jobs_a_clock = std::size_t{1} << 20;
+
 template <class Ops, int MaxVectors>
-void run_jobs(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
+void run_clock(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
   constexpr int w = Ops::width;
   constexpr int lanes = w * MaxVectors;
   LaneState<lanes> s;
   for (int i = 0; i < lanes; ++i) clear_lane(s, i);
   int vectors = MaxVectors;
   std::size_t next = 0;
+  std::int64_t now = 0;
   for (;;) {
     const int in_use = vectors * w;
     for (int i = 0; i < in_use && next < count; ++i) {
-      if (s.busy[i]) continue;
+      if (s.end[i] != idle_end) continue;
       const LaneJob& job = jobs[next];
       // Minute 0 is the initial level.
       out[next].minutes_to_limit = job.co2_initial >= job.limit_ppm ? 0 : -1;
@@ -143,36 +153,30 @@ void run_jobs(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
       s.generation[i] = job.generation_per_minute;
       s.limit[i] = job.limit_ppm;
       s.job[i] = next;
-      s.left[i] = job.minutes;
-      s.done[i] = 0;
-      s.busy[i] = true;
+      s.start[i] = now;
+      s.end[i] = now + job.minutes;
       ++next;
     }
-    std::int64_t steps = 0;
-    for (int i = 0; i < in_use; ++i) {
-      if (s.busy[i] && (steps == 0 || s.left[i] < steps)) steps = s.left[i];
-    }
-    if (steps == 0) return;  // no lane busy: every job has its outcome
+    std::int64_t soonest = idle_end;
+    for (int i = 0; i < in_use; ++i) soonest = s.end[i] < soonest ? s.end[i] : soonest;
+    if (soonest == idle_end) return;  // no lane busy: every job has its outcome
 
-    advance_any<Ops, MaxVectors, lanes>(vectors, s, steps);
+    advance_any<Ops, MaxVectors, lanes>(vectors, s, now, soonest - now);
+    now = soonest;
 
     int busy = 0;
     for (int i = 0; i < in_use; ++i) {
-      if (!s.busy[i]) continue;
+      if (s.end[i] != now) {
+        busy += s.end[i] != idle_end;
+        continue;
+      }
       LaneOutcome& outcome = out[s.job[i]];
       if (outcome.minutes_to_limit < 0 && s.first[i] < never) {
-        outcome.minutes_to_limit = s.done[i] + static_cast<std::int64_t>(s.first[i]);
+        outcome.minutes_to_limit = static_cast<std::int64_t>(s.first[i]) - s.start[i];
       }
-      s.first[i] = never;
-      s.done[i] += steps;
-      s.left[i] -= steps;
-      if (s.left[i] == 0) {
-        outcome.co2_final = s.co2[i];
-        outcome.co2_max = s.highest[i];
-        clear_lane(s, i);
-      } else {
-        ++busy;
-      }
+      outcome.co2_final = s.co2[i];
+      outcome.co2_max = s.highest[i];
+      clear_lane(s, i);
     }
     // With nothing left to take, the lanes still running are packed into as few vectors as
     // hold them.
@@ -181,13 +185,21 @@ void run_jobs(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
       if (needed < vectors) {
         int to = 0;
         for (int from = 0; from < in_use; ++from) {
-          if (!s.busy[from]) continue;
+          if (s.end[from] == idle_end) continue;
           if (from != to) move_lane(s, from, to);
           ++to;
         }
         vectors = needed;
       }
     }
+  }
+}
+
+template <class Ops, int MaxVectors>
+void run_jobs(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
+  for (std::size_t first = 0; first < count; first += max_jobs_a_clock) {
+    const std::size_t part = count - first < max_jobs_a_clock ? count - first : max_jobs_a_clock;
+    run_clock<Ops, MaxVectors>(jobs + first, part, out + first);
   }
 }
 
