@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -44,6 +46,40 @@ std::size_t read_digit_run(std::string_view text, std::size_t& pos, std::string&
   return count;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The most common texts by far, digits with or without a point and a fraction: their value
+// when both their digits, as a whole number, and the power of ten of the fraction are exact as
+// doubles, for then one correctly rounded division gives the double nearest to the decimal,
+// the value from_chars gives. None for any other text, which the full reading takes.
+std::optional<double> read_plain_decimal(std::string_view text) {
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i, ++count) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (count == 18) return std::nullopt;  // 19 digits could pass 2^64
+  }
+  std::size_t fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (; i < text.size() && is_digit(text[i]); ++i, ++count, ++fraction) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      if (count == 18) return std::nullopt;
+    }
+    if (fraction == 0) return std::nullopt;
+  }
+  if (i != text.size() || count == 0 || digits > (std::uint64_t{1} << 53) ||
+      fraction >= std::size(exact_powers_of_ten)) {
+    return std::nullopt;
+  }
+  const double whole = static_cast<double>(digits);
+  return fraction == 0 ? whole : whole / exact_powers_of_ten[fraction];
+}
+
 }  // namespace
 
 std::string_view trim_ascii_space(std::string_view text) {
@@ -68,6 +104,8 @@ std::optional<double> read_real(std::string_view text) {
   if (equals_ignoring_ascii_case(word, "nan")) {
     return std::numeric_limits<double>::quiet_NaN();
   }
+
+  if (const auto plain = read_plain_decimal(text.substr(pos))) return negative ? -*plain : *plain;
 
   // The cleaned number: digits, point and exponent without sign or underscores.
   std::string clean;

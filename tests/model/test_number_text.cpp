@@ -1,9 +1,14 @@
 // Reading and writing numbers with a decimal point, whatever the process's locale.
 #include <QtTest>
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "model/number_text.h"
 
@@ -63,6 +68,56 @@ class TestNumberText : public QObject {
     QVERIFY(read.has_value());
     QVERIFY2(std::bit_cast<quint64>(*read) == std::bit_cast<quint64>(value),
              qPrintable(QString::number(*read, 'g', 17)));
+  }
+
+  // Plain decimals, the texts nearly every field holds, read as the nearest double: the
+  // value std::from_chars gives, bit for bit, from one digit to more than a double's exact
+  // whole numbers hold and with fractions of every length, the halfway cases included.
+  void reads_plain_decimals_as_the_nearest_double() {
+    std::mt19937_64 random(11);
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      ".5",
+                                      "007.50",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "9007199254740993.0",
+                                      "0.1",
+                                      "0.30000000000000004",
+                                      "123456789012345678",
+                                      "1234567890123456789",
+                                      "12345678901234567890.5",
+                                      "1.0000000000000000000000001",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "4503599627370496.5",
+                                      "4503599627370497.5"};
+    for (int i = 0; i < 20000; ++i) {
+      std::string text;
+      const int whole = static_cast<int>(random() % 12);
+      const int fraction = static_cast<int>(random() % 24);
+      for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + random() % 10);
+      if (fraction > 0 || whole == 0) text += '.';
+      for (int k = 0; k < std::max(fraction, whole == 0 ? 1 : 0); ++k) {
+        text += static_cast<char>('0' + random() % 10);
+      }
+      texts.push_back(random() % 4 == 0 ? "-" + text : text);
+    }
+    for (const std::string& text : texts) {
+      const std::string_view unsigned_text = std::string_view(text).substr(text[0] == '-');
+      double expected = 0;
+      const auto [end, ec] = std::from_chars(unsigned_text.data(),
+                                             unsigned_text.data() + unsigned_text.size(), expected);
+      QVERIFY(ec == std::errc() && end == unsigned_text.data() + unsigned_text.size());
+      if (text[0] == '-') expected = -expected;
+      const auto read = read_real(text);
+      QVERIFY2(read && std::bit_cast<quint64>(*read) == std::bit_cast<quint64>(expected),
+               qPrintable(QString("%1: %2 against %3")
+                              .arg(QString::fromStdString(text))
+                              .arg(read ? *read : 0.0, 0, 'g', 17)
+                              .arg(expected, 0, 'g', 17)));
+    }
   }
 
   void reads_nan() {
