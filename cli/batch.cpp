@@ -155,17 +155,20 @@ void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_
 }
 
 // The fields of a record's bytes when they hold no quote, as split_record gives them then:
-// every separator ends one.
-void split_plain(std::string_view bytes, char separator, std::vector<std::string_view>& fields) {
+// every separator ends one. False, the fields left unknown, when there are more than `most`.
+bool split_plain(std::string_view bytes, char separator, std::size_t most,
+                 std::vector<std::string_view>& fields) {
   fields.clear();
   std::size_t begin = 0;
   for (;;) {
+    if (fields.size() == most) return false;
     const std::size_t end = bytes.find(separator, begin);
     if (end == std::string_view::npos) break;
     fields.push_back(bytes.substr(begin, end - begin));
     begin = end + 1;
   }
   fields.push_back(bytes.substr(begin));
+  return true;
 }
 
 // Appends the row's report line; true when it is refused.
@@ -290,6 +293,7 @@ struct Chunk {
   std::size_t complete = 0;    // the rows whose lines are whole, from the first on
   std::size_t whole = 0;       // the bytes of `output` those lines take
   std::uint64_t failed = 0;    // of those rows, the refused ones
+  std::int64_t minutes = 0;    // the minutes of the rows that ran
   bool out_of_memory = false;  // the rows after `complete` were not done
 
   // A worker's scratch.
@@ -310,9 +314,10 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
   chunk.complete = 0;
   chunk.whole = 0;
   chunk.failed = 0;
+  chunk.minutes = 0;
   chunk.out_of_memory = false;
   try {
-    const std::size_t count = chunk.records.size();
+    std::size_t count = chunk.records.size();
     if (chunk.rows.size() < count) chunk.rows.resize(count);
     if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
     chunk.runs.clear();
@@ -320,45 +325,56 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
     chunk.run_rows.clear();
     std::size_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const RawRecord& raw = chunk.records[i];
-      const std::string_view bytes =
-          std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
-      begin = chunk.ends[i];
-      RowTexts& row = chunk.rows[i];
-      // Most records hold no quote: their fields are the bytes between separators, read where
-      // they stand.
-      bool read = false;
-      if (!raw.too_long && bytes.find('"') == std::string_view::npos) {
-        split_plain(bytes, rules.separator, chunk.fields);
-        if (chunk.fields.size() == rules.header_size) {
+      try {
+        const RawRecord& raw = chunk.records[i];
+        const std::string_view bytes =
+            std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
+        begin = chunk.ends[i];
+        RowTexts& row = chunk.rows[i];
+        // Most records hold no quote: their fields are the bytes between separators, read where
+        // they stand.
+        bool read = false;
+        if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
+            split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
+            chunk.fields.size() == rules.header_size) {
           read_fields(chunk.fields, rules.map, row);
           read = true;
         }
-      }
-      if (!read) {
-        CsvRecord& record = chunk.record;
-        if (raw.too_long) {
-          record.fields.clear();
-          record.problem = CsvRecord::Problem::too_long;
-        } else {
-          split_record(bytes, rules.separator, record);
+        if (!read) {
+          CsvRecord& record = chunk.record;
+          if (raw.too_long) {
+            record.fields.clear();
+            record.problem = CsvRecord::Problem::too_long;
+          } else {
+            split_record(bytes, rules.separator, record);
+          }
+          record.line = raw.line;
+          read_row(record, rules.map, rules.header_size, row, chunk.fields);
         }
-        record.line = raw.line;
-        read_row(record, rules.map, rules.header_size, row, chunk.fields);
+        Evaluation& evaluation = chunk.evaluations[i];
+        evaluation = Evaluation{};
+        if (!row.error.empty()) continue;
+        evaluation = read_scenario(row.texts);
+        if (!evaluation.error.empty()) continue;
+        evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
+        chunk.runs.push_back(evaluation.inputs);
+        chunk.limits.push_back(evaluation.limit_ppm);
+        chunk.run_rows.push_back(i);
+      } catch (const std::bad_alloc&) {
+        // Short of memory for this row (a record of very many fields): the rows before it are
+        // still run and written. Its run, if any part of it was noted, is dropped.
+        chunk.out_of_memory = true;
+        count = i;
+        if (!chunk.run_rows.empty() && chunk.run_rows.back() == i) chunk.run_rows.pop_back();
+        chunk.runs.resize(chunk.run_rows.size());
+        chunk.limits.resize(chunk.run_rows.size());
+        break;
       }
-      Evaluation& evaluation = chunk.evaluations[i];
-      evaluation = Evaluation{};
-      if (!row.error.empty()) continue;
-      evaluation = read_scenario(row.texts);
-      if (!evaluation.error.empty()) continue;
-      evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
-      chunk.runs.push_back(evaluation.inputs);
-      chunk.limits.push_back(evaluation.limit_ppm);
-      chunk.run_rows.push_back(i);
     }
     // A record of very many fields would keep their slots from chunk to chunk.
     if (chunk.record.fields.capacity() > 4 * input_column_count) chunk.record = CsvRecord{};
 
+    for (const ScenarioInputs& run : chunk.runs) chunk.minutes += run.minutes;
     chunk.summaries.resize(chunk.runs.size());
     summarize_runs(chunk.runs, chunk.limits, chunk.summaries);
     for (std::size_t k = 0; k < chunk.runs.size(); ++k) {
@@ -383,8 +399,18 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
 // them a chunk at a time, and the reading thread writes the chunks out in order as they are
 // done. At most a few chunks are out at once, so memory stays bounded whatever the input's
 // size.
+// With rows_by_work, the rows a chunk takes follow the rows' minutes: a chunk is about
+// work_a_chunk minutes of work, a row's texts counted as text_minutes, so that a chunk of long
+// runs is short enough to share the work out evenly and a chunk of short ones long enough that
+// handing it over costs little beside its work.
+constexpr std::int64_t work_a_chunk = 2'000'000;
+constexpr std::int64_t text_minutes = 6'000;
+constexpr std::size_t fewest_rows_a_chunk = 64;
+constexpr std::size_t most_rows_a_chunk = 1024;
+
 void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
-                   const RowRules& rules, BatchOutcome& outcome) {
+                   const RowRules& rules, bool rows_by_work, BatchOutcome& outcome) {
+  std::size_t rows_a_chunk = options.chunk_rows;
   const unsigned threads = options.threads;
   // Enough for every worker to have one chunk to work on and one waiting; one chunk alone
   // on one thread.
@@ -401,6 +427,14 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     }
     outcome.rows += chunk.complete;
     outcome.failed_rows += chunk.failed;
+    if (rows_by_work && !chunk.records.empty()) {
+      const auto rows = static_cast<std::int64_t>(chunk.records.size());
+      const std::int64_t per_row = chunk.minutes / rows + text_minutes;
+      // A whole number of 64 rows, as many as the widest kernel's lanes, so that runs of one
+      // length fill the lanes to the end of the chunk.
+      const auto rows_for_work = static_cast<std::size_t>(work_a_chunk / per_row) / 64 * 64;
+      rows_a_chunk = std::clamp(rows_for_work, fewest_rows_a_chunk, most_rows_a_chunk);
+    }
     const bool short_of_memory = chunk.out_of_memory;
     // The lines of very long records would keep their memory from chunk to chunk.
     if (chunk.output.capacity() > 8 * options.chunk_bytes) std::string().swap(chunk.output);
@@ -423,8 +457,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     chunk.ends.clear();
     try {
       RawRecord record;
-      while (chunk.records.size() < options.chunk_rows &&
-             chunk.input.size() < options.chunk_bytes) {
+      while (chunk.records.size() < rows_a_chunk && chunk.input.size() < options.chunk_bytes) {
         if (!reader.next_raw(chunk.input, record)) {
           more = false;
           break;
@@ -497,9 +530,10 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
     if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{16} << 20;
     run_single_reader(reader, out, sized, rules, outcome);
   } else {
-    if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : 64;
+    const bool rows_by_work = sized.chunk_rows == 0 && sized.threads > 1;
+    if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : fewest_rows_a_chunk;
     if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
-    run_pipelined(reader, out, sized, rules, outcome);
+    run_pipelined(reader, out, sized, rules, rows_by_work, outcome);
   }
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();

@@ -30,8 +30,9 @@ struct BatchOptions {
   unsigned threads = 1;
   // Rows are read, run and written a chunk at a time: at most this many rows, or the rows that
   // fit in this many bytes of input, whichever ends first; a few chunks per thread are out at
-  // once. 0: 256 rows on one thread, 64 on more (smaller chunks share the work out more evenly,
-  // larger ones keep the lanes fuller), and 64 KiB; 4096 rows and 16 MiB for the single reader.
+  // once. 0: 256 rows on one thread; on more, from 64 rows for long runs (smaller chunks share
+  // the work out more evenly) to 1024 for short ones (larger ones cost less to hand over), as
+  // the rows' durations so far have it; and 64 KiB; 4096 rows and 16 MiB for the single reader.
   std::size_t chunk_rows = 0;
   std::size_t chunk_bytes = 0;
   // The reading thread splits every field itself and the rows run one by one, a chunk at a time

@@ -171,8 +171,9 @@ struct Way {
   std::size_t chunk_rows;
   std::size_t chunk_bytes;
 };
-constexpr Way ways[] = {
-    {1, 256, 64 << 10}, {4, 3, 64 << 10}, {8, 1, 1}, {3, 7, 50}, {16, 256, 200}};
+// A size of 0 is the batch's own: on more than one thread, chunks sized by the rows' durations.
+constexpr Way ways[] = {{1, 256, 64 << 10}, {4, 3, 64 << 10}, {8, 1, 1},
+                        {3, 7, 50},         {16, 256, 200},   {4, 0, 0}};
 
 // A batch that varies everything a row can: refusals, malformed records, line breaks of each
 // kind inside and outside quotes, durations from 1 to long ones, runs that overflow to infinity
