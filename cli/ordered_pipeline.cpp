@@ -8,9 +8,11 @@ namespace orvasta::cli {
 
 OrderedPipeline::OrderedPipeline(unsigned threads, std::size_t slots,
                                  std::function<void(std::size_t)> work)
-    : work_(std::move(work)), slots_(slots < 1 ? 1 : slots), done_(slots_, 0) {
-  // Started last: a worker reads the members above at once.
-  workers_ = start_workers(threads, [this] { work_loop(); });
+    : work_(std::move(work)),
+      slots_(slots < 1 ? 1 : slots),
+      done_(slots_, 0),
+      most_workers_(threads > 1 ? threads - 1 : 0) {
+  workers_.reserve(most_workers_);
 }
 
 OrderedPipeline::~OrderedPipeline() {
@@ -23,11 +25,21 @@ OrderedPipeline::~OrderedPipeline() {
 }
 
 void OrderedPipeline::submit() {
+  bool none_free = false;
   {
     std::lock_guard lock(mutex_);
     ++tail_;
+    none_free = idle_ == 0;
   }
   queued_.notify_one();
+  if (none_free && workers_.size() < most_workers_) {
+    std::vector<platform::Thread> started = start_workers(2, [this] { work_loop(); });
+    if (started.empty()) {
+      most_workers_ = static_cast<unsigned>(workers_.size());  // the system will start no more
+    } else {
+      workers_.push_back(std::move(started.front()));
+    }
+  }
 }
 
 std::size_t OrderedPipeline::oldest_done() {
@@ -57,7 +69,9 @@ void OrderedPipeline::release() {
 void OrderedPipeline::work_loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idle_;
     queued_.wait(lock, [this] { return stopping_ || taken_ < tail_; });
+    --idle_;
     if (stopping_) return;
     const std::size_t mine = taken_++ % slots_;
     lock.unlock();

@@ -17,8 +17,10 @@ namespace orvasta::cli {
 class OrderedPipeline {
  public:
   // `threads` counts the calling thread, which works too while it waits: a pipeline of one
-  // starts no thread. `work(slot)` must not throw. A thread the system will not start is no
-  // error: the calling thread alone can do all the work.
+  // starts no thread. The others start as the work comes, one when a slot is handed out while
+  // no thread is free for it, so the first slots are worked on while the later threads start,
+  // and a short input starts few. `work(slot)` must not throw. A thread the system will not
+  // start is no error: the calling thread alone can do all the work.
   OrderedPipeline(unsigned threads, std::size_t slots, std::function<void(std::size_t)> work);
   // Waits for the work in hand, not for the work queued: that is dropped.
   ~OrderedPipeline();
@@ -51,6 +53,9 @@ class OrderedPipeline {
   std::size_t taken_ = 0;  // handed out up to here have been taken by a thread
   std::vector<char> done_;
   bool stopping_ = false;
+  unsigned idle_ = 0;  // workers waiting for a slot, under mutex_
+  // Changed on the calling thread only.
+  unsigned most_workers_ = 0;
   std::vector<platform::Thread> workers_;
 };
 
