@@ -4,6 +4,7 @@
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace orvasta {
@@ -112,6 +113,37 @@ void min_max(const double* values, std::size_t begin, std::size_t end, double& l
   }
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ORVASTA_HAS_AVX2_MIN_MAX 1
+// The same with four values a register, sixteen an iteration, where the processor has AVX2.
+__attribute__((target("avx2"))) void min_max_avx2(const double* values, std::size_t begin,
+                                                  std::size_t end, double& low, double& high) {
+  __m256d low0 = _mm256_set1_pd(inf), low1 = low0, low2 = low0, low3 = low0;
+  __m256d high0 = _mm256_set1_pd(-inf), high1 = high0, high2 = high0, high3 = high0;
+  std::size_t i = begin;
+  for (; i + 16 <= end; i += 16) {
+    const __m256d a = _mm256_loadu_pd(values + i), b = _mm256_loadu_pd(values + i + 4);
+    const __m256d c = _mm256_loadu_pd(values + i + 8), d = _mm256_loadu_pd(values + i + 12);
+    low0 = _mm256_min_pd(a, low0), low1 = _mm256_min_pd(b, low1);
+    low2 = _mm256_min_pd(c, low2), low3 = _mm256_min_pd(d, low3);
+    high0 = _mm256_max_pd(a, high0), high1 = _mm256_max_pd(b, high1);
+    high2 = _mm256_max_pd(c, high2), high3 = _mm256_max_pd(d, high3);
+  }
+  const __m256d lows4 = _mm256_min_pd(_mm256_min_pd(low0, low1), _mm256_min_pd(low2, low3));
+  const __m256d highs4 = _mm256_max_pd(_mm256_max_pd(high0, high1), _mm256_max_pd(high2, high3));
+  double lows[4], highs[4];
+  _mm256_storeu_pd(lows, lows4);
+  _mm256_storeu_pd(highs, highs4);
+  low = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
+  high = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
+  for (; i < end; ++i) {
+    const double v = values[i];
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+}
+#endif
+
 // The first index in [begin, end) whose value equals `x`, which one of them does.
 std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
   const __m128d wanted = _mm_set1_pd(x);
@@ -175,6 +207,9 @@ bool scan_column_quickly(MinMax min_max, const double* values, std::size_t begin
 MinMax packed_min_max(ReductionKernel kernel) {
   if (kernel == ReductionKernel::careful) return nullptr;
 #if defined(__SSE2__)
+#if defined(ORVASTA_HAS_AVX2_MIN_MAX)
+  if (kernel == ReductionKernel::best && __builtin_cpu_supports("avx2")) return min_max_avx2;
+#endif
   return min_max;
 #else
   return nullptr;

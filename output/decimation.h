@@ -34,13 +34,15 @@ struct SeriesReduction {
 // range. A series of at most 4 × `columns` points keeps all its finite points.
 //
 // The columns' extremes are found by packed comparisons where the build targets SSE2 (every
-// x86-64 processor has it); each kernel gives the same reduction, and the tests run both.
+// x86-64 processor has it), four values a register where the processor has AVX2; each kernel
+// gives the same reduction, and the tests run them all.
 enum class ReductionKernel {
+  best,     // AVX2 where the processor has it, otherwise as sse2
   sse2,     // SSE2 where the build has it, otherwise the careful pass
   careful,  // eight branch-free accumulators, one point at a time
 };
 SeriesReduction reduce_series(std::span<const double> values, std::size_t columns,
-                              ReductionKernel kernel = ReductionKernel::sse2);
+                              ReductionKernel kernel = ReductionKernel::best);
 
 // The same reduction to fewer columns, from the points `kept` by a reduction of `values` to a
 // whole multiple of `columns`: reduce_series(values, columns).indices, found among those

@@ -160,7 +160,8 @@ class TestDecimation : public QObject {
     QFETCH(int, columns);
     const Series v = make_series(shape, static_cast<std::size_t>(points));
     const SeriesReduction want = reference_reduction(v, static_cast<std::size_t>(columns));
-    for (const ReductionKernel kernel : {ReductionKernel::careful, ReductionKernel::sse2}) {
+    for (const ReductionKernel kernel :
+         {ReductionKernel::careful, ReductionKernel::sse2, ReductionKernel::best}) {
       const SeriesReduction other = reduce_series(v, static_cast<std::size_t>(columns), kernel);
       QCOMPARE(other.indices, want.indices);
       QVERIFY(other.low == want.low && other.high == want.high);
