@@ -235,8 +235,9 @@ bool has_long_unbroken_run(const ReportValues& values) {
 // away but still in the file's text, at the bottom of the page before.
 void print_pages(QTextDocument& document, QPdfWriter& writer) {
   QPainter painter(&writer);
-  // The chart is a line drawing: embedded as its own pixels (Flate), not re-encoded as a JPEG,
-  // which blurs its lines and text and costs about as much time.
+  // Pictures the engine embeds itself (the logo, and the chart when its PNG cannot be carried
+  // over) go in as their own pixels (Flate), not re-encoded as a JPEG, which blurs a line
+  // drawing's lines and text.
   painter.setRenderHint(QPainter::LosslessImageRendering);
   const QSizeF page = document.pageSize();
   QAbstractTextDocumentLayout::PaintContext context;
@@ -308,7 +309,7 @@ QByteArray build(const ReportValues& values, const QImage& chart, const QImage& 
 
 QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo) {
   if (chart.isNull()) return build(values, chart, logo);
-  QByteArray pdf = complete_report(build_report_draft(values, logo), encode_png(chart, 300));
+  QByteArray pdf = replace_chart_stand_in(build_report_draft(values, logo), encode_png(chart, 300));
   return pdf.isEmpty() ? build(values, chart, logo) : pdf;
 }
 
@@ -316,10 +317,6 @@ QByteArray build_report_draft(const ReportValues& values, const QImage& logo) {
   QImage stand_in(chart_stand_in_size, QImage::Format_RGB32);
   stand_in.fill(Qt::white);
   return build(values, stand_in, logo);
-}
-
-QByteArray complete_report(const QByteArray& draft, const QByteArray& chart_png) {
-  return replace_chart_stand_in(draft, chart_png);
 }
 
 QByteArray build_report_embedding_chart(const ReportValues& values, const QImage& chart,

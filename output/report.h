@@ -26,11 +26,9 @@ struct ReportValues {
 // losslessly, as its PNG (see pdf_chart.h).
 QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo);
 
-// The same in two steps, so that the document can be built while its chart is drawn and
-// encoded: the report with a stand-in in the chart's place, then the stand-in replaced by the
-// chart's PNG as encode_png writes it. The second step is empty when it cannot be done.
+// The report with a stand-in in the chart's place, so that the document can be built while its
+// chart is drawn and encoded: replace_chart_stand_in (pdf_chart.h) then puts the chart's PNG in.
 QByteArray build_report_draft(const ReportValues& values, const QImage& logo);
-QByteArray complete_report(const QByteArray& draft, const QByteArray& chart_png);
 
 // The report with its chart embedded by Qt's PDF engine itself, which compresses the pixels
 // again: what a draft that cannot be completed gives way to.

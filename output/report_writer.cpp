@@ -7,6 +7,7 @@
 
 #include "output/heap.h"
 #include "output/image_file.h"
+#include "output/pdf_chart.h"
 #include "output/png_file.h"
 #include "platform/threads.h"
 
@@ -124,7 +125,7 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
                          "the chart image was removed or changed"));
   }
 
-  QByteArray pdf = complete_report(draft, chart.png);
+  QByteArray pdf = replace_chart_stand_in(draft, chart.png);
   draft = QByteArray();
   if (pdf.isEmpty()) {
     pdf = build_report_embedding_chart(values, chart_image.get(), std::get<QImage>(logo));

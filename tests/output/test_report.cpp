@@ -6,6 +6,7 @@
 
 #include "model/series.h"
 #include "output/chart.h"
+#include "output/pdf_chart.h"
 #include "output/png_file.h"
 #include "output/report.h"
 #include "tests/support/report_reader.h"
@@ -262,15 +263,16 @@ class TestReport : public QObject {
     const QByteArray draft = build_report_draft(default_values(), QImage());
     const QImage chart = chart_image();
     const QByteArray png = encode_png(chart, 300);
-    QVERIFY(!complete_report(draft, png).isEmpty());
+    QVERIFY(!replace_chart_stand_in(draft, png).isEmpty());
     // No stand-in, a picture other than 8-bit RGB, a cut PNG, a cut document.
-    QVERIFY(complete_report(build_report(default_values(), QImage(), QImage()), png).isEmpty());
+    QVERIFY(
+        replace_chart_stand_in(build_report(default_values(), QImage(), QImage()), png).isEmpty());
     QBuffer gray_png;
     gray_png.open(QIODevice::WriteOnly);
     QVERIFY(chart.convertToFormat(QImage::Format_Grayscale8).save(&gray_png, "PNG"));
-    QVERIFY(complete_report(draft, gray_png.data()).isEmpty());
-    QVERIFY(complete_report(draft, png.first(png.size() / 2)).isEmpty());
-    QVERIFY(complete_report(draft.first(draft.size() - 40), png).isEmpty());
+    QVERIFY(replace_chart_stand_in(draft, gray_png.data()).isEmpty());
+    QVERIFY(replace_chart_stand_in(draft, png.first(png.size() / 2)).isEmpty());
+    QVERIFY(replace_chart_stand_in(draft.first(draft.size() - 40), png).isEmpty());
   }
 
   // A huge logo is embedded at its printed size, not at its own: the report is no larger than
