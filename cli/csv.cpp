@@ -90,11 +90,16 @@ void append_utf8(std::string& out, std::uint32_t code) {
   }
 }
 
-std::string swapped_decimal(std::string_view text, char from, char to) {
-  std::string out(text);
+void assign_swapped_decimal(std::string& out, std::string_view text, char from, char to) {
+  out.assign(text);
   if (std::count(out.begin(), out.end(), from) == 1 && out.find(to) == std::string::npos) {
     std::replace(out.begin(), out.end(), from, to);
   }
+}
+
+std::string swapped_decimal(std::string_view text, char from, char to) {
+  std::string out;
+  assign_swapped_decimal(out, text, from, to);
   return out;
 }
 
@@ -127,10 +132,7 @@ void append_windows_1252_as_utf8(std::string& out, std::string_view text) {
 std::string decimal_point_text(std::string_view text) { return swapped_decimal(text, ',', '.'); }
 
 void assign_decimal_point_text(std::string& out, std::string_view text) {
-  out.assign(text);
-  if (std::count(out.begin(), out.end(), ',') == 1 && out.find('.') == std::string::npos) {
-    std::replace(out.begin(), out.end(), ',', '.');
-  }
+  assign_swapped_decimal(out, text, ',', '.');
 }
 
 std::string decimal_comma_text(std::string_view text) { return swapped_decimal(text, '.', ','); }

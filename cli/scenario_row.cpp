@@ -55,6 +55,17 @@ std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
   }};
 }
 
+// The mode and the flag as the words they read as; a text that does not read stays as given.
+std::string_view mode_text(const std::string& given) {
+  const auto mode = given.empty() ? std::optional(SimulationMode::acumulo) : read_mode(given);
+  return mode ? mode_word(*mode) : std::string_view(given);
+}
+
+std::string_view ac_text(const std::string& given) {
+  const auto ac = given.empty() ? std::optional(false) : read_ac(given);
+  return ac ? ac_word(*ac) : std::string_view(given);
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -185,12 +196,8 @@ ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation, b
   ReportRow row;
   row.limit_column = limit_column;
   for (std::size_t i = 0; i < field_count; ++i) row.inputs[i] = texts.fields[all_fields[i]];
-  // The mode and the flag as the words they read as; a text that does not read stays as given.
-  const auto mode =
-      texts.mode.empty() ? std::optional(SimulationMode::acumulo) : read_mode(texts.mode);
-  row.inputs[mode_column] = mode ? std::string(mode_word(*mode)) : texts.mode;
-  const auto ac = texts.ac.empty() ? std::optional(false) : read_ac(texts.ac);
-  row.inputs[ac_column] = ac ? std::string(ac_word(*ac)) : texts.ac;
+  row.inputs[mode_column] = mode_text(texts.mode);
+  row.inputs[ac_column] = ac_text(texts.ac);
   if (evaluation.error.empty()) {
     row.figures = evaluation.figures;
     if (limit_column) row.limit_ppm = evaluation.limit_ppm;
@@ -266,18 +273,10 @@ void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluati
   std::array<std::string_view, input_column_count> inputs;
   for (std::size_t i = 0; i < field_count; ++i) inputs[i] = texts.fields[all_fields[i]];
   // The mode and the flag as report_row words them. A scenario that ran read both, as its
-  // inputs hold them.
+  // inputs hold them, so they are not read again.
   const bool ran = evaluation.error.empty();
-  if (ran) {
-    inputs[mode_column] = mode_word(evaluation.inputs.mode);
-    inputs[ac_column] = ac_word(evaluation.inputs.ac_on);
-  } else {
-    const auto mode =
-        texts.mode.empty() ? std::optional(SimulationMode::acumulo) : read_mode(texts.mode);
-    inputs[mode_column] = mode ? mode_word(*mode) : std::string_view(texts.mode);
-    const auto ac = texts.ac.empty() ? std::optional(false) : read_ac(texts.ac);
-    inputs[ac_column] = ac ? ac_word(*ac) : std::string_view(texts.ac);
-  }
+  inputs[mode_column] = ran ? mode_word(evaluation.inputs.mode) : mode_text(texts.mode);
+  inputs[ac_column] = ran ? ac_word(evaluation.inputs.ac_on) : ac_text(texts.ac);
   std::optional<Figures> figures;
   std::optional<double> limit_ppm;
   if (ran) {

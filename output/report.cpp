@@ -309,14 +309,20 @@ QByteArray build(const ReportValues& values, const QImage& chart, const QImage& 
 
 QByteArray build_report(const ReportValues& values, const QImage& chart, const QImage& logo) {
   if (chart.isNull()) return build(values, chart, logo);
-  QByteArray pdf = replace_chart_stand_in(build_report_draft(values, logo), encode_png(chart, 300));
-  return pdf.isEmpty() ? build(values, chart, logo) : pdf;
+  return complete_report(build_report_draft(values, logo), encode_png(chart, 300), values, chart,
+                         logo);
 }
 
 QByteArray build_report_draft(const ReportValues& values, const QImage& logo) {
   QImage stand_in(chart_stand_in_size, QImage::Format_RGB32);
   stand_in.fill(Qt::white);
   return build(values, stand_in, logo);
+}
+
+QByteArray complete_report(const QByteArray& draft, const QByteArray& png,
+                           const ReportValues& values, const QImage& chart, const QImage& logo) {
+  QByteArray pdf = replace_chart_stand_in(draft, png);
+  return pdf.isEmpty() ? build(values, chart, logo) : pdf;
 }
 
 QByteArray build_report_embedding_chart(const ReportValues& values, const QImage& chart,

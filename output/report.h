@@ -30,6 +30,11 @@ QByteArray build_report(const ReportValues& values, const QImage& chart, const Q
 // chart is drawn and encoded: replace_chart_stand_in (pdf_chart.h) then puts the chart's PNG in.
 QByteArray build_report_draft(const ReportValues& values, const QImage& logo);
 
+// `draft` with the chart's `png` (encode_png of `chart`) in the stand-in's place; when the two do
+// not fit together, the report built again with Qt's PDF engine embedding `chart` itself.
+QByteArray complete_report(const QByteArray& draft, const QByteArray& png,
+                           const ReportValues& values, const QImage& chart, const QImage& logo);
+
 // The report with its chart embedded by Qt's PDF engine itself, which compresses the pixels
 // again: what a draft that cannot be completed gives way to.
 QByteArray build_report_embedding_chart(const ReportValues& values, const QImage& chart,

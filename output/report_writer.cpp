@@ -7,7 +7,6 @@
 
 #include "output/heap.h"
 #include "output/image_file.h"
-#include "output/pdf_chart.h"
 #include "output/png_file.h"
 #include "platform/threads.h"
 
@@ -125,11 +124,9 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
                          "the chart image was removed or changed"));
   }
 
-  QByteArray pdf = replace_chart_stand_in(draft, chart.png);
+  QByteArray pdf =
+      complete_report(draft, chart.png, values, chart_image.get(), std::get<QImage>(logo));
   draft = QByteArray();
-  if (pdf.isEmpty()) {
-    pdf = build_report_embedding_chart(values, chart_image.get(), std::get<QImage>(logo));
-  }
   auto replaced = folder.replace_regular(report_name, bytes_of(pdf));
   if (const platform::Error* error = platform::error_of(replaced)) {
     return fail(error_at(Step::write_report, pdf_path, *error));
