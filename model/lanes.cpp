@@ -85,6 +85,14 @@ LaneKernel fastest_lane_kernel() {
   return LaneKernel::reference;
 }
 
+std::optional<LaneKernel> lane_kernel_from_name(std::string_view name) {
+  for (const LaneKernel kernel :
+       {LaneKernel::reference, LaneKernel::sse2, LaneKernel::avx2, LaneKernel::avx512}) {
+    if (lane_kernel_name(kernel) == name) return kernel;
+  }
+  return std::nullopt;
+}
+
 RunSummary summarize_by_stretches(const ScenarioInputs& scenario, double limit_ppm,
                                   const MinuteSink& minutes) {
   // 32 KiB of values a stretch: small beside everything else, large enough that the calls cost

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,6 +24,12 @@ std::string_view lane_kernel_name(LaneKernel kernel);  // "reference", "sse2", "
 [[nodiscard]] bool lane_kernel_available(LaneKernel kernel);
 // The fastest kernel this machine runs.
 [[nodiscard]] LaneKernel fastest_lane_kernel();
+// The kernel lane_kernel_name gives `name` for, if any.
+[[nodiscard]] std::optional<LaneKernel> lane_kernel_from_name(std::string_view name);
+
+// The most runs one call advances side by side: the widest kernel's (AVX-512's) eight vectors
+// of eight doubles. Work cut into a multiple of it keeps every kernel's lanes full.
+inline constexpr std::size_t widest_lane_count = 64;
 
 // A run without its series: result.co2 is empty, every other member as run_model sets it.
 struct RunSummary {

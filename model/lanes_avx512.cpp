@@ -34,6 +34,7 @@ struct Avx512Ops {
 }  // namespace orvasta::lanes
 
 #include "model/lane_engine.h"
+#include "model/lanes.h"
 
 namespace orvasta::lanes {
 
@@ -42,7 +43,9 @@ void run_avx512(const LaneJob* jobs, std::size_t count, LaneOutcome* out) {
   // four vectors, so with four the chain, not the divider, set the pace on a processor whose
   // 512-bit divider is as fast as its 256-bit one (0.17 against 0.24 ns a scenario-minute on an
   // EPYC with full-width AVX-512). Eight use 24 of the 32 registers for the lanes' levels.
-  run_jobs<Avx512Ops, 8>(jobs, count, out);
+  constexpr int vectors = 8;
+  static_assert(Avx512Ops::width * vectors == widest_lane_count);
+  run_jobs<Avx512Ops, vectors>(jobs, count, out);
 }
 
 }  // namespace orvasta::lanes
