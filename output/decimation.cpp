@@ -4,8 +4,9 @@
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <immintrin.h>
 #endif
+
+#include "output/min_max.h"
 
 namespace orvasta {
 namespace {
@@ -22,7 +23,7 @@ struct ColumnExtremes {
 };
 
 // A block's extremes by packed comparisons, or none: the careful pass for every column.
-using MinMax = void (*)(const double*, std::size_t, std::size_t, double&, double&);
+using reduction::MinMax;
 
 bool is_finite(double v) { return std::fabs(v) <= largest; }  // false for NaN and ±inf
 
@@ -85,65 +86,6 @@ ColumnExtremes scan_column(const double* values, std::size_t begin, std::size_t 
 }
 
 #if defined(__SSE2__)
-// The lowest and highest value of values[begin, end), ignoring NaN: minpd and maxpd give their
-// second operand when either is NaN, so a NaN never enters an accumulator. An infinity does;
-// the caller then takes the column's careful pass. Eight values an iteration into four pairs of
-// independent accumulators, and no branch.
-void min_max(const double* values, std::size_t begin, std::size_t end, double& low, double& high) {
-  __m128d low0 = _mm_set1_pd(inf), low1 = low0, low2 = low0, low3 = low0;
-  __m128d high0 = _mm_set1_pd(-inf), high1 = high0, high2 = high0, high3 = high0;
-  std::size_t i = begin;
-  for (; i + 8 <= end; i += 8) {
-    const __m128d a = _mm_loadu_pd(values + i), b = _mm_loadu_pd(values + i + 2);
-    const __m128d c = _mm_loadu_pd(values + i + 4), d = _mm_loadu_pd(values + i + 6);
-    low0 = _mm_min_pd(a, low0), low1 = _mm_min_pd(b, low1);
-    low2 = _mm_min_pd(c, low2), low3 = _mm_min_pd(d, low3);
-    high0 = _mm_max_pd(a, high0), high1 = _mm_max_pd(b, high1);
-    high2 = _mm_max_pd(c, high2), high3 = _mm_max_pd(d, high3);
-  }
-  double lows[2], highs[2];
-  _mm_storeu_pd(lows, _mm_min_pd(_mm_min_pd(low0, low1), _mm_min_pd(low2, low3)));
-  _mm_storeu_pd(highs, _mm_max_pd(_mm_max_pd(high0, high1), _mm_max_pd(high2, high3)));
-  low = std::min(lows[0], lows[1]);
-  high = std::max(highs[0], highs[1]);
-  for (; i < end; ++i) {
-    const double v = values[i];
-    low = v < low ? v : low;
-    high = v > high ? v : high;
-  }
-}
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define ORVASTA_HAS_AVX2_MIN_MAX 1
-// The same with four values a register, sixteen an iteration, where the processor has AVX2.
-__attribute__((target("avx2"))) void min_max_avx2(const double* values, std::size_t begin,
-                                                  std::size_t end, double& low, double& high) {
-  __m256d low0 = _mm256_set1_pd(inf), low1 = low0, low2 = low0, low3 = low0;
-  __m256d high0 = _mm256_set1_pd(-inf), high1 = high0, high2 = high0, high3 = high0;
-  std::size_t i = begin;
-  for (; i + 16 <= end; i += 16) {
-    const __m256d a = _mm256_loadu_pd(values + i), b = _mm256_loadu_pd(values + i + 4);
-    const __m256d c = _mm256_loadu_pd(values + i + 8), d = _mm256_loadu_pd(values + i + 12);
-    low0 = _mm256_min_pd(a, low0), low1 = _mm256_min_pd(b, low1);
-    low2 = _mm256_min_pd(c, low2), low3 = _mm256_min_pd(d, low3);
-    high0 = _mm256_max_pd(a, high0), high1 = _mm256_max_pd(b, high1);
-    high2 = _mm256_max_pd(c, high2), high3 = _mm256_max_pd(d, high3);
-  }
-  const __m256d lows4 = _mm256_min_pd(_mm256_min_pd(low0, low1), _mm256_min_pd(low2, low3));
-  const __m256d highs4 = _mm256_max_pd(_mm256_max_pd(high0, high1), _mm256_max_pd(high2, high3));
-  double lows[4], highs[4];
-  _mm256_storeu_pd(lows, lows4);
-  _mm256_storeu_pd(highs, highs4);
-  low = std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3]));
-  high = std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]));
-  for (; i < end; ++i) {
-    const double v = values[i];
-    low = v < low ? v : low;
-    high = v > high ? v : high;
-  }
-}
-#endif
-
 // The first index in [begin, end) whose value equals `x`, which one of them does.
 std::size_t first_equal(const double* values, std::size_t begin, std::size_t end, double x) {
   const __m128d wanted = _mm_set1_pd(x);
@@ -207,10 +149,12 @@ bool scan_column_quickly(MinMax min_max, const double* values, std::size_t begin
 MinMax packed_min_max(ReductionKernel kernel) {
   if (kernel == ReductionKernel::careful) return nullptr;
 #if defined(__SSE2__)
-#if defined(ORVASTA_HAS_AVX2_MIN_MAX)
-  if (kernel == ReductionKernel::best && __builtin_cpu_supports("avx2")) return min_max_avx2;
+#if ORVASTA_MIN_MAX_AVX2
+  if (kernel == ReductionKernel::best && __builtin_cpu_supports("avx2")) {
+    return reduction::min_max_avx2;
+  }
 #endif
-  return min_max;
+  return reduction::min_max_sse2;
 #else
   return nullptr;
 #endif
