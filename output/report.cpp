@@ -16,7 +16,7 @@
 #include "orvasta/version.h"
 #include "output/pdf_chart.h"
 #include "output/png_file.h"
-#include "output/qt_text.h"
+#include "qt_bridge/qt_text.h"
 
 namespace orvasta {
 namespace {

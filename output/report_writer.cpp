@@ -5,9 +5,9 @@
 #include <new>
 #include <optional>
 
-#include "output/heap.h"
 #include "output/image_file.h"
 #include "output/png_file.h"
+#include "platform/heap.h"
 #include "platform/threads.h"
 
 namespace orvasta {
@@ -153,7 +153,7 @@ std::variant<QString, ReportError> write_report(const ReportValues& values,
   auto outcome = write_report_files(values, chart_image, place);
   // The chart image (whose drawer has let go of it by now), its PNG and the document are freed.
   chart_image = PendingImage();
-  return_freed_memory();
+  platform::return_freed_memory();
   return outcome;
 }
 

@@ -22,9 +22,9 @@
 #include "model/number_text.h"
 #include "model/scenario.h"
 #include "output/chart_image.h"
-#include "output/heap.h"
 #include "output/home_folder.h"
-#include "output/qt_text.h"
+#include "platform/heap.h"
+#include "qt_bridge/qt_text.h"
 #include "ui/chart_view.h"
 #include "ui/images.h"
 #include "ui/placement.h"
@@ -308,7 +308,7 @@ void SimulationTab::simulate() {
     set_results_text(QString::fromUtf8("Erro: memória insuficiente para simular %1 minutos.")
                          .arg(static_cast<qlonglong>(inputs.minutes)));
   }
-  return_freed_memory();
+  platform::return_freed_memory();
 }
 
 void SimulationTab::print_to_pdf() {
@@ -367,7 +367,7 @@ void SimulationTab::report_written(ReportOutcome outcome) {
   } else {
     line = report_line(std::get<QString>(outcome));
   }
-  return_freed_memory();
+  platform::return_freed_memory();
   set_results_text(results_text_ + QLatin1Char('\n') + line);
   busy_cursor_.reset();
   show_results_end();

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "model/scenario.h"
-#include "output/qt_text.h"
+#include "qt_bridge/qt_text.h"
 #include "tests/support/form_texts.h"
 #include "tests/support/home.h"
 #include "tests/support/report_reader.h"

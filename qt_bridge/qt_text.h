@@ -1,5 +1,5 @@
 #pragma once
-// Texts between the model (UTF-8 std::string) and Qt (QString).
+// Texts between the plain C++ libraries (UTF-8 std::string) and Qt (QString).
 
 #include <QString>
 #include <string>
