@@ -7,17 +7,20 @@
 #include <thread>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
 #include "cli/fit_command.h"
 #include "cli/input_buffer.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
-#include "cli/text.h"
+#include "import/csv.h"
+#include "import/text.h"
 #include "model/number_text.h"
 #include "orvasta/version.h"
 #include "platform/files.h"
 
 namespace orvasta::cli {
+
+using namespace orvasta::import;
 namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";

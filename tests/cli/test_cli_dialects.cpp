@@ -8,12 +8,13 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
-#include "cli/csv.h"
 #include "cli/scenario_row.h"
+#include "import/csv.h"
 #include "tests/support/cli_run.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using namespace orvasta::import;
 using orvasta::testing::Run;
 using orvasta::testing::run_args;
 

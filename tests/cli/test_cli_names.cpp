@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
-#include "cli/logger.h"
 #include "cli/scenario_row.h"
+#include "import/csv.h"
+#include "import/logger.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using namespace orvasta::import;
 
 namespace {
 
@@ -138,44 +139,27 @@ class TestCliNames : public QObject {
                              "t-ime",
                              "Ti.me",
                              "Dáta",
-                             "ðata",
                              "Tïme",
-                             "\xFFtime",
-                             "\xC3"
-                             "Atime",
-                             "ÿtime"}) {
+                             "\xFFtime"}) {
       row(name, true, false);
     }
     for (const char* name :
          {"Carbon dioxide(ppm)", "co2", "Co2", "CO2", "co2_ppm", "rco2", "CO₂ (ppm)", "CO₂", "co₂",
           " CO2 [ppm]", "carbon_dioxide", "Carbon Dioxide (PPM)", "CARBONDIOXIDE", "carbon-dioxide",
-          "rCO₂", "C.O.2", "Nível de carbon dioxide", "Çô2"}) {
+          "rCO₂", "C.O.2", "Nível de carbon dioxide", "Çô2",
+          "co\xC3"
+          "2"}) {
       row(name, false, true);
     }
-    for (const char* name : {"Location ID",
-                             "Location Name",
-                             "pm02",
-                             "atmp",
-                             "rhum",
-                             "temperature",
-                             "temperature_c",
-                             "humidity_pct",
-                             "Temperature(°C)",
-                             "Temperature(°F)",
-                             "Relative humidity(%)",
-                             "Atmospheric pressure(hPa)",
-                             "battery",
-                             "Unit",
-                             "co",
-                             "c02",
-                             "CO₁",
-                             "carbon",
-                             "dioxide",
-                             "ppm",
-                             "",
-                             "co\xC3"
-                             "2",
-                             "Ｔime"}) {
+    for (const char* name : {"Location ID", "Location Name", "pm02", "atmp", "rhum", "temperature",
+                             "temperature_c", "humidity_pct", "Temperature(°C)", "Temperature(°F)",
+                             "Relative humidity(%)", "Atmospheric pressure(hPa)", "battery", "Unit",
+                             "co", "c02", "CO₁", "carbon", "dioxide", "ppm", "", "Ｔime",
+                             // Folded by the batch header's rule: ð is no accented d, ÿ is a y,
+                             // and a byte that is no UTF-8 is dropped alone.
+                             "ðata", "ÿtime",
+                             "\xC3"
+                             "Atime"}) {
       row(name, false, false);
     }
   }
@@ -218,7 +202,7 @@ class TestCliNames : public QObject {
     row("", "-");
     row(" ", "-");
     row("()", "-");
-    row("ðate", "2");
+    row("ðate", "-");
     row("datë", "2");
     row("dat\xC3", "-");
   }
