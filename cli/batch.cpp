@@ -173,6 +173,7 @@ struct RowRules {
   LimitRule limit;
   RowFormat format;
   char separator = ',';  // the input's
+  LaneKernel kernel = LaneKernel::reference;
 };
 
 // One row's report line, and whether its scenario was refused.
@@ -353,7 +354,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
 
     for (const ScenarioInputs& run : chunk.runs) chunk.minutes += run.minutes;
     chunk.summaries.resize(chunk.runs.size());
-    summarize_runs(chunk.runs, chunk.limits, chunk.summaries);
+    summarize_runs(chunk.runs, chunk.limits, chunk.summaries, rules.kernel);
     for (std::size_t k = 0; k < chunk.runs.size(); ++k) {
       Evaluation& evaluation = chunk.evaluations[chunk.run_rows[k]];
       evaluation.result = std::move(chunk.summaries[k].result);
@@ -382,7 +383,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
 // handing it over costs little beside its work.
 constexpr std::int64_t work_a_chunk = 2'000'000;
 constexpr std::int64_t text_minutes = 6'000;
-constexpr std::size_t fewest_rows_a_chunk = 64;
+constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
 
 void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
@@ -407,9 +408,10 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     if (rows_by_work && !chunk.records.empty()) {
       const auto rows = static_cast<std::int64_t>(chunk.records.size());
       const std::int64_t per_row = chunk.minutes / rows + text_minutes;
-      // A whole number of 64 rows, as many as the widest kernel's lanes, so that runs of one
+      // A whole number of the widest kernel's lanes' worth of rows, so that runs of one
       // length fill the lanes to the end of the chunk.
-      const auto rows_for_work = static_cast<std::size_t>(work_a_chunk / per_row) / 64 * 64;
+      const auto rows_for_work =
+          static_cast<std::size_t>(work_a_chunk / per_row) / widest_lane_count * widest_lane_count;
       rows_a_chunk = std::clamp(rows_for_work, fewest_rows_a_chunk, most_rows_a_chunk);
     }
     const bool short_of_memory = chunk.out_of_memory;
@@ -481,6 +483,7 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
+  rules.kernel = options.kernel;
 
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','

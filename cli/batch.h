@@ -39,6 +39,8 @@ struct BatchOptions {
   // across the threads: the former path, kept to measure the batch against.
   bool single_reader = false;
   std::size_t record_limit = import::CsvReader::default_record_limit;
+  // The lanes' instructions; the fastest this machine runs unless ORVASTA_KERNEL forces one.
+  LaneKernel kernel = fastest_lane_kernel();
 };
 
 // The header's names are matched ignoring case, accents (and the subscript in CO₂) and white
