@@ -7,46 +7,23 @@
 #include <span>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/ordered_pipeline.h"
-#include "cli/text.h"
 #include "cli/worker_pool.h"
+#include "import/text.h"
 #include "model/lanes.h"
 #include "model/number_text.h"
 
 namespace orvasta::cli {
+
+using namespace orvasta::import;
 namespace {
 
 // Where each input column stands in the header; none for a column the header leaves out.
 using ColumnMap = std::array<std::optional<std::size_t>, input_column_count>;
 
-// A header name as it is matched: its code points without case, accents or white space at
-// either end. A byte that is no part of a well-formed sequence stands as a value no letter has.
-std::u32string header_key(std::string_view name) {
-  name = trim_ascii_space(name);
-  std::u32string key;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    std::uint32_t code = c;
-    std::size_t length = 1;
-    if (c >= 0x80) {
-      const Utf8Sequence sequence = utf8_sequence_at(name, i);
-      code = sequence.length > 0 ? sequence.code : 0x110000 + c;
-      length = std::max<std::size_t>(sequence.length, 1);
-    }
-    i += length;
-    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    if (code >= 0xC0 && code <= 0xFF) {
-      // Latin-1's letters, capital and small, folded to their plain letter; the rest stays.
-      static constexpr char32_t plain[] =
-          U"aaaaaa_ceeeeiiii_nooooo_ouuuuy__aaaaaa_ceeeeiiii_nooooo_ouuuuy_y";
-      if (plain[code - 0xC0] != U'_') code = plain[code - 0xC0];
-    }
-    if (code == 0x2082) code = '2';  // CO₂
-    key += static_cast<char32_t>(code);
-  }
-  return key;
-}
+// A header name as it is matched: without case, accents or white space at either end.
+std::u32string header_key(std::string_view name) { return fold_name(name); }
 
 std::size_t edit_distance(std::u32string_view a, std::u32string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -65,10 +42,10 @@ std::size_t edit_distance(std::u32string_view a, std::u32string_view b) {
 
 std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
   if (header.problem == CsvRecord::Problem::too_long) {
-    return "Erro: O cabeçalho tem mais de " + std::to_string(header_limit) + " bytes.";
+    return error_text({.kind = ErrorKind::header_too_long, .count = header_limit});
   }
   if (header.problem == CsvRecord::Problem::bad_quotes) {
-    return std::string(header_quotes_text);
+    return error_text({.kind = ErrorKind::header_quotes});
   }
   std::array<std::u32string, input_column_count> known;
   for (std::size_t column = 0; column < input_column_count; ++column) {
@@ -109,8 +86,8 @@ std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
 }
 
 // A record that cannot be read as a scenario: its input columns are left empty.
-std::string record_error(const CsvRecord& record, std::size_t header_size) {
-  if (auto problem = record_problem_message(record)) return std::move(*problem);
+std::string row_error(const CsvRecord& record, std::size_t header_size) {
+  if (auto error = import::record_error(record)) return error_text(*error);
   const std::size_t fields = record.fields.size();
   return "Erro: A linha " + std::to_string(record.line) + " tem " + std::to_string(fields) +
          (fields == 1 ? " campo" : " campos") + "; o cabeçalho tem " + std::to_string(header_size) +
@@ -147,7 +124,7 @@ void read_fields(std::span<const std::string_view> fields, const ColumnMap& map,
 void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size, RowTexts& row,
               std::vector<std::string_view>& views) {
   if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
-    row.error = record_error(record, header_size);
+    row.error = row_error(record, header_size);
     return;
   }
   views.assign(record.fields.begin(), record.fields.end());
@@ -196,6 +173,7 @@ struct RowRules {
   LimitRule limit;
   RowFormat format;
   char separator = ',';  // the input's
+  LaneKernel kernel = LaneKernel::reference;
 };
 
 // One row's report line, and whether its scenario was refused.
@@ -376,7 +354,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
 
     for (const ScenarioInputs& run : chunk.runs) chunk.minutes += run.minutes;
     chunk.summaries.resize(chunk.runs.size());
-    summarize_runs(chunk.runs, chunk.limits, chunk.summaries);
+    summarize_runs(chunk.runs, chunk.limits, chunk.summaries, rules.kernel);
     for (std::size_t k = 0; k < chunk.runs.size(); ++k) {
       Evaluation& evaluation = chunk.evaluations[chunk.run_rows[k]];
       evaluation.result = std::move(chunk.summaries[k].result);
@@ -405,7 +383,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
 // handing it over costs little beside its work.
 constexpr std::int64_t work_a_chunk = 2'000'000;
 constexpr std::int64_t text_minutes = 6'000;
-constexpr std::size_t fewest_rows_a_chunk = 64;
+constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
 
 void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
@@ -430,9 +408,10 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
     if (rows_by_work && !chunk.records.empty()) {
       const auto rows = static_cast<std::int64_t>(chunk.records.size());
       const std::int64_t per_row = chunk.minutes / rows + text_minutes;
-      // A whole number of 64 rows, as many as the widest kernel's lanes, so that runs of one
+      // A whole number of the widest kernel's lanes' worth of rows, so that runs of one
       // length fill the lanes to the end of the chunk.
-      const auto rows_for_work = static_cast<std::size_t>(work_a_chunk / per_row) / 64 * 64;
+      const auto rows_for_work =
+          static_cast<std::size_t>(work_a_chunk / per_row) / widest_lane_count * widest_lane_count;
       rows_a_chunk = std::clamp(rows_for_work, fewest_rows_a_chunk, most_rows_a_chunk);
     }
     const bool short_of_memory = chunk.out_of_memory;
@@ -491,7 +470,8 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   if (!reader.next_within(header, header_limit)) {
     outcome.status =
         reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
-    outcome.message = reader.failed() ? read_failure_text : empty_input_text;
+    outcome.message = reader.failed() ? std::string(read_failure_text)
+                                      : error_text({.kind = ErrorKind::empty_input});
     return;
   }
   RowRules rules;
@@ -503,6 +483,7 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
+  rules.kernel = options.kernel;
 
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','

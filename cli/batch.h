@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/csv.h"
 #include "cli/scenario_row.h"
+#include "import/csv.h"
 
 namespace orvasta::cli {
 
@@ -38,7 +38,9 @@ struct BatchOptions {
   // The reading thread splits every field itself and the rows run one by one, a chunk at a time
   // across the threads: the former path, kept to measure the batch against.
   bool single_reader = false;
-  std::size_t record_limit = CsvReader::default_record_limit;
+  std::size_t record_limit = import::CsvReader::default_record_limit;
+  // The lanes' instructions; the fastest this machine runs unless ORVASTA_KERNEL forces one.
+  LaneKernel kernel = fastest_lane_kernel();
 };
 
 // The header's names are matched ignoring case, accents (and the subscript in CO₂) and white
@@ -61,7 +63,7 @@ struct BatchOutcome {
   std::string message;     // for read_failed, write_failed and bad_header
   std::uint64_t rows = 0;  // the rows written after the header
   std::uint64_t failed_rows = 0;
-  CsvFormat format;  // the input's
+  import::CsvFormat format;  // the input's
 };
 
 inline constexpr std::string_view windows_1252_note =

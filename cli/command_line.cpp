@@ -1,23 +1,28 @@
 #include "cli/command_line.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
 #include "cli/fit_command.h"
 #include "cli/input_buffer.h"
+#include "cli/kernel_choice.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
-#include "cli/text.h"
+#include "import/csv.h"
+#include "import/text.h"
 #include "model/number_text.h"
 #include "orvasta/version.h"
 #include "platform/files.h"
 
 namespace orvasta::cli {
+
+using namespace orvasta::import;
 namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
@@ -182,8 +187,10 @@ int run_single(const std::vector<std::string_view>& args, Streams streams) {
 }
 
 // `args` starts with the subcommand's word.
-int run_batch_command(const std::vector<std::string_view>& args, Streams streams) {
+int run_batch_command(const std::vector<std::string_view>& args, Streams streams,
+                      std::optional<LaneKernel> kernel) {
   BatchOptions options;
+  if (kernel) options.kernel = *kernel;
   const unsigned cores = std::thread::hardware_concurrency();
   options.threads = cores > 0 ? cores : 1;
   std::optional<std::string_view> path;
@@ -409,8 +416,12 @@ int run_cli(const std::vector<std::string_view>& args, Streams streams) {
       }
       return output_written(streams) ? exit_ok : exit_usage;
     }
+    // Read by the program alone, never by the libraries: a run's kernel is the caller's choice.
+    const auto kernel = forced_kernel(std::getenv("ORVASTA_KERNEL"));
+    if (const auto* problem = std::get_if<std::string>(&kernel)) return failure(streams, *problem);
     if (fit) return run_fit_command(args, streams);
-    return batch ? run_batch_command(args, streams) : run_single(args, streams);
+    return batch ? run_batch_command(args, streams, std::get<std::optional<LaneKernel>>(kernel))
+                 : run_single(args, streams);
   } catch (const std::bad_alloc&) {
     streams.err << "Erro: memória insuficiente.\n";
     return exit_usage;

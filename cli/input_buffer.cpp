@@ -3,9 +3,12 @@
 #include <istream>
 #include <utility>
 
-#include "cli/text.h"
+#include "cli/messages.h"
+#include "import/text.h"
 
 namespace orvasta::cli {
+
+using namespace orvasta::import;
 namespace {
 
 // Thrown out of underflow(): a stream turns an exception of its buffer into badbit, which is

@@ -6,7 +6,8 @@
 
 #include "cli/command_line.h"
 #include "cli/input_buffer.h"
-#include "cli/text.h"
+#include "cli/messages.h"
+#include "import/text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/threads.h"

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "cli/csv.h"
+#include "cli/messages.h"
 #include "cli/scenario_row.h"
-#include "cli/text.h"
+#include "import/csv.h"
+#include "import/text.h"
 
 namespace orvasta::cli {
+
+using namespace orvasta::import;
 
 const std::array<OptionEntry, option_count> options = [] {
   std::array<OptionEntry, option_count> table{};

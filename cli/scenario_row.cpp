@@ -5,37 +5,15 @@
 #include <utility>
 #include <variant>
 
-#include "cli/csv.h"
-#include "cli/text.h"
+#include "cli/messages.h"
+#include "import/csv.h"
+#include "import/text.h"
 #include "model/number_text.h"
 
 namespace orvasta::cli {
-namespace {
 
-// Lower case, with the accented letters of the mode and flag words folded to plain ones (ú, Ú,
-// ã, Ã in UTF-8); anything else is kept, so it cannot match.
-std::string fold(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\xC3' && i + 1 < text.size()) {
-      const char next = text[i + 1];
-      if (next == '\xBA' || next == '\x9A') {
-        folded += 'u';
-        ++i;
-        continue;
-      }
-      if (next == '\xA3' || next == '\x83') {
-        folded += 'a';
-        ++i;
-        continue;
-      }
-    }
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return folded;
-}
+using namespace orvasta::import;
+namespace {
 
 // One figure of a report row: a real or a whole number, or none.
 struct FigureCell {
@@ -68,41 +46,6 @@ std::string_view ac_text(const std::string& given) {
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else if (c < 0x20 || c == 0x7f) {
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xf];
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++i;
-      continue;
-    }
-    // A well-formed UTF-8 sequence is copied; any other byte becomes U+FFFD, so the output is
-    // always valid JSON.
-    const std::size_t length = utf8_sequence_at(text, i).length;
-    const bool valid = length > 0;
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\\ufffd";
-      ++i;
-    }
-  }
-  out += '"';
-}
-
 std::string_view input_column_name(std::size_t column) {
   if (column == mode_column) return mode_name;
   if (column == ac_column) return ac_name;
@@ -110,9 +53,9 @@ std::string_view input_column_name(std::size_t column) {
 }
 
 std::optional<SimulationMode> read_mode(std::string_view text) {
-  const std::string word = fold(trim_ascii_space(text));
-  if (word == "acumulo") return SimulationMode::acumulo;
-  if (word == "dispersao") return SimulationMode::dispersao;
+  const std::u32string word = fold_name(text);
+  if (word == U"acumulo") return SimulationMode::acumulo;
+  if (word == U"dispersao") return SimulationMode::dispersao;
   return std::nullopt;
 }
 
@@ -121,9 +64,9 @@ std::string_view mode_word(SimulationMode mode) {
 }
 
 std::optional<bool> read_ac(std::string_view text) {
-  const std::string word = fold(trim_ascii_space(text));
-  if (word == "sim" || word == "1") return true;
-  if (word == "nao" || word == "0") return false;
+  const std::u32string word = fold_name(text);
+  if (word == U"sim" || word == U"1") return true;
+  if (word == U"nao" || word == U"0") return false;
   return std::nullopt;
 }
 

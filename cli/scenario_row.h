@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/messages.h"
+#include "import/text.h"
 #include "model/fields.h"
 #include "model/figures.h"
 #include "model/lanes.h"
@@ -129,9 +131,5 @@ void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluati
                     const RowFormat& format = {});
 // One line: the object and its LF. Figures that are not finite, and absent ones, are null.
 void append_row_json(std::string& out, const ReportRow& row);
-
-// `text` as a JSON string, quotes included: a well-formed UTF-8 sequence is copied, any other
-// byte becomes U+FFFD, so the output is always valid JSON.
-void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace orvasta::cli

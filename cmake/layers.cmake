@@ -9,7 +9,10 @@
 #   orvasta_headers(TARGET PUBLIC a.h b.h INTERNAL c.h)
 function(orvasta_headers target)
   cmake_parse_arguments(arg "" "" "PUBLIC;INTERNAL" ${ARGN})
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # The folder as the includes name it, from the repository's root (the fuzzers' standalone
+  # project has a root of its own).
+  get_filename_component(repository ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.. ABSOLUTE)
+  file(RELATIVE_PATH folder ${repository} ${CMAKE_CURRENT_SOURCE_DIR})
   set(public_root ${PROJECT_BINARY_DIR}/include/${target})
   set(all_root ${PROJECT_BINARY_DIR}/include-all/${target})
   # Made anew at every configure, so a header taken off a list is gone from its tree too.

@@ -1,4 +1,4 @@
-// libFuzzer target for orvasta-cli's CSV reader and writer.
+// libFuzzer target for the import library's CSV reader and writer.
 //
 // Every input is read three ways: with the usual buffer, with a buffer of a few bytes (so
 // records, quote pairs and CR LF pairs are cut at every possible place), and with a small
@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
-#include "cli/text.h"
+#include "import/csv.h"
+#include "import/text.h"
 
-using orvasta::cli::CsvFormat;
-using orvasta::cli::CsvReader;
-using orvasta::cli::CsvRecord;
-using orvasta::cli::TextEncoding;
+using orvasta::import::CsvFormat;
+using orvasta::import::CsvReader;
+using orvasta::import::CsvRecord;
+using orvasta::import::TextEncoding;
 
 namespace {
 
@@ -69,7 +69,7 @@ bool valid_utf8(const std::string& text) {
       ++i;
       continue;
     }
-    const std::size_t length = orvasta::cli::utf8_sequence_at(text, i).length;
+    const std::size_t length = orvasta::import::utf8_sequence_at(text, i).length;
     if (length == 0) return false;
     i += length;
   }
@@ -82,9 +82,9 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
   const auto records = read_with(text, CsvReader::default_buffer_size, &format, CsvReader::detect);
   const auto cut = read_with(text, small_buffer, &small_format, CsvReader::detect);
   const std::string_view start =
-      std::string_view(text).substr(0, std::min(text.size(), orvasta::cli::encoding_window));
+      std::string_view(text).substr(0, std::min(text.size(), orvasta::import::encoding_window));
   const CsvFormat expected =
-      orvasta::cli::detect_csv_format(start, text.size() < orvasta::cli::encoding_window);
+      orvasta::import::detect_csv_format(start, text.size() < orvasta::import::encoding_window);
   for (const CsvFormat& f : {format, small_format}) {
     if (f.separator != expected.separator || f.encoding != expected.encoding ||
         f.byte_order_mark != expected.byte_order_mark) {
@@ -100,8 +100,8 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
   raw_format.separator = format.separator;
   const auto raw = read_with(text, small_buffer, nullptr, raw_format);
   if (raw.size() != records.size()) fail("conversion changes the number of records", 0);
-  const bool all_utf8 =
-      format.encoding == TextEncoding::windows_1252 || text.size() < orvasta::cli::encoding_window;
+  const bool all_utf8 = format.encoding == TextEncoding::windows_1252 ||
+                        text.size() < orvasta::import::encoding_window;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i].line != records[i].line || raw[i].problem != records[i].problem) {
       fail("conversion changes a record's line or problem", i);
@@ -110,15 +110,15 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
     for (std::size_t k = 0; k < raw[i].fields.size(); ++k) {
       std::string converted;
       if (format.encoding == TextEncoding::windows_1252) {
-        orvasta::cli::append_windows_1252_as_utf8(converted, raw[i].fields[k]);
+        orvasta::import::append_windows_1252_as_utf8(converted, raw[i].fields[k]);
       } else {
         converted = raw[i].fields[k];
       }
       if (converted != records[i].fields[k]) fail("a field is not its bytes converted", i);
       if (all_utf8 && !valid_utf8(records[i].fields[k])) fail("a field is not UTF-8", i);
       const std::string& field = records[i].fields[k];
-      const std::string point = orvasta::cli::decimal_point_text(field);
-      if (point != field && orvasta::cli::decimal_comma_text(point) != field) {
+      const std::string point = orvasta::import::decimal_point_text(field);
+      if (point != field && orvasta::import::decimal_comma_text(point) != field) {
         fail("the decimal comma does not come back", i);
       }
     }
@@ -128,7 +128,7 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
   std::vector<const CsvRecord*> clean;
   for (const CsvRecord& record : records) {
     if (record.problem != CsvRecord::Problem::none) continue;
-    orvasta::cli::append_csv_record(written, record.fields, format.separator);
+    orvasta::import::append_csv_record(written, record.fields, format.separator);
     clean.push_back(&record);
   }
   const auto again = read_with(written, small_buffer, nullptr, raw_format);
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const CsvRecord*> clean;
   for (const CsvRecord& record : records) {
     if (record.problem != CsvRecord::Problem::none) continue;
-    orvasta::cli::append_csv_record(written, record.fields);
+    orvasta::import::append_csv_record(written, record.fields);
     clean.push_back(&record);
   }
   const auto again = read_all(written, CsvReader::default_record_limit, small_buffer);

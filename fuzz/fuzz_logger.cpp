@@ -1,4 +1,4 @@
-// libFuzzer target for orvasta-cli's logger import.
+// libFuzzer target for the import library's logger reading.
 //
 // The input's first line is a --formato-data pattern, the rest a logger's export. Every line
 // is also read as a time in each of the loggers' forms: a time read must be a real instant
@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv.h"
-#include "cli/logger.h"
+#include "import/csv.h"
+#include "import/logger.h"
 #include "model/fit.h"
 #include "model/number_text.h"
 
 using namespace orvasta;
-using namespace orvasta::cli;
+using namespace orvasta::import;
 
 namespace {
 

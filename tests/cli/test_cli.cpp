@@ -18,9 +18,9 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
-#include "cli/csv.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
+#include "import/csv.h"
 #include "model/scenario.h"
 #include "tests/cli/manual_page.h"
 #include "tests/support/cli_run.h"
@@ -34,6 +34,7 @@
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using namespace orvasta::import;
 using orvasta::testing::Run;
 using orvasta::testing::run_args;
 

@@ -8,12 +8,14 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
-#include "cli/csv.h"
+#include "cli/kernel_choice.h"
 #include "cli/scenario_row.h"
+#include "import/csv.h"
 #include "tests/support/cli_run.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using namespace orvasta::import;
 using orvasta::testing::Run;
 using orvasta::testing::run_args;
 
@@ -56,6 +58,49 @@ class TestCliDialects : public QObject {
   Q_OBJECT
 
  private slots:
+  // Registered once per kernel (ORVASTA_KERNEL): one this machine lacks is skipped.
+  void initTestCase() {
+    const QByteArray name = qgetenv("ORVASTA_KERNEL");
+    if (name.isEmpty()) return;
+    const auto kernel = lane_kernel_from_name(name.toStdString());
+    QVERIFY(kernel);
+    if (!lane_kernel_available(*kernel)) QSKIP("this processor lacks the kernel");
+  }
+
+  // The kernel forced from the environment, and the two ways it is refused.
+  void forced_kernels() {
+    const QByteArray saved = qgetenv("ORVASTA_KERNEL");
+    qputenv("ORVASTA_KERNEL", "avx1024");
+    const Run unknown = run_args({"lote", "-"}, "ocupantes\n3\n");
+    QCOMPARE(unknown.status, exit_usage);
+    QCOMPARE(unknown.out, std::string());
+    QCOMPARE(unknown.err, std::string("Erro: ORVASTA_KERNEL=avx1024 não é um núcleo conhecido "
+                                      "(reference, sse2, avx2 ou avx512).\n"));
+    const auto none = [](LaneKernel) { return false; };
+    for (const auto& [name, set] :
+         {std::pair{"sse2", "SSE2"}, {"avx2", "AVX2"}, {"avx512", "AVX-512"}}) {
+      const auto refused = forced_kernel(name, none);
+      QCOMPARE(std::get<std::string>(refused), "Erro: ORVASTA_KERNEL=" + std::string(name) +
+                                                   ", mas este processador não tem " + set + ".");
+    }
+    QCOMPARE(std::get<std::optional<LaneKernel>>(forced_kernel("", none)), std::nullopt);
+    qunsetenv("ORVASTA_KERNEL");
+    const Run fastest = run_args({"lote", "-"}, plain_sheet);
+    for (const LaneKernel kernel :
+         {LaneKernel::reference, LaneKernel::sse2, LaneKernel::avx2, LaneKernel::avx512}) {
+      if (!lane_kernel_available(kernel)) continue;
+      qputenv("ORVASTA_KERNEL", std::string(lane_kernel_name(kernel)).c_str());
+      const Run forced = run_args({"lote", "-"}, plain_sheet);
+      QCOMPARE(forced.out, fastest.out);
+      QCOMPARE(forced.status, fastest.status);
+    }
+    if (saved.isEmpty()) {
+      qunsetenv("ORVASTA_KERNEL");
+    } else {
+      qputenv("ORVASTA_KERNEL", saved);
+    }
+  }
+
   void sheets_give_the_plain_figures_data() {
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QString>("separator");  // the output's

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/logger.h"
+#include "import/logger.h"
 #include "model/fit.h"
 #include "tests/support/cli_run.h"
 
 using namespace orvasta;
 using namespace orvasta::cli;
+using namespace orvasta::import;
 using orvasta::testing::Run;
 using orvasta::testing::run_args;
 

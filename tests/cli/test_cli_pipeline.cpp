@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
+#include "import/csv.h"
 
 using namespace orvasta::cli;
+using namespace orvasta::import;
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include "cli/logger.h"
+#include "import/logger.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "import/text.h"
 #include "model/number_text.h"
 
-namespace orvasta::cli {
+namespace orvasta::import {
 namespace {
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's
@@ -144,34 +145,9 @@ bool clock_of(Scan& s, Parts& p) {
   return true;
 }
 
-// Lower case, without accents, spaces or punctuation; "₂" as "2".
-std::string normalized(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') out += static_cast<char>(c | 0x20);
-      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += static_cast<char>(c);
-      continue;
-    }
-    if (c == 0xE2 && i + 2 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x82 &&
-        static_cast<unsigned char>(name[i + 2]) >= 0x80 &&
-        static_cast<unsigned char>(name[i + 2]) <= 0x89) {
-      out += static_cast<char>('0' + (static_cast<unsigned char>(name[i + 2]) - 0x80));
-      i += 2;
-      continue;
-    }
-    if (c == 0xC3 && i + 1 < name.size()) {
-      // The Latin-1 letters of Portuguese, upper or lower case.
-      const auto next = static_cast<std::size_t>(static_cast<unsigned char>(name[i + 1]) | 0x20);
-      static constexpr std::string_view letters = "aaaaaaeceeeeiiiidnooooo-ouuuuy";
-      if (next >= 0xA0 && next - 0xA0 < letters.size() && letters[next - 0xA0] != '-') {
-        out += letters[next - 0xA0];
-      }
-      ++i;
-    }
-  }
-  return out;
+// A column's name as it is matched: without case, accents, spaces or punctuation.
+std::u32string normalized(std::string_view name) {
+  return fold_name(name, NameFolding{.strip_punctuation = true});
 }
 
 template <typename Predicate>
@@ -393,9 +369,9 @@ std::string format_logger_time(LoggerTime time) {
 }
 
 std::optional<std::size_t> find_time_column(std::span<const std::string> header) {
-  return first_column(header, [](const std::string& name) {
-    for (const std::string_view start :
-         {"time", "date", "timestamp", "data", "hora", "horario", "tempo", "instante"}) {
+  return first_column(header, [](const std::u32string& name) {
+    for (const std::u32string_view start :
+         {U"time", U"date", U"timestamp", U"data", U"hora", U"horario", U"tempo", U"instante"}) {
       if (name.starts_with(start)) return true;
     }
     return false;
@@ -403,9 +379,9 @@ std::optional<std::size_t> find_time_column(std::span<const std::string> header)
 }
 
 std::optional<std::size_t> find_co2_column(std::span<const std::string> header) {
-  return first_column(header, [](const std::string& name) {
-    return name.starts_with("co2") || name.starts_with("rco2") ||
-           name.find("carbondioxide") != std::string::npos;
+  return first_column(header, [](const std::u32string& name) {
+    return name.starts_with(U"co2") || name.starts_with(U"rco2") ||
+           name.find(U"carbondioxide") != std::u32string::npos;
   });
 }
 
@@ -419,9 +395,9 @@ std::optional<std::size_t> find_named_column(std::span<const std::string> header
     }
     return std::nullopt;
   }
-  const std::string wanted = normalized(text);
+  const std::u32string wanted = normalized(text);
   if (wanted.empty()) return std::nullopt;
-  return first_column(header, [&](const std::string& column) { return column == wanted; });
+  return first_column(header, [&](const std::u32string& column) { return column == wanted; });
 }
 
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
@@ -453,4 +429,4 @@ LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
   return series;
 }
 
-}  // namespace orvasta::cli
+}  // namespace orvasta::import

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/logger.h"
+#include "import/logger.h"
+#include "import/logger_file.h"
 
-using namespace orvasta::cli;
+using namespace orvasta::import;
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<std::string> header(std::initializer_list<const char*> names) {
 
 Q_DECLARE_METATYPE(MaybeTime)
 
-class TestCliLogger : public QObject {
+class TestImportLogger : public QObject {
   Q_OBJECT
 
  private slots:
@@ -233,7 +234,65 @@ class TestCliLogger : public QObject {
     QCOMPARE(series.gaps[1].to, 30 * minute);
     QVERIFY(tidy_readings({}).points.empty());
   }
+  // The file read whole from its bytes: its series, or the error with what it found and where,
+  // in the words every front end shows.
+  void files_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("time_column");  // empty: found by its name
+    QTest::addColumn<QString>("error");        // empty: read
+    QTest::addColumn<int>("points");
+    const QByteArray good = "Time,CO2\n2025-03-18 07:00,409\n2025-03-18 07:02,442\n";
+    QTest::newRow("read") << good << ""
+                          << "" << 2;
+    QTest::newRow("empty") << QByteArray() << ""
+                           << "Erro: A entrada está vazia; falta o cabeçalho." << 0;
+    QTest::newRow("header quotes") << QByteArray("Ti\"me,co2\n") << ""
+                                   << "Erro: O cabeçalho tem aspas malformadas." << 0;
+    QTest::newRow("no time column") << QByteArray("when,co2\n") << ""
+                                    << "Erro: Nenhuma coluna de horário no cabeçalho." << 0;
+    QTest::newRow("no CO2 column") << QByteArray("time,ppm\n") << ""
+                                   << "Erro: Nenhuma coluna de CO₂ no cabeçalho." << 0;
+    QTest::newRow("named column missing")
+        << good << "hora\x01"
+        << "Erro: Coluna não encontrada no cabeçalho: \"hora\\x01\"." << 0;
+    QTest::newRow("named by number") << good << "1"
+                                     << "" << 2;
+    QTest::newRow("record quotes") << QByteArray("time,co2\n2025-03-18 07:00,4\"09\n") << ""
+                                   << "Erro: A linha 2 tem aspas malformadas." << 0;
+    QTest::newRow("unreadable time")
+        << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n") << ""
+        << "Erro: Horário ilegível na linha 4: \"ontem\"." << 0;
+  }
+
+  void files() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, time_column);
+    QFETCH(QString, error);
+    QFETCH(int, points);
+    LoggerRequest request;
+    if (!time_column.isEmpty()) request.time_column = time_column.toStdString();
+    const LoggerReading read =
+        read_logger_file(std::string_view(file.constData(), file.size()), request);
+    QCOMPARE(read.error ? QString::fromStdString(error_text(*read.error)) : QString(), error);
+    QCOMPARE(read.file.series.points.size(), std::size_t(points));
+  }
+
+  // The front end's hint stands before the sentence's period.
+  void hints() {
+    const ImportError error{.kind = ErrorKind::unreadable_time, .line = 7, .text = "x"};
+    QCOMPARE(error_text(error, " (use --formato-data)"),
+             std::string("Erro: Horário ilegível na linha 7: \"x\" (use --formato-data)."));
+    QCOMPARE(error_text({.kind = ErrorKind::read_failed}, ": disco cheio"),
+             std::string("Erro: Falha ao ler a entrada: disco cheio."));
+    QCOMPARE(error_text({.kind = ErrorKind::header_too_long, .count = 65536}),
+             std::string("Erro: O cabeçalho tem mais de 65536 bytes."));
+    QCOMPARE(error_text({.kind = ErrorKind::record_too_long, .line = 3}),
+             std::string("Erro: A linha 3 passa do limite de tamanho de uma linha."));
+  }
 };
 
-QTEST_GUILESS_MAIN(TestCliLogger)
-#include "test_cli_logger.moc"
+int run_import_logger_tests(int argc, char** argv) {
+  TestImportLogger test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "test_import_logger.moc"

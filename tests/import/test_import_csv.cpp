@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv.h"
+#include "import/csv.h"
 
-using namespace orvasta::cli;
+using namespace orvasta::import;
 using Problem = CsvRecord::Problem;
 
 namespace {
@@ -38,7 +38,7 @@ QString show(const std::vector<std::string>& fields) {
 
 Q_DECLARE_METATYPE(std::vector<Expected>)
 
-class TestCliCsv : public QObject {
+class TestImportCsv : public QObject {
   Q_OBJECT
 
  private slots:
@@ -268,5 +268,8 @@ class TestCliCsv : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestCliCsv)
-#include "test_cli_csv.moc"
+int run_import_csv_tests(int argc, char** argv) {
+  TestImportCsv test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "test_import_csv.moc"

@@ -1,4 +1,4 @@
-#include "cli/csv.h"
+#include "import/csv.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "cli/text.h"
+#include "import/text.h"
 
-namespace orvasta::cli {
+namespace orvasta::import {
 namespace {
 
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
@@ -95,6 +95,37 @@ void assign_swapped_decimal(std::string& out, std::string_view text, char from, 
   if (std::count(out.begin(), out.end(), from) == 1 && out.find(to) == std::string::npos) {
     std::replace(out.begin(), out.end(), from, to);
   }
+}
+
+// RFC 4180's states within a record, and what a byte other than a line break outside quotes
+// does there: the one rule that finds where records end and splits them into fields.
+enum class QuoteState { field_start, unquoted, quoted, after_quote };
+
+struct CsvStep {
+  QuoteState state;         // the state after the byte
+  bool kept = false;        // the byte is the field's
+  bool ends_field = false;  // a separator: a new field starts
+  bool bad_quotes = false;  // a quote inside an unquoted field, or text after a closing one
+};
+
+constexpr CsvStep csv_step(QuoteState state, char c, char separator) {
+  if (state == QuoteState::quoted) {
+    if (c == '"') return {QuoteState::after_quote};
+    return {QuoteState::quoted, true};
+  }
+  if (c == separator) return {QuoteState::field_start, false, true};
+  switch (state) {
+    case QuoteState::field_start:
+      if (c == '"') return {QuoteState::quoted};
+      return {QuoteState::unquoted, true};
+    case QuoteState::after_quote:
+      if (c == '"') return {QuoteState::quoted, true};  // a doubled quote stands for one
+      return {QuoteState::unquoted, true, false, true};
+    case QuoteState::unquoted:
+    case QuoteState::quoted:
+      break;
+  }
+  return {QuoteState::unquoted, true, false, c == '"'};
 }
 
 std::string swapped_decimal(std::string_view text, char from, char to) {
@@ -226,6 +257,26 @@ bool CsvReader::next_within(CsvRecord& record, std::size_t limit) {
   return read(record, limit, true);
 }
 
+bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
+  record_bytes_.clear();
+  RawRecord raw;
+  if (!frame(record_bytes_, raw, limit, stop_at_limit)) return false;
+  if (raw.too_long) {
+    record.fields.clear();
+    record.fields.shrink_to_fit();
+    record.problem = CsvRecord::Problem::too_long;
+  } else {
+    split_record(record_bytes_, format_.separator, record);
+  }
+  record.line = raw.line;
+  // A record of very long fields would keep its memory from record to record.
+  if (record_bytes_.capacity() > default_buffer_size &&
+      record_bytes_.size() < default_buffer_size) {
+    std::string().swap(record_bytes_);
+  }
+  return true;
+}
+
 int CsvReader::first_byte_of_record() {
   // Empty lines are skipped.
   int c = get();
@@ -237,97 +288,12 @@ int CsvReader::first_byte_of_record() {
   return c;
 }
 
-bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
-  record.fields.clear();
-  record.problem = CsvRecord::Problem::none;
-  if (!started_) start();
-  const char separator = format_.separator;
-
-  int c = first_byte_of_record();
-  if (c < 0) return false;
-  record.line = line_;
-
-  enum class State { field_start, unquoted, quoted, after_quote };
-  State state = State::field_start;
-  std::size_t bytes = 0;
-  std::string* field = &record.fields.emplace_back();
-  // Counts one byte of the record; past the limit the record is dropped and nothing more kept.
-  const auto room_for_a_byte = [&] {
-    if (record.problem == CsvRecord::Problem::too_long) return false;
-    if (++bytes <= limit) return true;
-    record.problem = CsvRecord::Problem::too_long;
-    record.fields.clear();
-    record.fields.shrink_to_fit();
-    return false;
-  };
-  const auto append = [&](int byte) {
-    if (room_for_a_byte()) field->push_back(static_cast<char>(byte));
-  };
-  const auto new_field = [&] {
-    // Each separator counts as a byte, so a record of many empty fields is bounded too.
-    if (!room_for_a_byte()) return;
-    field = &record.fields.emplace_back();
-  };
-  const auto bad_quotes = [&] {
-    if (record.problem == CsvRecord::Problem::none) record.problem = CsvRecord::Problem::bad_quotes;
-  };
-
-  for (;; c = get()) {
-    if (stop_at_limit && record.problem == CsvRecord::Problem::too_long) break;
-    if (c < 0) {
-      if (state == State::quoted) bad_quotes();
-      break;
-    }
-    if (state == State::quoted) {
-      if (c == '"') {
-        state = State::after_quote;
-      } else {
-        if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
-        append(c);
-      }
-      continue;
-    }
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && peek() == '\n') get();
-      ++line_;
-      break;
-    }
-    if (c == separator) {
-      new_field();
-      state = State::field_start;
-      continue;
-    }
-    switch (state) {
-      case State::field_start:
-        if (c == '"') {
-          state = State::quoted;
-        } else {
-          append(c);
-          state = State::unquoted;
-        }
-        break;
-      case State::unquoted:
-        if (c == '"') bad_quotes();
-        append(c);
-        break;
-      case State::after_quote:
-        if (c == '"') {
-          append(c);  // a doubled quote stands for one
-          state = State::quoted;
-        } else {
-          bad_quotes();
-          append(c);
-          state = State::unquoted;
-        }
-        break;
-      case State::quoted:
-        break;
-    }
-  }
-  return true;
+bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
+  return frame(bytes, record, record_limit_, false);
 }
 
-bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
+bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
+                      bool stop_at_limit) {
   if (!started_) start();
   const char separator = format_.separator;
 
@@ -337,11 +303,9 @@ bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
   record.line = line_;
   record.too_long = false;
 
-  // read()'s states. The bytes counted against the limit are read()'s too: every byte but the
-  // quotes that open and close a quoted field, which `uncounted` counts. The bytes are taken a
-  // buffer's run at a time.
-  enum class State { field_start, unquoted, quoted, after_quote };
-  State state = State::field_start;
+  // The bytes counted against the limit are every byte but the quotes that open and close a
+  // quoted field, which `uncounted` counts. The bytes are taken a buffer's run at a time.
+  QuoteState state = QuoteState::field_start;
   const std::size_t start = bytes.size();
   std::size_t length = 0;  // the record's bytes so far, kept or not
   std::size_t uncounted = 0;
@@ -354,11 +318,8 @@ bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
     bool cut_cr = false;  // a CR inside quotes ends the buffer: what follows it is not known
     while (at < end) {
       const char byte = *at;
-      if (state == State::quoted) {
-        if (byte == '"') {
-          state = State::after_quote;
-          ++uncounted;
-        } else if (byte == '\n') {
+      if (state == QuoteState::quoted) {
+        if (byte == '\n') {
           ++line_;
         } else if (byte == '\r') {
           if (at + 1 == end) {
@@ -367,37 +328,29 @@ bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
           }
           if (at[1] != '\n') ++line_;
         }
-        ++at;
-        continue;
-      }
-      if (byte == '\n' || byte == '\r') {
+      } else if (byte == '\n' || byte == '\r') {
         ended = true;
         break;
       }
-      if (byte == separator) {
-        state = State::field_start;
-      } else if (byte == '"' && state == State::field_start) {
-        state = State::quoted;
-        ++uncounted;
-      } else if (byte == '"' && state == State::after_quote) {
-        state = State::quoted;  // a doubled quote
-      } else {
-        state = State::unquoted;
-        // The rest of an unquoted run at once.
-        ++at;
-        while (at < end && *at != separator && *at != '"' && *at != '\n' && *at != '\r') ++at;
-        continue;
-      }
+      const CsvStep next = csv_step(state, byte, separator);
+      uncounted += !next.kept && !next.ends_field;
+      state = next.state;
       ++at;
+      if (state == QuoteState::unquoted) {
+        // The rest of an unquoted run at once.
+        while (at < end && *at != separator && *at != '"' && *at != '\n' && *at != '\r') ++at;
+      }
     }
     if (cut_cr) ++at;  // the CR is the record's; whether it ends a line is seen below
     const auto run = static_cast<std::size_t>(at - from);
     length += run;
     pos_ += run;
     if (!record.too_long) {
-      if (length - uncounted > record_limit_) {
+      if (length - uncounted > limit) {
         record.too_long = true;
         bytes.resize(start);
+        // What follows is never read: the reader is done.
+        if (stop_at_limit) return true;
       } else {
         bytes.append(from, run);
       }
@@ -415,63 +368,29 @@ bool CsvReader::next_raw(std::string& bytes, RawRecord& record) {
 void split_record(std::string_view bytes, char separator, CsvRecord& record) {
   record.fields.clear();
   record.problem = CsvRecord::Problem::none;
-  // read()'s states; the bytes hold no line break outside quotes, and end inside quotes only
-  // where the input did.
-  enum class State { field_start, unquoted, quoted, after_quote };
-  State state = State::field_start;
+  // The bytes hold no line break outside quotes, and end inside quotes only where the input
+  // did.
+  QuoteState state = QuoteState::field_start;
   std::string* field = &record.fields.emplace_back();
-  const auto bad_quotes = [&] { record.problem = CsvRecord::Problem::bad_quotes; };
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (state == State::quoted) {
-      if (c == '"') {
-        state = State::after_quote;
-        ++i;
-        continue;
-      }
-      // The rest of the quoted run at once.
-      const std::size_t end = std::min(bytes.find('"', i), bytes.size());
-      field->append(bytes.substr(i, end - i));
-      i = end;
-      continue;
-    }
+    const CsvStep step = csv_step(state, bytes[i], separator);
+    if (step.bad_quotes) record.problem = CsvRecord::Problem::bad_quotes;
+    if (step.ends_field) field = &record.fields.emplace_back();
+    if (step.kept) field->push_back(bytes[i]);
+    state = step.state;
     ++i;
-    if (c == separator) {
-      field = &record.fields.emplace_back();
-      state = State::field_start;
-      continue;
-    }
-    switch (state) {
-      case State::field_start:
-        if (c == '"') {
-          state = State::quoted;
-          continue;
-        }
-        break;
-      case State::unquoted:
-        if (c == '"') bad_quotes();
-        break;
-      case State::after_quote:
-        if (c == '"') {
-          field->push_back(c);  // a doubled quote stands for one
-          state = State::quoted;
-          continue;
-        }
-        bad_quotes();
-        break;
-      case State::quoted:
-        break;
-    }
-    field->push_back(c);
-    state = State::unquoted;
-    // The rest of the unquoted run at once.
+    // The rest of a run at once: every byte of it is kept and changes nothing.
     std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != separator && bytes[end] != '"') ++end;
+    if (state == QuoteState::quoted) {
+      end = std::min(bytes.find('"', i), bytes.size());
+    } else if (state == QuoteState::unquoted) {
+      while (end < bytes.size() && bytes[end] != separator && bytes[end] != '"') ++end;
+    }
     field->append(bytes.substr(i, end - i));
     i = end;
   }
-  if (state == State::quoted) bad_quotes();
+  if (state == QuoteState::quoted) record.problem = CsvRecord::Problem::bad_quotes;
 }
 
 void append_csv_field(std::string& out, std::string_view field, char separator) {
@@ -517,17 +436,16 @@ void append_double(std::string& out, double value) {
   if (ec == std::errc()) out.append(buffer, end);
 }
 
-std::optional<std::string> record_problem_message(const CsvRecord& record) {
-  const std::string line = std::to_string(record.line);
+std::optional<ImportError> record_error(const CsvRecord& record) {
   switch (record.problem) {
     case CsvRecord::Problem::too_long:
-      return "Erro: A linha " + line + " passa do limite de tamanho de uma linha.";
+      return ImportError{.kind = ErrorKind::record_too_long, .line = record.line};
     case CsvRecord::Problem::bad_quotes:
-      return "Erro: A linha " + line + " tem aspas malformadas.";
+      return ImportError{.kind = ErrorKind::record_quotes, .line = record.line};
     case CsvRecord::Problem::none:
       break;
   }
   return std::nullopt;
 }
 
-}  // namespace orvasta::cli
+}  // namespace orvasta::import

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvasta::cli {
+namespace orvasta::import {
 
 // A time as written in the file, in milliseconds from 1970-01-01 00:00 of the same clock: a
 // zone written after it (Z, +hh:mm) is read and set aside, so that the times of day of --de and
@@ -93,4 +93,4 @@ struct LoggerSeries {
 // Sorts by time (readings of the same time keep the file's order, and the first is kept).
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points);
 
-}  // namespace orvasta::cli
+}  // namespace orvasta::import

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvasta::cli {
+#include "import/errors.h"
+
+namespace orvasta::import {
 
 struct CsvRecord {
   enum class Problem {
@@ -115,6 +117,9 @@ class CsvReader {
 
  private:
   bool read(CsvRecord& record, std::size_t limit, bool stop_at_limit);
+  // Where the next record ends, its bytes appended to `bytes` unless it passes `limit`; with
+  // `stop_at_limit`, reading ends as soon as it does.
+  bool frame(std::string& bytes, RawRecord& record, std::size_t limit, bool stop_at_limit);
   void start();
   bool fill();                 // the next chunk into the buffer; false at the end
   int get();                   // the next byte, or -1 at the end
@@ -125,6 +130,7 @@ class CsvReader {
   std::vector<char> buffer_;    // a chunk as read from the stream
   std::string converted_;       // a chunk converted to UTF-8
   const char* data_ = nullptr;  // the bytes records are read from: a chunk, read or converted
+  std::string record_bytes_;    // next()'s record before it is split
   std::string ahead_;           // the bytes read ahead to detect the format, not yet taken
   std::size_t ahead_pos_ = 0;
   std::size_t chunk_;
@@ -138,8 +144,8 @@ class CsvReader {
   bool failed_ = false;
 };
 
-// "Erro: A linha N ..." for a record too long or with malformed quotes; none for a sound one.
-std::optional<std::string> record_problem_message(const CsvRecord& record);
+// The error of a record too long or with malformed quotes; none for a sound one.
+std::optional<ImportError> record_error(const CsvRecord& record);
 
 // The fields of a record's bytes from CsvReader::next_raw(), `separator` its reader's: the
 // fields and problem next() gives for the record, its line left as it was.
@@ -158,4 +164,4 @@ void append_csv_record(std::string& out, const std::vector<std::string>& fields,
 // the locale; "inf", "-inf", and "nan" for every NaN.
 void append_double(std::string& out, double value);
 
-}  // namespace orvasta::cli
+}  // namespace orvasta::import

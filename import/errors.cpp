@@ -1,0 +1,47 @@
+#include "import/errors.h"
+
+#include "import/text.h"
+
+namespace orvasta::import {
+
+std::string error_text(const ImportError& error, std::string_view hint) {
+  const std::string line = std::to_string(error.line);
+  std::string text;
+  switch (error.kind) {
+    case ErrorKind::read_failed:
+      text = "Erro: Falha ao ler a entrada";
+      break;
+    case ErrorKind::empty_input:
+      text = "Erro: A entrada está vazia; falta o cabeçalho";
+      break;
+    case ErrorKind::header_quotes:
+      text = "Erro: O cabeçalho tem aspas malformadas";
+      break;
+    case ErrorKind::header_too_long:
+      text = "Erro: O cabeçalho tem mais de " + std::to_string(error.count) + " bytes";
+      break;
+    case ErrorKind::record_too_long:
+      text = "Erro: A linha " + line + " passa do limite de tamanho de uma linha";
+      break;
+    case ErrorKind::record_quotes:
+      text = "Erro: A linha " + line + " tem aspas malformadas";
+      break;
+    case ErrorKind::column_not_found:
+      text = "Erro: Coluna não encontrada no cabeçalho: " + quoted(error.text);
+      break;
+    case ErrorKind::no_time_column:
+      text = "Erro: Nenhuma coluna de horário no cabeçalho";
+      break;
+    case ErrorKind::no_co2_column:
+      text = "Erro: Nenhuma coluna de CO₂ no cabeçalho";
+      break;
+    case ErrorKind::unreadable_time:
+      text = "Erro: Horário ilegível na linha " + line + ": " + quoted(error.text);
+      break;
+  }
+  text += hint;
+  text += '.';
+  return text;
+}
+
+}  // namespace orvasta::import

@@ -1,0 +1,38 @@
+#pragma once
+// What can go wrong reading another program's file, as a value: what went wrong, where, and
+// the text found there. The words stand once, in error_text; a front end adds only its own
+// hint (an option to use, a field to look at).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvasta::import {
+
+enum class ErrorKind {
+  read_failed,       // the input could not be read
+  empty_input,       // no header
+  header_quotes,     // the header's quotes are malformed
+  header_too_long,   // the header passes `count` bytes
+  record_too_long,   // the record on `line` passes the record limit
+  record_quotes,     // the record on `line` has malformed quotes
+  column_not_found,  // no column of the header is named `text`
+  no_time_column,    // no column of the header names a time
+  no_co2_column,     // no column of the header names the CO₂
+  unreadable_time,   // the time `text` on `line` reads as no time
+};
+
+struct ImportError {
+  ErrorKind kind = ErrorKind::read_failed;
+  std::uint64_t line = 0;  // from 1, where a line is named
+  std::string text{};      // the text found, where one is named
+  std::size_t count = 0;   // a limit, where one is named
+};
+
+// The sentence that tells the error, "Erro: ..." and its period, with `hint` just before the
+// period (": <reason>" for a read, "; indique-a com --coluna-tempo" for a column, " (use
+// --formato-data)" for a time).
+std::string error_text(const ImportError& error, std::string_view hint = {});
+
+}  // namespace orvasta::import
