@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
+#include <span>
 
 #include "tests/support/form_texts.h"
 #include "tests/support/home.h"
@@ -65,7 +67,7 @@ class TestMainWindow : public QObject {
  private slots:
   void start_up() {
     Window win;
-    QWidget* root = win.w->root.get();
+    QWidget* root = win.w.get();
     QCOMPARE(root->windowTitle(), QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
     QCOMPARE(root->size(), QSize(1000, 700));
     QVERIFY(!root->windowIcon().isNull());
@@ -109,8 +111,8 @@ class TestMainWindow : public QObject {
 
   void defaults_at_start() {
     Window win;
-    QCOMPARE(win.entry_texts(), QStringList(std::begin(default_texts), std::end(default_texts)));
-    for (const char* name : entry_names) QVERIFY(win.entry(name)->placeholderText().isEmpty());
+    QCOMPARE(win.entry_texts(), default_entry_texts());
+    for (const Field field : all_fields) QVERIFY(win.entry(field)->placeholderText().isEmpty());
     auto* mode = win.tab()->findChild<QButtonGroup*>(QStringLiteral("simulation_mode"));
     QVERIFY(mode && mode->checkedButton());
     QCOMPARE(mode->checkedButton()->text(), QString::fromUtf8("Acúmulo"));
@@ -129,7 +131,7 @@ class TestMainWindow : public QObject {
     Window win;
     const auto labels = win.in_tab<QFrame>("left_frame")
                             ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11);
+    QCOMPARE(labels.size(), qsizetype(field_count));
     QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
     QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
     QVERIFY(win.show());
@@ -173,7 +175,7 @@ class TestMainWindow : public QObject {
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
     QCOMPARE(win.curve().size(), 61);
-    QCOMPARE(win.entry_texts(), QStringList(std::begin(default_texts), std::end(default_texts)));
+    QCOMPARE(win.entry_texts(), default_entry_texts());
   }
 
   void dispersion_and_air_conditioning() {
@@ -230,11 +232,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(win.chart()->chart()->title(), title);
     QVERIFY(win.tab()->findChild<QRadioButton*>(QStringLiteral("acumulo_button"))->isChecked());
     // Correcting the text brings new results.
-    win.entry(entry.toLatin1().constData())
-        ->setText(QString::fromLatin1(
-            default_texts[std::find_if(std::begin(entry_names), std::end(entry_names),
-                                       [&](const char* n) { return entry == n; }) -
-                          std::begin(entry_names)]));
+    const std::optional<Field> field = field_of_entry(entry.toStdString());
+    QVERIFY(field);
+    win.entry(*field)->setText(QString::fromLatin1(default_text(*field)));
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
   }
@@ -263,8 +263,8 @@ class TestMainWindow : public QObject {
     QFETCH(QString, why);
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     // A later field refused too: the first one in the form is the one shown.
     win.entry("duration_entry")->setText(QStringLiteral("uma hora"));
     QLineEdit* refused = win.entry(entry.toLatin1().constData());
@@ -295,8 +295,8 @@ class TestMainWindow : public QObject {
     testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     QCOMPARE(win.in_tab<QPushButton>("simulate_button")->toolTip(),
              QStringLiteral("Simular (Enter)"));
     QCOMPARE(win.in_tab<QPushButton>("print_button")->toolTip(),
@@ -315,7 +315,7 @@ class TestMainWindow : public QObject {
     wait_for_reports(*win.tab());
     QVERIFY(win.results_text().startsWith(run + QStringLiteral("\nPDF gerado com sucesso em: ")));
     QTest::keyClick(win.entry("volume_entry"), Qt::Key_Q, Qt::ControlModifier);
-    QTRY_VERIFY(!win.w->root->isVisible());
+    QTRY_VERIFY(!win.w->isVisible());
   }
 
   void duration_is_checked_before_volume() {
@@ -359,7 +359,7 @@ class TestMainWindow : public QObject {
 
     // Growing the window gives the space to the tabs; the content keeps its size.
     const QSize content = page.inner_frame->size();
-    win.w->root->resize(1400, 1000);
+    win.w->resize(1400, 1000);
     QCoreApplication::processEvents();
     QCOMPARE(page.inner_frame->size(), content);
     QCOMPARE(win.in_window<QFrame>("top_frame")->width(), 1400);
@@ -479,7 +479,7 @@ class TestMainWindow : public QObject {
     testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
-    QCOMPARE(win.w->root->size(), QSize(1000, 700));
+    QCOMPARE(win.w->size(), QSize(1000, 700));
     win.entry("volume_entry")->setText(volume);
     const QWidget* viewport = win.in_tab<QScrollArea>("sim_canvas")->viewport();
     const QScrollBar* bar = win.in_tab<QScrollBar>("sim_scrollbar");
@@ -545,9 +545,15 @@ class TestMainWindow : public QObject {
     Window win;
     const auto labels = win.in_tab<QFrame>("left_frame")
                             ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11);
-    for (int i = 0; i < 11; ++i)
-      QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
+    QCOMPARE(labels.size(), qsizetype(field_count));
+    for (const QLabel* label : labels) {
+      QVERIFY2(label->buddy(), qPrintable(label->text()));
+      QCOMPARE(accessible(label->buddy(), QAccessible::Name), label->text());
+    }
+    for (const Field field : all_fields) {
+      QCOMPARE(accessible(win.entry(field), QAccessible::Name),
+               QString::fromUtf8(field_table[field].form_label));
+    }
     QCOMPARE(accessible(win.in_window<QLabel>("logo_label"), QAccessible::Name),
              QStringLiteral("OrvASTA"));
     QWidget* chart = win.chart();
@@ -593,15 +599,15 @@ class TestMainWindow : public QObject {
   void keyboard_walks_the_form() {
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     QCOMPARE(QApplication::focusWidget(), win.entry("volume_entry"));
     QList<QWidget*> expected;
-    for (int i = 1; i < 11; ++i) expected << win.entry(i);
+    for (const Field field : std::span(all_fields).subspan(1)) expected << win.entry(field);
     expected << win.in_tab<QRadioButton>("acumulo_button") << win.in_tab<QCheckBox>("ac_var")
              << win.in_tab<QPushButton>("simulate_button")
              << win.in_tab<QPushButton>("print_button")
-             << win.in_window<QTabWidget>("notebook")->tabBar() << win.entry(0);
+             << win.in_window<QTabWidget>("notebook")->tabBar() << win.entry(Field::volume);
     QList<QWidget*> visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -619,8 +625,8 @@ class TestMainWindow : public QObject {
   void buttons_show_keyboard_focus() {
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     const QColor face(0x4c, 0xaf, 0x50);
     const QColor page(0xf5, 0xf5, 0xf5);
     for (QPushButton* button :
@@ -691,7 +697,7 @@ class TestMainWindow : public QObject {
     Window win;
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.tab()->reporting());
+    QVERIFY(win.tab()->reports().reporting());
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     wait_for_reports(*win.tab());
@@ -713,7 +719,7 @@ class TestMainWindow : public QObject {
     SimulationTab* tab = win.tab();
     QStringList shown;  // the results text as each report ends
     QStringList kept;   // each report
-    connect(tab, &SimulationTab::reportFinished, this, [&] {
+    connect(&tab->reports(), &ReportController::reportFinished, this, [&] {
       shown << win.results_text();
       kept << keep_report(pdf);
     });
@@ -722,7 +728,7 @@ class TestMainWindow : public QObject {
                         Qt::LeftButton);
     };
     click("print_button");
-    QVERIFY(tab->reporting());
+    QVERIFY(tab->reports().reporting());
     click("print_button");
     QLineEdit* duration = win.entry("duration_entry");
     duration->selectAll();
@@ -734,11 +740,11 @@ class TestMainWindow : public QObject {
     // Nothing has run yet: the box and the chart are the first run's.
     QCOMPARE(win.results_text(), default_summary);
     QCOMPARE(win.curve().size(), 61);
-    QVERIFY(tab->reporting());
+    QVERIFY(tab->reports().reporting());
     QVERIFY(QGuiApplication::overrideCursor());
 
     wait_for_reports(*tab);
-    disconnect(tab, &SimulationTab::reportFinished, this, nullptr);
+    disconnect(&tab->reports(), &ReportController::reportFinished, this, nullptr);
     // The run read "12", as the field held when it ran, not "120" as when it was pressed.
     const QString run_of_12 = summary("600.00", "774.07", "190.91", "15.91");
     QCOMPARE(shown, (QStringList{default_summary + "\n" + success,
@@ -774,13 +780,13 @@ class TestMainWindow : public QObject {
                       Qt::LeftButton);
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.tab()->reporting());
-    QVERIFY(win.w->root->close());
-    QVERIFY(!win.tab()->reporting());
+    QVERIFY(win.tab()->reports().reporting());
+    QVERIFY(win.w->close());
+    QVERIFY(!win.tab()->reports().reporting());
     QCOMPARE(win.results_text(), default_summary + "\nPDF gerado com sucesso em: " + pdf);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCoreApplication::processEvents();
-    QVERIFY(!win.tab()->reporting());
+    QVERIFY(!win.tab()->reports().reporting());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});
     ORVASTA_READ_REPORT(pages, pdf);
@@ -793,11 +799,11 @@ class TestMainWindow : public QObject {
   void window_has_no_minimum_size() {
     Window win;
     QVERIFY(win.show());
-    QCOMPARE(win.w->root->minimumSize(), QSize(0, 0));
-    win.w->root->resize(120, 90);
+    QCOMPARE(win.w->minimumSize(), QSize(0, 0));
+    win.w->resize(120, 90);
     QCoreApplication::processEvents();
-    QCOMPARE(win.w->root->size(), QSize(120, 90));
-    QCOMPARE(win.w->root->windowHandle()->minimumSize(), QSize(0, 0));
+    QCOMPARE(win.w->size(), QSize(120, 90));
+    QCOMPARE(win.w->windowHandle()->minimumSize(), QSize(0, 0));
   }
 };
 
