@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -27,6 +29,7 @@
 #include "tests/support/window.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
+#include "ui/report_controller.h"
 #include "ui/style.h"
 
 using namespace orvasta;
@@ -793,6 +796,64 @@ class TestMainWindow : public QObject {
     const QString text = pages.join("\n");
     QVERIFY(text.contains(QString::fromUtf8("Duração (min) 60")));
     QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
+  }
+
+  // The window has no menu bar and no status bar; its commands are actions with their keys,
+  // Ctrl+Q written out (Qt's standard Quit keys are none on Windows).
+  void commands_are_actions_with_their_keys() {
+    Window win;
+    QVERIFY(!win.w->findChild<QMenuBar*>());
+    QVERIFY(!win.w->findChild<QStatusBar*>());
+    QCOMPARE(win.w->simulate_action()->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Enter)}));
+    QCOMPARE(win.w->print_action()->shortcuts(),
+             QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_P)});
+    QCOMPARE(win.w->quit_action()->shortcuts(),
+             QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    for (QAction* action : {win.w->simulate_action(), win.w->print_action()})
+      QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+  }
+
+  // "Simular" and "Imprimir" keys act while the keyboard is on the simulation tab only; on
+  // another tab they do nothing, while Ctrl+Q still closes the window.
+  void tab_keys_act_on_their_tab_only() {
+    QTemporaryDir home;
+    testing::set_home(home.path());
+    Window win;
+    QVERIFY(win.show("help_tab"));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+    QWidget* help_canvas = find_in<QScrollArea>(win.in_window<QFrame>("help_tab"), "canvas");
+    help_canvas->setFocus();
+    QCOMPARE(QApplication::focusWidget(), help_canvas);
+    const QString before = win.results_text();
+    QTest::keyClick(help_canvas, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(help_canvas, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(help_canvas, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!win.tab()->reports().reporting());
+    QCoreApplication::processEvents();
+    QCOMPARE(win.results_text(), before);
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf"))));
+    QTest::keyClick(help_canvas, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!win.w->isVisible());
+  }
+
+  // Object names find widgets: only the names each tab's page repeats stand on two widgets.
+  void object_names_are_not_shared() {
+    Window win;
+    QHash<QString, int> uses;
+    for (const QWidget* widget : win.w->findChildren<QWidget*>())
+      if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
+        ++uses[widget->objectName()];
+    ++uses[win.w->objectName()];
+    QStringList shared;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+      if (it.value() > 1) shared << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    shared.sort();
+    QCOMPARE(shared, (QStringList{"canvas 3", "left_frame 2", "scrollable_frame 2", "scrollbar 2",
+                                  "title_label 2"}));
+    QCOMPARE(uses.value(QStringLiteral("root")), 1);
   }
 
   // No minimum size: the window is as small as it is asked to be, shown or not.
