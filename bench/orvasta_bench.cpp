@@ -34,6 +34,7 @@
 #include "tests/support/chart_frame.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
+#include "ui/report_controller.h"
 #include "ui/simulation_tab.h"
 #include "ui/style.h"
 #include "ui/translations.h"

@@ -135,8 +135,13 @@ class TestMainWindow : public QObject {
     const auto labels = win.in_tab<QFrame>("left_frame")
                             ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(labels.size(), qsizetype(field_count));
-    QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
-    QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
+    const auto label_of = [&](Field field) -> QString {
+      for (const QLabel* label : labels)
+        if (label->buddy() == win.entry(field)) return label->text();
+      return QStringLiteral("(no label)");
+    };
+    QCOMPARE(label_of(Field::volume), QString::fromUtf8("Volume do ambiente (m³):"));
+    QCOMPARE(label_of(Field::duration), QString::fromUtf8("Duração da simulação (min):"));
     QVERIFY(win.show());
     for (QLabel* label : labels) {
       QCOMPARE(label->font().family(), QStringLiteral("Arial"));
