@@ -36,6 +36,6 @@ int main(int argc, char* argv[]) {
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
-  window->root->show();
+  window->show();
   return app.exec();
 }

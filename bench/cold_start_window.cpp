@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
-  orvasta::bench::quit_after_first_frame(window->root.get());
-  window->root->show();
+  orvasta::bench::quit_after_first_frame(window.get());
+  window->show();
   return app.exec();
 }

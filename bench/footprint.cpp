@@ -26,12 +26,12 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const auto window = orvasta::build_main_window();
-  window->root->show();
+  window->show();
   QCoreApplication::processEvents();
-  window->root->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
+  window->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
       ->setText(QStringLiteral("1000000"));
-  auto* simulate = window->root->findChild<QPushButton*>(QStringLiteral("simulate_button"));
-  auto* chart = window->root->findChild<QChartView*>(QStringLiteral("canvas"));
+  auto* simulate = window->findChild<QPushButton*>(QStringLiteral("simulate_button"));
+  auto* chart = window->findChild<QChartView*>(QStringLiteral("canvas"));
   for (int run = 0; run < runs; ++run) {
     simulate->click();
     QCoreApplication::processEvents();

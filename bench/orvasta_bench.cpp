@@ -34,6 +34,7 @@
 #include "tests/support/chart_frame.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
+#include "ui/report_controller.h"
 #include "ui/simulation_tab.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -142,22 +143,22 @@ void qimagewriter_write(benchmark::State& state) {
 }
 
 SimulationTab& tab_of(const MainWindow& window) {
-  return *window.root->findChild<SimulationTab*>(QStringLiteral("simulation_tab"));
+  return *window.findChild<SimulationTab*>(QStringLiteral("simulation_tab"));
 }
 
 ChartView& chart_of(const MainWindow& window) {
-  return *window.root->findChild<ChartView*>(QStringLiteral("canvas"));
+  return *window.findChild<ChartView*>(QStringLiteral("canvas"));
 }
 
 QString results_of(const MainWindow& window) {
-  return window.root->findChild<QLabel*>(QStringLiteral("results_label"))->text();
+  return window.findChild<QLabel*>(QStringLiteral("results_label"))->text();
 }
 
 std::unique_ptr<MainWindow> shown_window(std::int64_t minutes) {
   auto window = build_main_window();
-  window->root->show();
+  window->show();
   QCoreApplication::processEvents();
-  window->root->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
+  window->findChild<QLineEdit*>(QStringLiteral("duration_entry"))
       ->setText(QString::number(minutes));
   return window;
 }
@@ -221,7 +222,7 @@ void time_print_presses(benchmark::State& state, MainWindow& window, Press&& pre
     tab.simulate();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    busy_ms += longest_busy_ms(press, [&] { return !tab.reporting(); });
+    busy_ms += longest_busy_ms(press, [&] { return !tab.reports().reporting(); });
     QCoreApplication::processEvents();
   }
   state.counters["gui_busy_ms"] = benchmark::Counter(busy_ms, benchmark::Counter::kAvgIterations);
@@ -242,12 +243,12 @@ void print_press(benchmark::State& state) {
 void blocking_print_press(benchmark::State& state) {
   const auto window = shown_window(state.range(0));
   const ChartView& chart = chart_of(*window);
-  auto* label = window->root->findChild<QLabel*>(QStringLiteral("results_label"));
+  auto* label = window->findChild<QLabel*>(QStringLiteral("results_label"));
   time_print_presses(state, *window, [&] {
     ReportValues values;
     for (const Field field : all_fields) {
       const QString name = QString::fromStdString(std::string(key_of(field)) + "_entry");
-      values.field_texts[field] = window->root->findChild<QLineEdit*>(name)->text();
+      values.field_texts[field] = window->findChild<QLineEdit*>(name)->text();
     }
     values.results_text = label->text();
     values.printed_at = QDateTime::currentDateTime();

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
-  QWidget* root = window->root.get();
+  QWidget* root = window.get();
   root->show();
   for (int i = 0; i < 100 && !root->windowHandle()->isExposed(); ++i) settle(50);
   if (!root->windowHandle()->isExposed()) return 1;

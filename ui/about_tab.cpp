@@ -1,5 +1,4 @@
-#include "ui/about_tab.h"
-
+// The "Sobre" tab: the description of the tool on a scrollable page.
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -10,6 +9,7 @@
 #include "ui/about_texts.h"
 #include "ui/placement.h"
 #include "ui/scrollable_page.h"
+#include "ui/tabs.h"
 #include "ui/wrap_length.h"
 
 namespace orvasta {
@@ -32,7 +32,10 @@ void add_box(QVBoxLayout* page, QWidget* inner_frame, const char* box_name, cons
 
 }  // namespace
 
-void create_about_tab(QWidget* about_tab) {
+// A plain frame, as the style gives plain frames the page's background.
+QWidget* build_about_tab(MainWindow&) {
+  auto* about_tab = new QFrame;
+  about_tab->setObjectName(QStringLiteral("about_tab"));
   const ScrollablePage page =
       make_scrollable_page(about_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
                            "canvas", "scrollbar", "scrollable_frame");
@@ -58,6 +61,7 @@ void create_about_tab(QWidget* about_tab) {
           1000, Qt::AlignHCenter);
   add_box(column, frame, "authors_frame", authors_caption(), "authors_label", abnt_citation_text(),
           Qt::AlignLeft, 650, Qt::AlignHCenter);
+  return about_tab;
 }
 
 }  // namespace orvasta

@@ -2,6 +2,7 @@
 // The busy pointer while work is under way: set while this object lives, so that it is restored
 // however the work ends, returning, throwing or finishing later on another thread.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace orvasta {

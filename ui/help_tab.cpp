@@ -1,5 +1,4 @@
-#include "ui/help_tab.h"
-
+// The "Ajuda" tab: the reference guide on a scrollable page.
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 #include "ui/help_texts.h"
 #include "ui/placement.h"
 #include "ui/scrollable_page.h"
+#include "ui/tabs.h"
 #include "ui/wrap_length.h"
 
 namespace orvasta {
@@ -73,7 +73,10 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const QStringList& hea
 
 }  // namespace
 
-void create_help_tab(QWidget* help_tab) {
+// A plain frame, as the style gives plain frames the page's background.
+QWidget* build_help_tab(MainWindow&) {
+  auto* help_tab = new QFrame;
+  help_tab->setObjectName(QStringLiteral("help_tab"));
   const ScrollablePage page =
       make_scrollable_page(help_tab, ScrollablePage::Arrangement::stacked, std::nullopt, 0,
                            "canvas", "scrollbar", "scrollable_frame");
@@ -122,6 +125,7 @@ void create_help_tab(QWidget* help_tab) {
                       QFont(QStringLiteral("Verdana"), 9, QFont::Normal));
   set_wrap_length(references_label, 1000);
   stack(references_box, references_label, Qt::AlignHCenter, Space::around(5, 5));
+  return help_tab;
 }
 
 }  // namespace orvasta

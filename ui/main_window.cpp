@@ -1,21 +1,19 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "output/image_file.h"
-#include "ui/about_tab.h"
-#include "ui/help_tab.h"
 #include "ui/images.h"
 #include "ui/simulation_tab.h"
+#include "ui/tabs.h"
 
 namespace orvasta {
 namespace {
@@ -31,36 +29,52 @@ QPixmap load_logo() {
   return QPixmap::fromImage(QImage(QStringLiteral(":/orvasta/logo2.png")));
 }
 
-QFrame* make_tab_page(const char* name) {
-  auto* page = new QFrame;
-  page->setObjectName(QString::fromLatin1(name));
-  return page;
+QAction* make_action(QWidget* window, const char* name, const char* text,
+                     QList<QKeySequence> keys) {
+  auto* action = new QAction(QString::fromUtf8(text), window);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcuts(keys);
+  return action;
 }
 
 }  // namespace
 
-std::unique_ptr<MainWindow> build_main_window() {
-  auto window = std::make_unique<MainWindow>();
-  window->root = std::make_unique<QWidget>();
-  QWidget* root = window->root.get();
-  root->setObjectName(QStringLiteral("root"));
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("root"));
   // The icon of this window only, not the application's default for later windows.
-  root->setWindowIcon(QIcon(load_logo()));
-  root->setWindowTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
-  root->resize(1000, 700);
+  setWindowIcon(QIcon(load_logo()));
+  setWindowTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
+  resize(1000, 700);
+  // No minimum size: by default the layouts would give the window its own content's minimum.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
-  auto* root_layout = new QVBoxLayout(root);
-  root_layout->setContentsMargins(0, 0, 0, 0);
-  root_layout->setSpacing(0);
-  // No minimum size: by default the layout would give the window its own content's minimum.
-  root_layout->setSizeConstraint(QLayout::SetNoConstraint);
+  // A tab that takes "Simular" or "Imprimir" adds it to its page: the keys then act while the
+  // keyboard is on that page, wherever on it.
+  simulate_ = make_action(
+      this, "simulate_action", "Simular",
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  print_ = make_action(this, "print_action", "Imprimir", {QKeySequence(Qt::CTRL | Qt::Key_P)});
+  for (QAction* action : {simulate_, print_})
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  // Ctrl+Q closes the window, as in other programs of the desktop; named here because Qt's
+  // standard Quit keys are none on Windows.
+  quit_ = make_action(this, "quit_action", "Sair", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  addAction(quit_);
+  connect(quit_, &QAction::triggered, this, &QWidget::close);
 
-  auto* top_frame = new QFrame(root);
+  auto* central = new QWidget(this);
+  auto* central_layout = new QVBoxLayout(central);
+  central_layout->setContentsMargins(0, 0, 0, 0);
+  central_layout->setSpacing(0);
+  central_layout->setSizeConstraint(QLayout::SetNoConstraint);
+  setCentralWidget(central);
+
+  auto* top_frame = new QFrame(central);
   top_frame->setObjectName(QStringLiteral("top_frame"));
   auto* header = new QHBoxLayout(top_frame);
   header->setContentsMargins(10, 10, 10, 10);
   header->setSpacing(0);
-  root_layout->addWidget(top_frame);
+  central_layout->addWidget(top_frame);
 
   auto* logo_label = new QLabel(top_frame);
   logo_label->setObjectName(QStringLiteral("logo_label"));
@@ -71,30 +85,19 @@ std::unique_ptr<MainWindow> build_main_window() {
   header->addSpacing(5);
   header->addStretch(1);
 
-  auto* tabs = new QTabWidget(root);
+  auto* tabs = new QTabWidget(central);
   tabs->setObjectName(QStringLiteral("notebook"));
-  root_layout->addWidget(tabs, 1);
-
-  auto* simulation_tab = new SimulationTab;
-  QFrame* help_tab = make_tab_page("help_tab");
-  QFrame* about_tab = make_tab_page("about_tab");
-  tabs->addTab(simulation_tab, QString::fromUtf8("Simulação"));
-  tabs->addTab(help_tab, QStringLiteral("Ajuda"));
-  tabs->addTab(about_tab, QStringLiteral("Sobre"));
+  central_layout->addWidget(tabs, 1);
+  for (const TabPage& page : tab_pages) {
+    tabs->addTab(page.build(*this), QString::fromUtf8(page.caption.data(),
+                                                      static_cast<qsizetype>(page.caption.size())));
+  }
   tabs->setCurrentIndex(0);
-  create_help_tab(help_tab);
-  create_about_tab(about_tab);
-
-  // Closing the window finishes the report being written, if any, before the program ends.
-  root->installEventFilter(simulation_tab);
-
-  // Ctrl+Q closes the window, as in other programs of the desktop.
-  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), root);
-  QObject::connect(quit, &QShortcut::activated, root, &QWidget::close);
 
   // The keyboard starts in the first field; focus set before the window shows waits for it.
-  simulation_tab->focus_first_field();
-  return window;
+  if (auto* simulation = findChild<SimulationTab*>()) simulation->focus_first_field();
 }
+
+std::unique_ptr<MainWindow> build_main_window() { return std::make_unique<MainWindow>(); }
 
 }  // namespace orvasta

@@ -1,20 +1,40 @@
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
 #include <memory>
+
+class QAction;
 
 namespace orvasta {
 
-// The one main window: the root widget owns every other for the program's whole life. Its
-// parts are reached by their object names ("notebook", "simulation_tab", "logo_label", ...).
-struct MainWindow {
-  std::unique_ptr<QWidget> root;
+// The one main window (object name "root"), without a menu bar or a status bar: the header with
+// the logo above the notebook, whose pages (ui/tabs.h) it owns for the program's whole life.
+// Its parts are reached by their object names ("notebook", "simulation_tab", "logo_label", ...).
+//
+// The window's commands are actions, so that a menu, a toolbar or another tab can take them:
+// "Simular" (Ctrl+Return, Ctrl+Enter on the keypad) and "Imprimir" (Ctrl+P) act while the
+// keyboard is on the tab that takes them; closing (Ctrl+Q) acts anywhere in the window, on every
+// system.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds every widget once, in start-up order; the caller installs the style (install_style)
+  // and Qt's translations before, and shows the window and runs the loop after.
+  // logo2.png is read from the working directory; when it is missing or unreadable the copy
+  // built into the program is shown instead.
+  explicit MainWindow(QWidget* parent = nullptr);
+
+  QAction* simulate_action() const { return simulate_; }
+  QAction* print_action() const { return print_; }
+  QAction* quit_action() const { return quit_; }
+
+ private:
+  QAction* simulate_ = nullptr;
+  QAction* print_ = nullptr;
+  QAction* quit_ = nullptr;
 };
 
-// Builds every widget once, in start-up order; the caller installs the style (install_style)
-// and Qt's translations before, and shows the window and runs the loop after.
-// logo2.png is read from the working directory; when it is missing or unreadable the copy
-// built into the program is shown instead.
 std::unique_ptr<MainWindow> build_main_window();
 
 }  // namespace orvasta

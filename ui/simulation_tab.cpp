@@ -1,11 +1,9 @@
 #include "ui/simulation_tab.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,19 +13,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShortcut>
-#include <QTimer>
 #include <new>
 
 #include "model/number_text.h"
 #include "model/scenario.h"
-#include "output/chart_image.h"
-#include "output/home_folder.h"
-#include "platform/heap.h"
 #include "qt_bridge/qt_text.h"
 #include "ui/chart_view.h"
-#include "ui/images.h"
+#include "ui/main_window.h"
 #include "ui/placement.h"
+#include "ui/report_controller.h"
+#include "ui/simulation_session.h"
+#include "ui/tabs.h"
 
 namespace orvasta {
 namespace {
@@ -45,8 +41,6 @@ const PerField<FieldText> fields = [] {
   }
   return texts;
 }();
-
-const char* const initial_results_text = "Os resultados aparecerão aqui após a simulação.";
 
 // What a screen reader says of the chart, which is only a picture.
 const char* const chart_name = "Gráfico de concentração de CO₂";
@@ -67,39 +61,18 @@ void add_mode_button(QButtonGroup* group, QRadioButton* button, SimulationMode m
   group->addButton(button, static_cast<int>(mode));
 }
 
-QString report_line(const QString& pdf_path) {
-  return QStringLiteral("PDF gerado com sucesso em: ") + pdf_path;
-}
-
-QString report_line(const ReportError& error) {
-  const char* step = "";
-  switch (error.step) {
-    case ReportError::Step::create_folder:
-      step = "criar a pasta";
-      break;
-    case ReportError::Step::write_chart_image:
-      step = "gravar a imagem do gráfico";
-      break;
-    case ReportError::Step::read_image:
-      step = "ler a imagem";
-      break;
-    case ReportError::Step::write_report:
-      step = "gravar o arquivo";
-      break;
-  }
-  // What the system said stays out of the window, for whoever reads the program's log.
-  qWarning("report not written: %s: %s", qPrintable(error.path), qPrintable(error.detail));
-  // The reason ends the line in the words the command line uses for the same cause.
-  const std::string_view reason = platform::reason(error.cause);
-  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
-      .arg(QString::fromUtf8(step), error.path,
-           QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
-}
-
 }  // namespace
 
-SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
+QWidget* build_simulation_tab(MainWindow& window) {
+  return new SimulationTab(window.simulate_action(), window.print_action(), &window);
+}
+
+SimulationTab::SimulationTab(QAction* simulate_action, QAction* print_action, QWidget* window,
+                             QWidget* parent)
+    : QFrame(parent) {
   setObjectName(QStringLiteral("simulation_tab"));
+  session_ = new SimulationSession(this);
+  reports_ = new ReportController(*session_, window, this);
   page_ = make_scrollable_page(this, ScrollablePage::Arrangement::grid,
                                QColor(QStringLiteral("#f5f5f5")), 10, "sim_canvas", "sim_scrollbar",
                                "scrollable_sim_frame");
@@ -128,47 +101,34 @@ SimulationTab::SimulationTab(QWidget* parent) : QFrame(parent) {
   chart_view_->setAccessibleName(QString::fromUtf8(chart_name));
   chart_view_->setAccessibleDescription(QString::fromUtf8(chart_without_run));
 
-  connect(simulate_button_, &QPushButton::clicked, this, &SimulationTab::press_simulate);
-  connect(print_button_, &QPushButton::clicked, this, &SimulationTab::print_to_pdf);
+  connect(session_, &SimulationSession::resultsTextChanged, results_label_, &QLabel::setText);
+  connect(session_, &SimulationSession::ran, this, &SimulationTab::show_run);
+  connect(session_, &SimulationSession::refused, this, &SimulationTab::show_refusal);
+  connect(reports_, &ReportController::reportFinished, this, &SimulationTab::show_results_end);
+
   // The keyboard runs and prints without a walk through every field: Enter in a field, and
-  // from anywhere on the tab Ctrl+Return (Ctrl+Enter on the keypad) and Ctrl+P.
+  // from anywhere on the tab the actions' keys (Ctrl+Return, Ctrl+Enter on the keypad, Ctrl+P).
+  addAction(simulate_action);
+  addAction(print_action);
+  connect(simulate_action, &QAction::triggered, this, &SimulationTab::press_simulate);
+  connect(print_action, &QAction::triggered, this, &SimulationTab::print_to_pdf);
+  connect(simulate_button_, &QPushButton::clicked, simulate_action, &QAction::trigger);
+  connect(print_button_, &QPushButton::clicked, print_action, &QAction::trigger);
   for (QLineEdit* entry : entries_) {
-    connect(entry, &QLineEdit::returnPressed, this, &SimulationTab::press_simulate);
+    connect(entry, &QLineEdit::returnPressed, simulate_action, &QAction::trigger);
   }
-  const auto shortcut = [this](QKeyCombination keys, void (SimulationTab::*press)()) {
-    auto* key = new QShortcut(QKeySequence(keys), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, this, press);
-  };
-  shortcut(Qt::CTRL | Qt::Key_Return, &SimulationTab::press_simulate);
-  shortcut(Qt::CTRL | Qt::Key_Enter, &SimulationTab::press_simulate);
-  shortcut(Qt::CTRL | Qt::Key_P, &SimulationTab::print_to_pdf);
   simulate_button_->setToolTip(QStringLiteral("Simular (Enter)"));
   print_button_->setToolTip(QStringLiteral("Imprimir (Ctrl+P)"));
-}
-
-// The report in progress is written whole before the tab goes, as it is when the window closes.
-SimulationTab::~SimulationTab() { report_.wait(); }
-
-bool SimulationTab::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close && watched == window()) finish_reports();
-  return QFrame::eventFilter(watched, event);
 }
 
 // After each press the results text's last line is in view: a message or a report line would
 // otherwise stand below the visible part of the page.
 void SimulationTab::press_simulate() {
-  if (queued_behind_report(Press::simulate)) return;
+  if (reports_->wait_behind([this] { press_simulate(); })) return;
   simulate();
   show_results_end();
   // The field that did not read takes the keyboard, once the page has moved.
   if (refused_entry_) refused_entry_->setFocus(Qt::OtherFocusReason);
-}
-
-bool SimulationTab::queued_behind_report(Press press) {
-  if (!reporting_) return false;
-  waiting_.push_back(press);
-  return true;
 }
 
 void SimulationTab::mark_refused(Field field) {
@@ -252,8 +212,7 @@ void SimulationTab::build_mode_box(QGridLayout* form) {
 void SimulationTab::build_results_box(QGridLayout* form) {
   const auto [box, grid] = make_box<QGridLayout>(left_frame_, "results_frame",
                                                  QString::fromUtf8("Resultados da Simulação"));
-  results_text_ = QString::fromUtf8(initial_results_text);
-  results_label_ = new QLabel(results_text_, box);
+  results_label_ = new QLabel(session_->results_text(), box);
   results_label_->setObjectName(QStringLiteral("results_label"));
   results_label_->setTextFormat(Qt::PlainText);
   // The weight is set too: left unset it would come from the labels' bold default.
@@ -275,122 +234,42 @@ SimulationMode SimulationTab::checked_mode() const {
              : SimulationMode::acumulo;
 }
 
-void SimulationTab::set_results_text(const QString& text) {
-  results_text_ = text;
-  results_label_->setText(results_text_);
+PerField<QString> SimulationTab::form_texts() const {
+  PerField<QString> texts;
+  for (const Field field : all_fields) texts[field] = entries_[field]->text();
+  return texts;
 }
 
 void SimulationTab::simulate() {
-  if (queued_behind_report(Press::simulate)) return;
-  FieldTexts texts;
-  for (const Field field : all_fields) texts[field] = to_std_string(entries_[field]->text());
-  auto parsed = parse_inputs(texts, checked_mode(), ac_check_->isChecked());
+  if (reports_->wait_behind([this] { press_simulate(); })) return;
   clear_refused();
-  if (const auto* error = std::get_if<ScenarioError>(&parsed)) {
-    set_results_text(to_qstring(error->message));
-    if (error->field) mark_refused(*error->field);
-    return;
-  }
-  const ScenarioInputs& inputs = std::get<ScenarioInputs>(parsed);
-  if (const auto refusal = check_runnable(inputs)) {
-    set_results_text(to_qstring(refusal->message));
-    return;
-  }
+  session_->simulate(form_texts(), checked_mode(), ac_check_->isChecked());
+}
+
+// The results text is in place; the chart reads the run's series once and keeps only its
+// reduction.
+void SimulationTab::show_run(const SimulationRun& run) {
   try {
-    const SimulationResult result = run_model(inputs);
-    set_results_text(QString::fromStdString(format_result_text(inputs, result)));
-    // The results text is in place before the chart is redrawn. The chart reads the series once
-    // and keeps only its reduction, so no run's series outlives this press.
-    chart_view_->draw(result.co2, inputs.co2_external, to_qstring(mode_text(inputs.mode)));
-    describe_chart_view(*chart_view_, result.co2_final, inputs.co2_external);
+    chart_view_->draw(run.result.co2, run.inputs.co2_external, to_qstring(mode_text(run.mode)));
+    describe_chart_view(*chart_view_, run.result.co2_final, run.inputs.co2_external);
   } catch (const std::bad_alloc&) {
-    // A run longer than the memory holds: the window goes on, with the chart it had.
-    set_results_text(QString::fromUtf8("Erro: memória insuficiente para simular %1 minutos.")
-                         .arg(static_cast<qlonglong>(inputs.minutes)));
+    session_->run_not_shown();
   }
-  platform::return_freed_memory();
+}
+
+void SimulationTab::show_refusal(std::optional<Field> field) {
+  if (field) mark_refused(*field);
 }
 
 void SimulationTab::print_to_pdf() {
-  if (queued_behind_report(Press::print)) return;
-  busy_cursor_.emplace();
+  if (reports_->wait_behind([this] { print_to_pdf(); })) return;
   ReportValues values;
-  for (const Field field : all_fields) values.field_texts[field] = entries_[field]->text();
+  values.field_texts = form_texts();
   values.mode = checked_mode();
   values.ac_on = ac_check_->isChecked();
-  values.results_text = results_text_;
+  values.results_text = session_->results_text();
   values.printed_at = QDateTime::currentDateTime();
-  // Both folders are taken as they are at this moment: HOME or the working directory may have
-  // changed since the last report.
-  ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
-  reporting_ = true;
-  report_.start(std::move(values), std::move(place), this,
-                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
-  // The chart image is drawn here, on the window's thread, as every drawing of a chart must be,
-  // a band at a time, while the report's thread takes its first steps.
-  try {
-    chart_drawing_.emplace(chart_view_->figure(), 3);
-  } catch (const std::bad_alloc&) {
-    report_.chart_not_drawn();
-    return;
-  }
-  QTimer::singleShot(0, this, &SimulationTab::draw_chart_band);
-}
-
-void SimulationTab::draw_chart_band() {
-  if (!chart_drawing_) return;
-  if (chart_drawing_->done()) {
-    // The image went to the report last time round; its scene goes now, in a turn of its own.
-    chart_drawing_.reset();
-    return;
-  }
-  try {
-    if (!chart_drawing_->draw_band()) report_.chart_drawn(chart_drawing_->take());
-    QTimer::singleShot(0, this, &SimulationTab::draw_chart_band);
-  } catch (const std::bad_alloc&) {
-    chart_drawing_.reset();
-    report_.chart_not_drawn();
-  }
-}
-
-// The results text has not changed since the report took it: every press since is waiting.
-void SimulationTab::report_written(ReportOutcome outcome) {
-  // A report that failed before its chart was wanted leaves the chart's drawing unfinished.
-  chart_drawing_.reset();
-  report_.wait();
-  reporting_ = false;
-  QString line;
-  if (std::holds_alternative<OutOfMemory>(outcome)) {
-    line = QString::fromUtf8("Erro ao gerar o PDF: memória insuficiente.");
-  } else if (auto* error = std::get_if<ReportError>(&outcome)) {
-    line = report_line(*error);
-  } else {
-    line = report_line(std::get<QString>(outcome));
-  }
-  platform::return_freed_memory();
-  set_results_text(results_text_ + QLatin1Char('\n') + line);
-  busy_cursor_.reset();
-  show_results_end();
-  emit reportFinished();
-  // The presses made meanwhile, up to the next report.
-  while (!reporting_ && !waiting_.empty()) {
-    const Press press = waiting_.front();
-    waiting_.pop_front();
-    if (press == Press::simulate) {
-      press_simulate();
-    } else {
-      print_to_pdf();
-    }
-  }
-}
-
-void SimulationTab::finish_reports() {
-  waiting_.clear();
-  if (!reporting_) return;
-  while (chart_drawing_) draw_chart_band();
-  report_.wait();
-  // The report's outcome is waiting in the event queue by now: its line is shown before the end.
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  reports_->print(std::move(values), chart_view_->figure());
 }
 
 void SimulationTab::show_results_end() {
@@ -399,7 +278,8 @@ void SimulationTab::show_results_end() {
   const QFontMetrics metrics(results_label_->font());
   const QRect contents = results_label_->contentsRect();
   const int text_px =
-      metrics.boundingRect(contents, results_label_->alignment(), results_text_).height();
+      metrics.boundingRect(contents, results_label_->alignment(), session_->results_text())
+          .height();
   const int bottom_px = contents.top() + text_px;
   scroll_into_view(page_, results_label_, bottom_px - metrics.height(), bottom_px);
 }

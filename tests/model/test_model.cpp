@@ -11,22 +11,22 @@ using orvasta::testing::summary;
 
 namespace {
 
-// Texts in form order.
-template <typename Texts>
-FieldTexts texts(const Texts& in_form_order) {
+// Texts in form order, one per field: a list of another length does not compile.
+template <std::size_t n>
+FieldTexts texts(const char* const (&in_form_order)[n]) {
+  static_assert(n == field_count, "one text per field");
   FieldTexts t;
-  auto text = std::begin(in_form_order);
-  for (const Field field : all_fields) t[field] = *text++;
+  for (const Field field : all_fields) t[field] = in_form_order[index_of(field)];
   return t;
-}
-
-FieldTexts texts(std::initializer_list<const char*> in_form_order) {
-  return texts<std::initializer_list<const char*>>(in_form_order);
 }
 
 // A text shorter than the default it replaces is assigned as a std::string: with the bare
 // literal, GCC 12 for MinGW warns (-Wrestrict) about the inlined copy, wrongly.
-FieldTexts default_texts() { return texts(orvasta::testing::default_texts); }
+FieldTexts default_texts() {
+  FieldTexts t;
+  for (const Field field : all_fields) t[field] = orvasta::testing::default_text(field);
+  return t;
+}
 
 ScenarioInputs parse_ok(const FieldTexts& texts, SimulationMode mode = SimulationMode::acumulo,
                         bool ac_on = false) {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <array>
 
 #include "model/series.h"
 #include "output/chart.h"
@@ -67,7 +68,8 @@ class TestReport : public QObject {
     QVERIFY2(text.contains(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO2")),
              qPrintable(text));
     QVERIFY(text.contains(QString::fromUtf8("Data da Simulação: 07/03/2026 09:05:04")));
-    const QStringList rows[] = {
+    // The heading, a row per field in form order, the mode and the air-conditioning.
+    const auto rows = std::to_array<QStringList>({
         {QString::fromUtf8("Parâmetro"), QStringLiteral("Valor")},
         {QString::fromUtf8("Volume (m³)"), QStringLiteral("<b>x</b> & y")},
         {QStringLiteral("ACH base (trocas/h)"), QStringLiteral("0.3")},
@@ -82,7 +84,8 @@ class TestReport : public QObject {
         {QString::fromUtf8("Duração (min)"), QStringLiteral("60")},
         {QStringLiteral("Modo"), QString::fromUtf8("Acúmulo")},
         {QStringLiteral("Ar-condicionado"), QStringLiteral("Ligado")},
-    };
+    });
+    static_assert(rows.size() == field_count + 3);
     qsizetype from = 0;
     for (const QStringList& row : rows) {
       // Rows in order, each label followed by its value.

@@ -27,12 +27,9 @@ const QString parse_message = QString::fromUtf8(testing::parse_error_text);
 
 using Window = WindowFixture;
 
-// What the model makes of the texts now in the form: the results text or the message.
-QString expected_results(const QStringList& texts) {
-  FieldTexts t;
-  for (const Field field : all_fields)
-    t[field] = texts[static_cast<int>(index_of(field))].toStdString();
-  auto parsed = parse_inputs(t, SimulationMode::acumulo, false);
+// What the model makes of the texts in the form: the results text or the message.
+QString expected_results(const FieldTexts& texts) {
+  auto parsed = parse_inputs(texts, SimulationMode::acumulo, false);
   if (auto* error = std::get_if<ScenarioError>(&parsed)) return to_qstring(error->message);
   const auto& inputs = std::get<ScenarioInputs>(parsed);
   if (auto refusal = check_runnable(inputs)) return to_qstring(refusal->message);
@@ -94,12 +91,13 @@ class TestHostileInput : public QObject {
     QFETCH(bool, refused_everywhere);
     Window win;
     win.simulate();
-    for (int field = 0; field < 11; ++field) {
+    for (const Field field : all_fields) {
       win.entry(field)->setText(text);
       const QStringList typed = win.entry_texts();
+      const FieldTexts read = win.field_texts();
       const QList<QPointF> curve_before = win.chart()->curve()->points();
       win.simulate();
-      const QString expected = expected_results(typed);
+      const QString expected = expected_results(read);
       QCOMPARE(win.results_text(), expected);
       if (refused_everywhere) QCOMPARE(expected, parse_message);
       QCOMPARE(win.entry_texts(), typed);  // nothing in the form changes
@@ -107,12 +105,12 @@ class TestHostileInput : public QObject {
         QCOMPARE(win.chart()->curve()->points(), curve_before);
       }
       check_chart_is_sound(*win.chart());
-      win.entry(field)->setText(QString::fromLatin1(default_texts[field]));
+      win.entry(field)->setText(QString::fromLatin1(default_text(field)));
     }
     // Entries keep at most 32,767 characters.
     if (text.size() > 32767) {
-      win.entry(0)->setText(text);
-      QCOMPARE(win.entry(0)->text().size(), 32767);
+      win.entry(Field::volume)->setText(text);
+      QCOMPARE(win.entry(Field::volume)->text().size(), 32767);
     }
   }
 
@@ -138,7 +136,7 @@ class TestHostileInput : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, printed);
     Window win;
-    for (int field = 0; field < 11; ++field) win.entry(field)->setText(text);
+    for (const Field field : all_fields) win.entry(field)->setText(text);
     win.simulate();
     const QString shown = win.results_text();
     win.print();
@@ -156,38 +154,38 @@ class TestHostileInput : public QObject {
   // Non-finite values reach the results text and the chart draws what is finite.
   void non_finite_runs() {
     Window win;
-    win.entry(7)->setText(QStringLiteral("1e309"));  // initial concentration
+    win.entry(Field::co2_initial)->setText(QStringLiteral("1e309"));
     win.simulate();
     QVERIFY(win.results_text().contains(QString::fromUtf8("inicial de CO₂: inf ppm")));
     QVERIFY(win.results_text().contains(QString::fromUtf8("final de CO₂: nan ppm")));
     check_chart_is_sound(*win.chart());
     QCOMPARE(win.chart()->curve()->count(), 0);
 
-    win.entry(7)->setText(QStringLiteral("600"));
-    win.entry(9)->setText(QStringLiteral("-inf"));  // emission rate
+    win.entry(Field::co2_initial)->setText(QStringLiteral("600"));
+    win.entry(Field::co2_rate)->setText(QStringLiteral("-inf"));
     win.simulate();
     QVERIFY(win.results_text().contains(QString::fromUtf8("gerado pela respiração: -inf ppm")));
     check_chart_is_sound(*win.chart());
     QCOMPARE(win.chart()->curve()->points().first(), QPointF(0, 600));
 
     // Flat at the largest double: no room above it.
-    win.entry(9)->setText(QStringLiteral("7"));
-    win.entry(8)->setText(QStringLiteral("0"));
-    win.entry(6)->setText(QStringLiteral("1.7976931348623157e308"));
-    win.entry(7)->setText(QStringLiteral("1.7976931348623157e308"));
+    win.entry(Field::co2_rate)->setText(QStringLiteral("7"));
+    win.entry(Field::occupants)->setText(QStringLiteral("0"));
+    win.entry(Field::co2_external)->setText(QStringLiteral("1.7976931348623157e308"));
+    win.entry(Field::co2_initial)->setText(QStringLiteral("1.7976931348623157e308"));
     win.simulate();
     check_chart_is_sound(*win.chart());
     // Flat at a subnormal value.
-    win.entry(6)->setText(QStringLiteral("5e-324"));
-    win.entry(7)->setText(QStringLiteral("5e-324"));
+    win.entry(Field::co2_external)->setText(QStringLiteral("5e-324"));
+    win.entry(Field::co2_initial)->setText(QStringLiteral("5e-324"));
     win.simulate();
     check_chart_is_sound(*win.chart());
-    win.entry(8)->setText(QStringLiteral("30"));
+    win.entry(Field::occupants)->setText(QStringLiteral("30"));
 
     // Finite but far apart: the range overflows a double.
-    win.entry(9)->setText(QStringLiteral("7"));
-    win.entry(6)->setText(QStringLiteral("-1.7e308"));
-    win.entry(7)->setText(QStringLiteral("1.7e308"));
+    win.entry(Field::co2_rate)->setText(QStringLiteral("7"));
+    win.entry(Field::co2_external)->setText(QStringLiteral("-1.7e308"));
+    win.entry(Field::co2_initial)->setText(QStringLiteral("1.7e308"));
     win.simulate();
     check_chart_is_sound(*win.chart());
     win.print();
@@ -198,7 +196,7 @@ class TestHostileInput : public QObject {
   void longest_texts_print() {
     Window win;
     const QString longest(32767, QChar('9'));
-    for (int field = 0; field < 11; ++field) win.entry(field)->setText(longest);
+    for (const Field field : all_fields) win.entry(field)->setText(longest);
     win.simulate();
     QCOMPARE(win.results_text(), parse_message);  // the whole numbers are past 64 bits
     win.print();

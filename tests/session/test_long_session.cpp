@@ -34,7 +34,7 @@ class TestLongSession : public QObject {
     testing::set_home(home.path());
     auto window = build_main_window();
     SimulationTab& tab =
-        *testing::find_in<SimulationTab>(window->root.get(), QStringLiteral("simulation_tab"));
+        *testing::find_in<SimulationTab>(window.get(), QStringLiteral("simulation_tab"));
     auto* duration = testing::find_in<QLineEdit>(&tab, QStringLiteral("duration_entry"));
     auto* door_area = testing::find_in<QLineEdit>(&tab, QStringLiteral("door_area_entry"));
     auto* simulate = testing::find_in<QPushButton>(&tab, QStringLiteral("simulate_button"));

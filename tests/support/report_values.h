@@ -12,8 +12,8 @@ namespace orvasta::testing {
 
 inline ReportValues default_report_values(const QString& results_text) {
   ReportValues values;
-  for (std::size_t i = 0; i < field_count; ++i) {
-    values.field_texts.items[i] = QString::fromLatin1(default_texts[i]);
+  for (const Field field : all_fields) {
+    values.field_texts[field] = QString::fromLatin1(default_text(field));
   }
   values.results_text = results_text;
   values.printed_at = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));

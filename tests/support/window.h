@@ -16,6 +16,7 @@
 #include "tests/support/form_texts.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
+#include "ui/report_controller.h"
 #include "ui/simulation_tab.h"
 #include "ui/style.h"
 #include "ui/translations.h"
@@ -32,8 +33,9 @@ T* find_in(const QWidget* parent, const QString& name) {
 // Returns once `tab` writes no report: every report pressed for is written with its line shown,
 // and the presses made meanwhile have run. Every press that may print ends with this.
 inline void wait_for_reports(SimulationTab& tab) {
-  QSignalSpy finished(&tab, &SimulationTab::reportFinished);
-  while (tab.reporting()) {
+  ReportController& reports = tab.reports();
+  QSignalSpy finished(&reports, &ReportController::reportFinished);
+  while (reports.reporting()) {
     if (!finished.wait(120000)) qFatal("a report was not finished within two minutes");
   }
 }
@@ -44,14 +46,14 @@ struct WindowFixture {
   // A widget of the window by its object name.
   template <typename T>
   T* in_window(const char* name) const {
-    return find_in<T>(w->root.get(), QString::fromLatin1(name));
+    return find_in<T>(w.get(), QString::fromLatin1(name));
   }
 
   // Shows the window with the tab page named `page` in front; false when it never showed.
   [[nodiscard]] bool show(const char* page = "simulation_tab") const {
     in_window<QTabWidget>("notebook")->setCurrentWidget(in_window<QWidget>(page));
-    w->root->show();
-    return QTest::qWaitForWindowExposed(w->root.get());
+    w->show();
+    return QTest::qWaitForWindowExposed(w.get());
   }
 
   SimulationTab* tab() const { return in_window<SimulationTab>("simulation_tab"); }
@@ -64,7 +66,7 @@ struct WindowFixture {
   QLineEdit* entry(const char* name) const {
     return find_in<QLineEdit>(tab(), QString::fromLatin1(name));
   }
-  QLineEdit* entry(int index) const { return entry(entry_names[index]); }
+  QLineEdit* entry(Field field) const { return entry(entry_name(field)); }
   QLabel* results() const { return in_tab<QLabel>("results_label"); }
   QString results_text() const { return results()->text(); }
   // A press and its outcome: a report is waited for.
@@ -76,7 +78,13 @@ struct WindowFixture {
   void print() const { press("print_button"); }
   QStringList entry_texts() const {
     QStringList texts;
-    for (const char* name : entry_names) texts << entry(name)->text();
+    for (const Field field : all_fields) texts << entry(field)->text();
+    return texts;
+  }
+  // The entries' texts by field, as the model reads them.
+  FieldTexts field_texts() const {
+    FieldTexts texts;
+    for (const Field field : all_fields) texts[field] = entry(field)->text().toStdString();
     return texts;
   }
   QList<QPointF> curve() const {

@@ -10,14 +10,18 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
+#include <span>
 
 #include "tests/support/form_texts.h"
 #include "tests/support/home.h"
@@ -25,6 +29,7 @@
 #include "tests/support/window.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
+#include "ui/report_controller.h"
 #include "ui/style.h"
 
 using namespace orvasta;
@@ -65,7 +70,7 @@ class TestMainWindow : public QObject {
  private slots:
   void start_up() {
     Window win;
-    QWidget* root = win.w->root.get();
+    QWidget* root = win.w.get();
     QCOMPARE(root->windowTitle(), QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
     QCOMPARE(root->size(), QSize(1000, 700));
     QVERIFY(!root->windowIcon().isNull());
@@ -109,8 +114,8 @@ class TestMainWindow : public QObject {
 
   void defaults_at_start() {
     Window win;
-    QCOMPARE(win.entry_texts(), QStringList(std::begin(default_texts), std::end(default_texts)));
-    for (const char* name : entry_names) QVERIFY(win.entry(name)->placeholderText().isEmpty());
+    QCOMPARE(win.entry_texts(), default_entry_texts());
+    for (const Field field : all_fields) QVERIFY(win.entry(field)->placeholderText().isEmpty());
     auto* mode = win.tab()->findChild<QButtonGroup*>(QStringLiteral("simulation_mode"));
     QVERIFY(mode && mode->checkedButton());
     QCOMPARE(mode->checkedButton()->text(), QString::fromUtf8("Acúmulo"));
@@ -129,9 +134,14 @@ class TestMainWindow : public QObject {
     Window win;
     const auto labels = win.in_tab<QFrame>("left_frame")
                             ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11);
-    QCOMPARE(labels.first()->text(), QString::fromUtf8("Volume do ambiente (m³):"));
-    QCOMPARE(labels.last()->text(), QString::fromUtf8("Duração da simulação (min):"));
+    QCOMPARE(labels.size(), qsizetype(field_count));
+    const auto label_of = [&](Field field) -> QString {
+      for (const QLabel* label : labels)
+        if (label->buddy() == win.entry(field)) return label->text();
+      return QStringLiteral("(no label)");
+    };
+    QCOMPARE(label_of(Field::volume), QString::fromUtf8("Volume do ambiente (m³):"));
+    QCOMPARE(label_of(Field::duration), QString::fromUtf8("Duração da simulação (min):"));
     QVERIFY(win.show());
     for (QLabel* label : labels) {
       QCOMPARE(label->font().family(), QStringLiteral("Arial"));
@@ -173,7 +183,7 @@ class TestMainWindow : public QObject {
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
     QCOMPARE(win.curve().size(), 61);
-    QCOMPARE(win.entry_texts(), QStringList(std::begin(default_texts), std::end(default_texts)));
+    QCOMPARE(win.entry_texts(), default_entry_texts());
   }
 
   void dispersion_and_air_conditioning() {
@@ -230,11 +240,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(win.chart()->chart()->title(), title);
     QVERIFY(win.tab()->findChild<QRadioButton*>(QStringLiteral("acumulo_button"))->isChecked());
     // Correcting the text brings new results.
-    win.entry(entry.toLatin1().constData())
-        ->setText(QString::fromLatin1(
-            default_texts[std::find_if(std::begin(entry_names), std::end(entry_names),
-                                       [&](const char* n) { return entry == n; }) -
-                          std::begin(entry_names)]));
+    const std::optional<Field> field = field_of_entry(entry.toStdString());
+    QVERIFY(field);
+    win.entry(*field)->setText(QString::fromLatin1(default_text(*field)));
     win.press("simulate_button");
     QCOMPARE(win.results()->text(), default_summary);
   }
@@ -263,8 +271,8 @@ class TestMainWindow : public QObject {
     QFETCH(QString, why);
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     // A later field refused too: the first one in the form is the one shown.
     win.entry("duration_entry")->setText(QStringLiteral("uma hora"));
     QLineEdit* refused = win.entry(entry.toLatin1().constData());
@@ -295,8 +303,8 @@ class TestMainWindow : public QObject {
     testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     QCOMPARE(win.in_tab<QPushButton>("simulate_button")->toolTip(),
              QStringLiteral("Simular (Enter)"));
     QCOMPARE(win.in_tab<QPushButton>("print_button")->toolTip(),
@@ -315,7 +323,7 @@ class TestMainWindow : public QObject {
     wait_for_reports(*win.tab());
     QVERIFY(win.results_text().startsWith(run + QStringLiteral("\nPDF gerado com sucesso em: ")));
     QTest::keyClick(win.entry("volume_entry"), Qt::Key_Q, Qt::ControlModifier);
-    QTRY_VERIFY(!win.w->root->isVisible());
+    QTRY_VERIFY(!win.w->isVisible());
   }
 
   void duration_is_checked_before_volume() {
@@ -359,7 +367,7 @@ class TestMainWindow : public QObject {
 
     // Growing the window gives the space to the tabs; the content keeps its size.
     const QSize content = page.inner_frame->size();
-    win.w->root->resize(1400, 1000);
+    win.w->resize(1400, 1000);
     QCoreApplication::processEvents();
     QCOMPARE(page.inner_frame->size(), content);
     QCOMPARE(win.in_window<QFrame>("top_frame")->width(), 1400);
@@ -479,7 +487,7 @@ class TestMainWindow : public QObject {
     testing::set_home(home.path());
     Window win;
     QVERIFY(win.show());
-    QCOMPARE(win.w->root->size(), QSize(1000, 700));
+    QCOMPARE(win.w->size(), QSize(1000, 700));
     win.entry("volume_entry")->setText(volume);
     const QWidget* viewport = win.in_tab<QScrollArea>("sim_canvas")->viewport();
     const QScrollBar* bar = win.in_tab<QScrollBar>("sim_scrollbar");
@@ -545,9 +553,15 @@ class TestMainWindow : public QObject {
     Window win;
     const auto labels = win.in_tab<QFrame>("left_frame")
                             ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(labels.size(), 11);
-    for (int i = 0; i < 11; ++i)
-      QCOMPARE(accessible(win.entry(i), QAccessible::Name), labels[i]->text());
+    QCOMPARE(labels.size(), qsizetype(field_count));
+    for (const QLabel* label : labels) {
+      QVERIFY2(label->buddy(), qPrintable(label->text()));
+      QCOMPARE(accessible(label->buddy(), QAccessible::Name), label->text());
+    }
+    for (const Field field : all_fields) {
+      QCOMPARE(accessible(win.entry(field), QAccessible::Name),
+               QString::fromUtf8(field_table[field].form_label));
+    }
     QCOMPARE(accessible(win.in_window<QLabel>("logo_label"), QAccessible::Name),
              QStringLiteral("OrvASTA"));
     QWidget* chart = win.chart();
@@ -593,15 +607,15 @@ class TestMainWindow : public QObject {
   void keyboard_walks_the_form() {
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     QCOMPARE(QApplication::focusWidget(), win.entry("volume_entry"));
     QList<QWidget*> expected;
-    for (int i = 1; i < 11; ++i) expected << win.entry(i);
+    for (const Field field : std::span(all_fields).subspan(1)) expected << win.entry(field);
     expected << win.in_tab<QRadioButton>("acumulo_button") << win.in_tab<QCheckBox>("ac_var")
              << win.in_tab<QPushButton>("simulate_button")
              << win.in_tab<QPushButton>("print_button")
-             << win.in_window<QTabWidget>("notebook")->tabBar() << win.entry(0);
+             << win.in_window<QTabWidget>("notebook")->tabBar() << win.entry(Field::volume);
     QList<QWidget*> visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -619,8 +633,8 @@ class TestMainWindow : public QObject {
   void buttons_show_keyboard_focus() {
     Window win;
     QVERIFY(win.show());
-    win.w->root->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(win.w->root.get()));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
     const QColor face(0x4c, 0xaf, 0x50);
     const QColor page(0xf5, 0xf5, 0xf5);
     for (QPushButton* button :
@@ -691,7 +705,7 @@ class TestMainWindow : public QObject {
     Window win;
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.tab()->reporting());
+    QVERIFY(win.tab()->reports().reporting());
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     wait_for_reports(*win.tab());
@@ -713,7 +727,7 @@ class TestMainWindow : public QObject {
     SimulationTab* tab = win.tab();
     QStringList shown;  // the results text as each report ends
     QStringList kept;   // each report
-    connect(tab, &SimulationTab::reportFinished, this, [&] {
+    connect(&tab->reports(), &ReportController::reportFinished, this, [&] {
       shown << win.results_text();
       kept << keep_report(pdf);
     });
@@ -722,7 +736,7 @@ class TestMainWindow : public QObject {
                         Qt::LeftButton);
     };
     click("print_button");
-    QVERIFY(tab->reporting());
+    QVERIFY(tab->reports().reporting());
     click("print_button");
     QLineEdit* duration = win.entry("duration_entry");
     duration->selectAll();
@@ -734,11 +748,11 @@ class TestMainWindow : public QObject {
     // Nothing has run yet: the box and the chart are the first run's.
     QCOMPARE(win.results_text(), default_summary);
     QCOMPARE(win.curve().size(), 61);
-    QVERIFY(tab->reporting());
+    QVERIFY(tab->reports().reporting());
     QVERIFY(QGuiApplication::overrideCursor());
 
     wait_for_reports(*tab);
-    disconnect(tab, &SimulationTab::reportFinished, this, nullptr);
+    disconnect(&tab->reports(), &ReportController::reportFinished, this, nullptr);
     // The run read "12", as the field held when it ran, not "120" as when it was pressed.
     const QString run_of_12 = summary("600.00", "774.07", "190.91", "15.91");
     QCOMPARE(shown, (QStringList{default_summary + "\n" + success,
@@ -774,13 +788,13 @@ class TestMainWindow : public QObject {
                       Qt::LeftButton);
     QTest::mouseClick(find_in<QPushButton>(win.tab(), QStringLiteral("print_button")),
                       Qt::LeftButton);
-    QVERIFY(win.tab()->reporting());
-    QVERIFY(win.w->root->close());
-    QVERIFY(!win.tab()->reporting());
+    QVERIFY(win.tab()->reports().reporting());
+    QVERIFY(win.w->close());
+    QVERIFY(!win.tab()->reports().reporting());
     QCOMPARE(win.results_text(), default_summary + "\nPDF gerado com sucesso em: " + pdf);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCoreApplication::processEvents();
-    QVERIFY(!win.tab()->reporting());
+    QVERIFY(!win.tab()->reports().reporting());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("OrvASTA.pdf")});
     ORVASTA_READ_REPORT(pages, pdf);
@@ -789,15 +803,73 @@ class TestMainWindow : public QObject {
     QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
   }
 
+  // The window has no menu bar and no status bar; its commands are actions with their keys,
+  // Ctrl+Q written out (Qt's standard Quit keys are none on Windows).
+  void commands_are_actions_with_their_keys() {
+    Window win;
+    QVERIFY(!win.w->findChild<QMenuBar*>());
+    QVERIFY(!win.w->findChild<QStatusBar*>());
+    QCOMPARE(win.w->simulate_action()->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Enter)}));
+    QCOMPARE(win.w->print_action()->shortcuts(),
+             QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_P)});
+    QCOMPARE(win.w->quit_action()->shortcuts(),
+             QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    for (QAction* action : {win.w->simulate_action(), win.w->print_action()})
+      QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+  }
+
+  // "Simular" and "Imprimir" keys act while the keyboard is on the simulation tab only; on
+  // another tab they do nothing, while Ctrl+Q still closes the window.
+  void tab_keys_act_on_their_tab_only() {
+    QTemporaryDir home;
+    testing::set_home(home.path());
+    Window win;
+    QVERIFY(win.show("help_tab"));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+    QWidget* help_canvas = find_in<QScrollArea>(win.in_window<QFrame>("help_tab"), "canvas");
+    help_canvas->setFocus();
+    QCOMPARE(QApplication::focusWidget(), help_canvas);
+    const QString before = win.results_text();
+    QTest::keyClick(help_canvas, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(help_canvas, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(help_canvas, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!win.tab()->reports().reporting());
+    QCoreApplication::processEvents();
+    QCOMPARE(win.results_text(), before);
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf"))));
+    QTest::keyClick(help_canvas, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!win.w->isVisible());
+  }
+
+  // Object names find widgets: only the names each tab's page repeats stand on two widgets.
+  void object_names_are_not_shared() {
+    Window win;
+    QHash<QString, int> uses;
+    for (const QWidget* widget : win.w->findChildren<QWidget*>())
+      if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
+        ++uses[widget->objectName()];
+    ++uses[win.w->objectName()];
+    QStringList shared;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+      if (it.value() > 1) shared << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    shared.sort();
+    QCOMPARE(shared, (QStringList{"canvas 3", "left_frame 2", "scrollable_frame 2", "scrollbar 2",
+                                  "title_label 2"}));
+    QCOMPARE(uses.value(QStringLiteral("root")), 1);
+  }
+
   // No minimum size: the window is as small as it is asked to be, shown or not.
   void window_has_no_minimum_size() {
     Window win;
     QVERIFY(win.show());
-    QCOMPARE(win.w->root->minimumSize(), QSize(0, 0));
-    win.w->root->resize(120, 90);
+    QCOMPARE(win.w->minimumSize(), QSize(0, 0));
+    win.w->resize(120, 90);
     QCoreApplication::processEvents();
-    QCOMPARE(win.w->root->size(), QSize(120, 90));
-    QCOMPARE(win.w->root->windowHandle()->minimumSize(), QSize(0, 0));
+    QCOMPARE(win.w->size(), QSize(120, 90));
+    QCOMPARE(win.w->windowHandle()->minimumSize(), QSize(0, 0));
   }
 };
 

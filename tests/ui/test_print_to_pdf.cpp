@@ -22,7 +22,7 @@ namespace {
 const QString failure_start = QString::fromUtf8("Erro ao gerar o PDF: não foi possível ");
 
 QString last_line(const MainWindow& window) {
-  return testing::find_in<QLabel>(window.root.get(), QStringLiteral("results_label"))
+  return testing::find_in<QLabel>(&window, QStringLiteral("results_label"))
       ->text()
       .section(QLatin1Char('\n'), -1);
 }
@@ -82,9 +82,9 @@ class TestPrintToPdf : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
     }
     const auto window = build_main_window();
-    testing::find_in<QPushButton>(window->root.get(), QStringLiteral("print_button"))->click();
+    testing::find_in<QPushButton>(window.get(), QStringLiteral("print_button"))->click();
     testing::wait_for_reports(
-        *testing::find_in<SimulationTab>(window->root.get(), QStringLiteral("simulation_tab")));
+        *testing::find_in<SimulationTab>(window.get(), QStringLiteral("simulation_tab")));
     line.replace(QStringLiteral("%h"), root_->path());
     const QString path = line.mid(line.indexOf(QLatin1Char('/')));
     const QString expected =
@@ -98,9 +98,9 @@ class TestPrintToPdf : public QObject {
     const QString later = root_->filePath(QStringLiteral("later"));
     QVERIFY(QDir().mkpath(later));
     testing::set_home(later);
-    testing::find_in<QPushButton>(window->root.get(), QStringLiteral("print_button"))->click();
+    testing::find_in<QPushButton>(window.get(), QStringLiteral("print_button"))->click();
     testing::wait_for_reports(
-        *testing::find_in<SimulationTab>(window->root.get(), QStringLiteral("simulation_tab")));
+        *testing::find_in<SimulationTab>(window.get(), QStringLiteral("simulation_tab")));
     QVERIFY(QFile::exists(later + QStringLiteral("/Documents/Orvasta/OrvASTA.pdf")));
   }
 
@@ -118,14 +118,13 @@ class TestPrintToPdf : public QObject {
     const bool saved = logo.save(QDir(installed).filePath(QStringLiteral("logo2.png"))) &&
                        banner.save(QDir(installed).filePath(QStringLiteral("orvasta.png")));
     const auto window = build_main_window();
-    testing::find_in<QPushButton>(window->root.get(), QStringLiteral("print_button"))->click();
+    testing::find_in<QPushButton>(window.get(), QStringLiteral("print_button"))->click();
     testing::wait_for_reports(
-        *testing::find_in<SimulationTab>(window->root.get(), QStringLiteral("simulation_tab")));
+        *testing::find_in<SimulationTab>(window.get(), QStringLiteral("simulation_tab")));
     QDir(installed).removeRecursively();
     QVERIFY(saved);
-    QCOMPARE(
-        testing::find_in<QLabel>(window->root.get(), QStringLiteral("logo_label"))->pixmap().size(),
-        QSize(40, 40));
+    QCOMPARE(testing::find_in<QLabel>(window.get(), QStringLiteral("logo_label"))->pixmap().size(),
+             QSize(40, 40));
     QFile pdf(root_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.readAll().count("/Subtype /Image"), 2);  // the logo and the chart
@@ -155,9 +154,8 @@ class TestPrintToPdf : public QObject {
     ::alarm(0);
 #endif
     const QImage builtin(QStringLiteral(":/orvasta/logo2.png"));
-    QCOMPARE(
-        testing::find_in<QLabel>(window->root.get(), QStringLiteral("logo_label"))->pixmap().size(),
-        builtin.size());
+    QCOMPARE(testing::find_in<QLabel>(window.get(), QStringLiteral("logo_label"))->pixmap().size(),
+             builtin.size());
   }
 
  private:

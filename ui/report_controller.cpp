@@ -1,0 +1,136 @@
+#include "ui/report_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+#include <new>
+
+#include "platform/heap.h"
+#include "output/home_folder.h"
+#include "ui/images.h"
+#include "ui/simulation_session.h"
+
+namespace orvasta {
+namespace {
+
+QString report_line(const QString& pdf_path) {
+  return QStringLiteral("PDF gerado com sucesso em: ") + pdf_path;
+}
+
+QString report_line(const ReportError& error) {
+  const char* step = "";
+  switch (error.step) {
+    case ReportError::Step::create_folder:
+      step = "criar a pasta";
+      break;
+    case ReportError::Step::write_chart_image:
+      step = "gravar a imagem do gráfico";
+      break;
+    case ReportError::Step::read_image:
+      step = "ler a imagem";
+      break;
+    case ReportError::Step::write_report:
+      step = "gravar o arquivo";
+      break;
+  }
+  // What the system said stays out of the window, for whoever reads the program's log.
+  qWarning("report not written: %s: %s", qPrintable(error.path), qPrintable(error.detail));
+  // The reason ends the line in the words the command line uses for the same cause.
+  const std::string_view reason = platform::reason(error.cause);
+  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
+      .arg(QString::fromUtf8(step), error.path,
+           QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
+}
+
+}  // namespace
+
+ReportController::ReportController(SimulationSession& session, QObject* window, QObject* parent)
+    : QObject(parent), session_(session), window_(window) {
+  window_->installEventFilter(this);
+}
+
+ReportController::~ReportController() { report_.wait(); }
+
+bool ReportController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == window_) finish_reports();
+  return QObject::eventFilter(watched, event);
+}
+
+bool ReportController::wait_behind(std::function<void()> press) {
+  if (!reporting_) return false;
+  waiting_.push_back(std::move(press));
+  return true;
+}
+
+void ReportController::print(ReportValues values, const ChartFigure& figure) {
+  busy_cursor_.emplace();
+  // Both folders are taken as they are at this moment: HOME or the working directory may have
+  // changed since the last report.
+  ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
+  reporting_ = true;
+  report_.start(std::move(values), std::move(place), this,
+                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
+  // The chart image is drawn here, on the window's thread, as every drawing of a chart must be,
+  // a band at a time, while the report's thread takes its first steps.
+  try {
+    chart_drawing_.emplace(figure, 3);
+  } catch (const std::bad_alloc&) {
+    report_.chart_not_drawn();
+    return;
+  }
+  QTimer::singleShot(0, this, &ReportController::draw_chart_band);
+}
+
+void ReportController::draw_chart_band() {
+  if (!chart_drawing_) return;
+  if (chart_drawing_->done()) {
+    // The image went to the report last time round; its scene goes now, in a turn of its own.
+    chart_drawing_.reset();
+    return;
+  }
+  try {
+    if (!chart_drawing_->draw_band()) report_.chart_drawn(chart_drawing_->take());
+    QTimer::singleShot(0, this, &ReportController::draw_chart_band);
+  } catch (const std::bad_alloc&) {
+    chart_drawing_.reset();
+    report_.chart_not_drawn();
+  }
+}
+
+// The results text has not changed since the report took it: every press since is waiting.
+void ReportController::report_written(ReportOutcome outcome) {
+  // A report that failed before its chart was wanted leaves the chart's drawing unfinished.
+  chart_drawing_.reset();
+  report_.wait();
+  reporting_ = false;
+  QString line;
+  if (std::holds_alternative<OutOfMemory>(outcome)) {
+    line = QString::fromUtf8("Erro ao gerar o PDF: memória insuficiente.");
+  } else if (auto* error = std::get_if<ReportError>(&outcome)) {
+    line = report_line(*error);
+  } else {
+    line = report_line(std::get<QString>(outcome));
+  }
+  platform::return_freed_memory();
+  session_.add_report_line(line);
+  busy_cursor_.reset();
+  emit reportFinished();
+  // The presses made meanwhile, up to the next report.
+  while (!reporting_ && !waiting_.empty()) {
+    const std::function<void()> press = std::move(waiting_.front());
+    waiting_.pop_front();
+    press();
+  }
+}
+
+void ReportController::finish_reports() {
+  waiting_.clear();
+  if (!reporting_) return;
+  while (chart_drawing_) draw_chart_band();
+  report_.wait();
+  // The report's outcome is waiting in the event queue by now: its line is shown before the end.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+}  // namespace orvasta

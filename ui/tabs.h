@@ -1,0 +1,31 @@
+#pragma once
+// The notebook's pages, in the order it shows them. Each tab is a file of its own that defines
+// its builder; a new tab is that file and its row here.
+
+#include <array>
+#include <string_view>
+
+class QWidget;
+
+namespace orvasta {
+
+class MainWindow;
+
+struct TabPage {
+  std::string_view caption;  // UTF-8
+  // Builds the page, named after the tab ("simulation_tab", ...); the notebook then owns it.
+  // The window is whole but for its tabs: its actions are there for a tab to take.
+  QWidget* (*build)(MainWindow& window);
+};
+
+QWidget* build_simulation_tab(MainWindow& window);
+QWidget* build_help_tab(MainWindow& window);
+QWidget* build_about_tab(MainWindow& window);
+
+inline constexpr std::array tab_pages = {
+    TabPage{"Simulação", &build_simulation_tab},
+    TabPage{"Ajuda", &build_help_tab},
+    TabPage{"Sobre", &build_about_tab},
+};
+
+}  // namespace orvasta
