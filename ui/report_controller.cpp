@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <new>
 
-#include "platform/heap.h"
 #include "output/home_folder.h"
+#include "platform/heap.h"
 #include "ui/images.h"
 #include "ui/simulation_session.h"
 
