@@ -18,6 +18,7 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
+#include "cli/command_table.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
 #include "import/csv.h"
@@ -878,7 +879,7 @@ class TestCli : public QObject {
                qPrintable(description));
       at = found;
     }
-    for (const OptionEntry& entry : options) {
+    for (const OptionEntry& entry : all_options()) {
       if (entry.id == OptionId::help || entry.id == OptionId::version) continue;
       const QString name = QStringLiteral("--") + text(entry.name);
       const QString heading = entry.metavar.empty()
