@@ -19,9 +19,6 @@ namespace orvasta::cli {
 using namespace orvasta::import;
 namespace {
 
-// Where each input column stands in the header; none for a column the header leaves out.
-using ColumnMap = std::array<std::optional<std::size_t>, input_column_count>;
-
 // A header name as it is matched: without case, accents or white space at either end.
 std::u32string header_key(std::string_view name) { return fold_name(name); }
 
@@ -159,104 +156,6 @@ bool append_row(std::string& out, const RowTexts& row, const Evaluation& evaluat
   }
   append_row_csv(out, row.texts, evaluation, format);
   return !evaluation.error.empty();
-}
-
-bool write(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
-}
-
-// What every row of a batch is read and written with.
-struct RowRules {
-  ColumnMap map;
-  std::size_t header_size = 0;
-  LimitRule limit;
-  RowFormat format;
-  char separator = ',';  // the input's
-  LaneKernel kernel = LaneKernel::reference;
-};
-
-// One row's report line, and whether its scenario was refused.
-struct RowOutput {
-  std::string line;
-  bool failed = false;
-  bool done = false;  // the line is whole
-};
-
-RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
-  RowOutput output;
-  RowTexts row;
-  std::vector<std::string_view> views;
-  read_row(record, rules.map, rules.header_size, row, views);
-  Evaluation evaluation;
-  if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
-  output.failed = append_row(output.line, row, evaluation, rules.format);
-  return output;
-}
-
-// The reading thread splits every record into its fields and the pool runs and writes a chunk
-// of rows at a time.
-void run_single_reader(CsvReader& reader, std::ostream& out, const BatchOptions& options,
-                       const RowRules& rules, BatchOutcome& outcome) {
-  WorkerPool pool(options.threads);
-  std::vector<CsvRecord> records;
-  std::vector<RowOutput> outputs;
-  bool more = true;
-  bool short_of_memory = false;
-  while (more) {
-    // Read a chunk. Records are kept between chunks so their buffers are reused.
-    std::size_t count = 0;
-    std::size_t bytes = 0;
-    try {
-      while (count < options.chunk_rows && bytes < options.chunk_bytes) {
-        if (count == records.size()) records.emplace_back();
-        if (!reader.next(records[count])) {
-          more = false;
-          break;
-        }
-        for (const std::string& field : records[count].fields) {
-          bytes += field.size() + sizeof field;
-        }
-        ++count;
-      }
-    } catch (const std::bad_alloc&) {
-      // The records read whole until then are still run and written.
-      short_of_memory = true;
-      more = false;
-    }
-    if (reader.failed()) more = false;
-
-    // Run it on the pool; each row's line is written into its own slot, so order is kept.
-    if (outputs.size() < count) outputs.resize(count);
-    for (std::size_t i = 0; i < count; ++i) outputs[i].done = false;
-    try {
-      pool.run(count, 4, [&](std::size_t i) {
-        RowOutput row = run_row(records[i], rules);
-        row.done = true;
-        outputs[i] = std::move(row);
-      });
-    } catch (const std::bad_alloc&) {
-      short_of_memory = true;
-    }
-
-    // The rows whole from the chunk's first on go out, in order.
-    std::size_t complete = 0;
-    while (complete < count && outputs[complete].done) ++complete;
-    for (std::size_t i = 0; i < complete; ++i) {
-      if (!write(out, outputs[i].line)) {
-        outcome.status = BatchOutcome::Status::write_failed;
-        outcome.message = write_failure_text;
-        return;
-      }
-      if (outputs[i].failed) ++outcome.failed_rows;
-      ++outcome.rows;
-    }
-    if (short_of_memory) throw std::bad_alloc();
-    // A record of very many fields would keep their slots from chunk to chunk.
-    for (std::size_t i = 0; i < count; ++i) {
-      if (records[i].fields.capacity() > 4 * input_column_count) records[i] = CsvRecord{};
-    }
-  }
 }
 
 // A chunk of rows on its way: the records' bytes as the reading thread found them, then, from
@@ -398,7 +297,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
   // The oldest chunk out, written; false when the output failed.
   const auto write_oldest = [&] {
     Chunk& chunk = chunks[pipeline.oldest_done()];
-    if (!write(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
+    if (!write_text(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
       outcome.status = BatchOutcome::Status::write_failed;
       outcome.message = write_failure_text;
       return false;
@@ -459,9 +358,10 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
   if (short_of_memory) throw std::bad_alloc();
 }
 
-void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
-              BatchOutcome& outcome) {
-  CsvReader reader(in, CsvReader::detect, options.record_limit);
+// The header read and mapped, and the output's header written: the rules of the rows, or the
+// outcome says why not.
+std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
+                                   const BatchOptions& options, BatchOutcome& outcome) {
   outcome.format = reader.format();
   if (outcome.format.encoding == TextEncoding::windows_1252 && options.note) {
     options.note(windows_1252_note);
@@ -472,19 +372,18 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
         reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
     outcome.message = reader.failed() ? std::string(read_failure_text)
                                       : error_text({.kind = ErrorKind::empty_input});
-    return;
+    return std::nullopt;
   }
   RowRules rules;
   if (auto problem = map_header(header, rules.map)) {
     outcome.status = BatchOutcome::Status::bad_header;
     outcome.message = std::move(*problem);
-    return;
+    return std::nullopt;
   }
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
   rules.kernel = options.kernel;
-
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','
                      : options.output == OutputDialect::semicolon ? ';'
@@ -498,24 +397,16 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
     text += "\xEF\xBB\xBF";
   }
   append_header_csv(text, format);
-  if (!write(out, text)) {
+  if (!write_text(out, text)) {
     outcome.status = BatchOutcome::Status::write_failed;
     outcome.message = write_failure_text;
-    return;
+    return std::nullopt;
   }
+  return rules;
+}
 
-  BatchOptions sized = options;
-  sized.threads = std::max(1u, options.threads);
-  if (options.single_reader) {
-    if (sized.chunk_rows == 0) sized.chunk_rows = 4096;
-    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{16} << 20;
-    run_single_reader(reader, out, sized, rules, outcome);
-  } else {
-    const bool rows_by_work = sized.chunk_rows == 0 && sized.threads > 1;
-    if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : fewest_rows_a_chunk;
-    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
-    run_pipelined(reader, out, sized, rules, rows_by_work, outcome);
-  }
+// After the rows: a read or a write that failed on the way, or in the last flush.
+void finish_rows(const CsvReader& reader, std::ostream& out, BatchOutcome& outcome) {
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
   if (reader.failed()) {
@@ -527,12 +418,44 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   }
 }
 
+// The batch's own sizes, where the options leave them to it.
+void run_sized(CsvReader& reader, std::ostream& out, const BatchOptions& options,
+               const RowRules& rules, BatchOutcome& outcome) {
+  BatchOptions sized = options;
+  sized.threads = std::max(1u, options.threads);
+  const bool rows_by_work = sized.chunk_rows == 0 && sized.threads > 1;
+  if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : fewest_rows_a_chunk;
+  if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
+  run_pipelined(reader, out, sized, rules, rows_by_work, outcome);
+}
+
 }  // namespace
 
-BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& options) {
+RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
+  RowOutput output;
+  RowTexts row;
+  std::vector<std::string_view> views;
+  read_row(record, rules.map, rules.header_size, row, views);
+  Evaluation evaluation;
+  if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
+  output.failed = append_row(output.line, row, evaluation, rules.format);
+  return output;
+}
+
+bool write_text(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+BatchOutcome run_batch_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
+                            RowLoop loop) {
   BatchOutcome outcome;
   try {
-    run_rows(in, out, options, outcome);
+    CsvReader reader(in, CsvReader::detect, options.record_limit);
+    if (const auto rules = start_rows(reader, out, options, outcome)) {
+      loop(reader, out, options, *rules, outcome);
+      finish_rows(reader, out, outcome);
+    }
   } catch (const std::bad_alloc&) {
     // Whatever was short of memory, the rows counted were written whole: they reach the output.
     out.flush();
@@ -540,6 +463,10 @@ BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& 
     if (!out) outcome.message = write_failure_text;
   }
   return outcome;
+}
+
+BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& options) {
+  return run_batch_rows(in, out, options, run_sized);
 }
 
 }  // namespace orvasta::cli
