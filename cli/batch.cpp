@@ -184,6 +184,66 @@ struct Chunk {
   std::vector<RunSummary> summaries;
 };
 
+// The chunk's row `i`, its record's bytes ending where the one before left `begin`: read as its
+// scenario's texts, and noted for a run unless it is refused.
+void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRules& rules) {
+  const RawRecord& raw = chunk.records[i];
+  const std::string_view bytes = std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
+  begin = chunk.ends[i];
+  RowTexts& row = chunk.rows[i];
+  // Most records hold no quote: their fields are the bytes between separators, read where they
+  // stand.
+  if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
+      split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
+      chunk.fields.size() == rules.header_size) {
+    read_fields(chunk.fields, rules.map, row);
+  } else {
+    CsvRecord& record = chunk.record;
+    if (raw.too_long) {
+      record.fields.clear();
+      record.problem = CsvRecord::Problem::too_long;
+    } else {
+      split_record(bytes, rules.separator, record);
+    }
+    record.line = raw.line;
+    read_row(record, rules.map, rules.header_size, row, chunk.fields);
+  }
+  Evaluation& evaluation = chunk.evaluations[i];
+  evaluation = Evaluation{};
+  if (!row.error.empty()) return;
+  evaluation = read_scenario(row.texts);
+  if (!evaluation.error.empty()) return;
+  evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
+  chunk.runs.push_back(evaluation.inputs);
+  chunk.limits.push_back(evaluation.limit_ppm);
+  chunk.run_rows.push_back(i);
+}
+
+// Every row of the chunk read and noted; gives how many were, all but when memory ran short.
+std::size_t read_rows(Chunk& chunk, const RowRules& rules) {
+  const std::size_t count = chunk.records.size();
+  if (chunk.rows.size() < count) chunk.rows.resize(count);
+  if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
+  chunk.runs.clear();
+  chunk.limits.clear();
+  chunk.run_rows.clear();
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      read_and_note(chunk, i, begin, rules);
+    } catch (const std::bad_alloc&) {
+      // Short of memory for this row (a record of very many fields): the rows before it are
+      // still run and written. Its run, if any part of it was noted, is dropped.
+      chunk.out_of_memory = true;
+      if (!chunk.run_rows.empty() && chunk.run_rows.back() == i) chunk.run_rows.pop_back();
+      chunk.runs.resize(chunk.run_rows.size());
+      chunk.limits.resize(chunk.run_rows.size());
+      return i;
+    }
+  }
+  return count;
+}
+
 // A worker's part: every row of the chunk split, read, run (side by side, on the lanes) and
 // written. Never throws: short of memory, the rows done until then are kept.
 void work_on(Chunk& chunk, const RowRules& rules) noexcept {
@@ -194,60 +254,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
   chunk.minutes = 0;
   chunk.out_of_memory = false;
   try {
-    std::size_t count = chunk.records.size();
-    if (chunk.rows.size() < count) chunk.rows.resize(count);
-    if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
-    chunk.runs.clear();
-    chunk.limits.clear();
-    chunk.run_rows.clear();
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      try {
-        const RawRecord& raw = chunk.records[i];
-        const std::string_view bytes =
-            std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
-        begin = chunk.ends[i];
-        RowTexts& row = chunk.rows[i];
-        // Most records hold no quote: their fields are the bytes between separators, read where
-        // they stand.
-        bool read = false;
-        if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
-            split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
-            chunk.fields.size() == rules.header_size) {
-          read_fields(chunk.fields, rules.map, row);
-          read = true;
-        }
-        if (!read) {
-          CsvRecord& record = chunk.record;
-          if (raw.too_long) {
-            record.fields.clear();
-            record.problem = CsvRecord::Problem::too_long;
-          } else {
-            split_record(bytes, rules.separator, record);
-          }
-          record.line = raw.line;
-          read_row(record, rules.map, rules.header_size, row, chunk.fields);
-        }
-        Evaluation& evaluation = chunk.evaluations[i];
-        evaluation = Evaluation{};
-        if (!row.error.empty()) continue;
-        evaluation = read_scenario(row.texts);
-        if (!evaluation.error.empty()) continue;
-        evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
-        chunk.runs.push_back(evaluation.inputs);
-        chunk.limits.push_back(evaluation.limit_ppm);
-        chunk.run_rows.push_back(i);
-      } catch (const std::bad_alloc&) {
-        // Short of memory for this row (a record of very many fields): the rows before it are
-        // still run and written. Its run, if any part of it was noted, is dropped.
-        chunk.out_of_memory = true;
-        count = i;
-        if (!chunk.run_rows.empty() && chunk.run_rows.back() == i) chunk.run_rows.pop_back();
-        chunk.runs.resize(chunk.run_rows.size());
-        chunk.limits.resize(chunk.run_rows.size());
-        break;
-      }
-    }
+    const std::size_t count = read_rows(chunk, rules);
     // A record of very many fields would keep their slots from chunk to chunk.
     if (chunk.record.fields.capacity() > 4 * input_column_count) chunk.record = CsvRecord{};
 
@@ -284,6 +291,29 @@ constexpr std::int64_t work_a_chunk = 2'000'000;
 constexpr std::int64_t text_minutes = 6'000;
 constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
+
+// The next records into `chunk`, up to `rows` of them or `bytes` of input; false when the input
+// ended, failed or memory ran short (the records read whole until then are kept).
+bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t bytes,
+                bool& short_of_memory) {
+  // A chunk of very long records would keep its memory from chunk to chunk.
+  if (chunk.input.capacity() > 4 * bytes) std::string().swap(chunk.input);
+  chunk.input.clear();
+  chunk.records.clear();
+  chunk.ends.clear();
+  try {
+    RawRecord record;
+    while (chunk.records.size() < rows && chunk.input.size() < bytes) {
+      if (!reader.next_raw(chunk.input, record)) return false;
+      chunk.records.push_back(record);
+      chunk.ends.push_back(chunk.input.size());
+    }
+  } catch (const std::bad_alloc&) {
+    short_of_memory = true;
+    return false;
+  }
+  return !reader.failed();
+}
 
 void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
                    const RowRules& rules, bool rows_by_work, BatchOutcome& outcome) {
@@ -328,27 +358,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
       continue;
     }
     Chunk& chunk = chunks[pipeline.next_slot()];
-    // A chunk of very long records would keep its memory from chunk to chunk.
-    if (chunk.input.capacity() > 4 * options.chunk_bytes) std::string().swap(chunk.input);
-    chunk.input.clear();
-    chunk.records.clear();
-    chunk.ends.clear();
-    try {
-      RawRecord record;
-      while (chunk.records.size() < rows_a_chunk && chunk.input.size() < options.chunk_bytes) {
-        if (!reader.next_raw(chunk.input, record)) {
-          more = false;
-          break;
-        }
-        chunk.records.push_back(record);
-        chunk.ends.push_back(chunk.input.size());
-      }
-    } catch (const std::bad_alloc&) {
-      // The records read whole until then are still run and written.
-      short_of_memory = true;
-      more = false;
-    }
-    if (reader.failed()) more = false;
+    more = fill_chunk(reader, chunk, rows_a_chunk, options.chunk_bytes, short_of_memory);
     // The bytes of a record cut short by the shortage are no record's: `ends` leaves them out.
     if (!chunk.records.empty()) pipeline.submit();
   }
