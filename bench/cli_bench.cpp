@@ -3,13 +3,17 @@
 // alone and through the bare lane loop (the model's step over many scenarios at once, in
 // vector registers, nothing else); the same with durations from 1 to 10,000 minutes; the batch
 // on N threads (the logical cores, at most 8); and 2,000,000 short rows (about 100 MB of CSV)
-// on N threads, against the single-reader path. Each figure is the median of five timed runs
-// (three for the short rows).
+// on N threads, against the single-reader path (bench/single_reader.h). Each figure is the
+// median of five timed runs (three for the short rows). ORVASTA_KERNEL forces the lanes'
+// kernel, as it does in orvasta-cli.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -18,7 +22,9 @@
 #include <variant>
 #include <vector>
 
+#include "bench/single_reader.h"
 #include "cli/batch.h"
+#include "cli/kernel_choice.h"
 #include "model/lanes.h"
 #include "model/scenario.h"
 
@@ -154,9 +160,10 @@ ORVASTA_BARE_LANES(bare_lanes_avx2, "avx2", __m256d, 4, _mm256_loadu_pd, _mm256_
 ORVASTA_BARE_LANES(bare_lanes_avx512, "avx512f", __m512d, 8, _mm512_loadu_pd, _mm512_set1_pd,
                    _mm512_add_pd, _mm512_sub_pd, _mm512_mul_pd, _mm512_div_pd, first_of)
 
-void bare_lane_loop(benchmark::State& state, const Sweep& sweep) {
+// On the batch's kernel; the reference one has no bare loop of its own, and takes SSE2's.
+void bare_lane_loop(benchmark::State& state, const Sweep& sweep, LaneKernel batch_kernel) {
   const LaneRates rates = lane_rates(sweep);
-  const LaneKernel kernel = fastest_lane_kernel();
+  const LaneKernel kernel = batch_kernel == LaneKernel::reference ? LaneKernel::sse2 : batch_kernel;
   for (auto _ : state) {
     double sum = 0;
     switch (kernel) {
@@ -184,14 +191,16 @@ void batch_bare_run_model(benchmark::State& state, const Sweep& sweep) {
   }
 }
 
+using RunBatch = cli::BatchOutcome (*)(std::istream&, std::ostream&, const cli::BatchOptions&);
+
 // The whole batch, CSV in and out.
 void batch(benchmark::State& state, const std::string& csv, std::uint64_t rows,
-           const cli::BatchOptions& options) {
+           const cli::BatchOptions& options, RunBatch run = cli::run_batch) {
   for (auto _ : state) {
     std::istringstream in(csv);
     Discard discard;
     std::ostream out(&discard);
-    const cli::BatchOutcome outcome = cli::run_batch(in, out, options);
+    const cli::BatchOutcome outcome = run(in, out, options);
     if (outcome.status != cli::BatchOutcome::Status::done || outcome.rows != rows ||
         outcome.failed_rows != 0) {
       state.SkipWithError("the batch did not run every scenario");
@@ -213,18 +222,27 @@ void timed_thrice(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // As orvasta-cli does, ORVASTA_KERNEL forces the lanes' kernel.
+  const auto forced = cli::forced_kernel(std::getenv("ORVASTA_KERNEL"));
+  if (const auto* problem = std::get_if<std::string>(&forced)) {
+    std::cerr << *problem << '\n';
+    return 2;
+  }
+  const LaneKernel kernel =
+      std::get<std::optional<LaneKernel>>(forced).value_or(fastest_lane_kernel());
   const Sweep sweep(false);
   const Sweep varied(true);
   const ShortRows short_rows;
   const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
   cli::BatchOptions one_thread;
-  cli::BatchOptions many_threads;
+  one_thread.kernel = kernel;
+  cli::BatchOptions many_threads = one_thread;
   many_threads.threads = threads;
   benchmark::RegisterBenchmark("batch_bare_run_model", [&](benchmark::State& state) {
     batch_bare_run_model(state, sweep);
   })->Apply(timed);
   benchmark::RegisterBenchmark("bare_lane_loop", [&](benchmark::State& state) {
-    bare_lane_loop(state, sweep);
+    bare_lane_loop(state, sweep, kernel);
   })->Apply(timed);
   benchmark::RegisterBenchmark("batch_one_thread", [&](benchmark::State& state) {
     batch(state, sweep.csv, scenario_count, one_thread);
@@ -238,9 +256,7 @@ int main(int argc, char* argv[]) {
     batch(state, sweep.csv, scenario_count, many_threads);
   })->Apply(timed);
   benchmark::RegisterBenchmark("short_rows_single_reader", [&](benchmark::State& state) {
-    cli::BatchOptions options = many_threads;
-    options.single_reader = true;
-    batch(state, short_rows.csv, ShortRows::rows, options);
+    batch(state, short_rows.csv, ShortRows::rows, many_threads, bench::run_single_reader);
   })->Apply(timed_thrice);
   benchmark::RegisterBenchmark("short_rows_threads", [&](benchmark::State& state) {
     batch(state, short_rows.csv, ShortRows::rows, many_threads);

@@ -19,9 +19,6 @@ namespace orvasta::cli {
 using namespace orvasta::import;
 namespace {
 
-// Where each input column stands in the header; none for a column the header leaves out.
-using ColumnMap = std::array<std::optional<std::size_t>, input_column_count>;
-
 // A header name as it is matched: without case, accents or white space at either end.
 std::u32string header_key(std::string_view name) { return fold_name(name); }
 
@@ -161,104 +158,6 @@ bool append_row(std::string& out, const RowTexts& row, const Evaluation& evaluat
   return !evaluation.error.empty();
 }
 
-bool write(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
-}
-
-// What every row of a batch is read and written with.
-struct RowRules {
-  ColumnMap map;
-  std::size_t header_size = 0;
-  LimitRule limit;
-  RowFormat format;
-  char separator = ',';  // the input's
-  LaneKernel kernel = LaneKernel::reference;
-};
-
-// One row's report line, and whether its scenario was refused.
-struct RowOutput {
-  std::string line;
-  bool failed = false;
-  bool done = false;  // the line is whole
-};
-
-RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
-  RowOutput output;
-  RowTexts row;
-  std::vector<std::string_view> views;
-  read_row(record, rules.map, rules.header_size, row, views);
-  Evaluation evaluation;
-  if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
-  output.failed = append_row(output.line, row, evaluation, rules.format);
-  return output;
-}
-
-// The reading thread splits every record into its fields and the pool runs and writes a chunk
-// of rows at a time.
-void run_single_reader(CsvReader& reader, std::ostream& out, const BatchOptions& options,
-                       const RowRules& rules, BatchOutcome& outcome) {
-  WorkerPool pool(options.threads);
-  std::vector<CsvRecord> records;
-  std::vector<RowOutput> outputs;
-  bool more = true;
-  bool short_of_memory = false;
-  while (more) {
-    // Read a chunk. Records are kept between chunks so their buffers are reused.
-    std::size_t count = 0;
-    std::size_t bytes = 0;
-    try {
-      while (count < options.chunk_rows && bytes < options.chunk_bytes) {
-        if (count == records.size()) records.emplace_back();
-        if (!reader.next(records[count])) {
-          more = false;
-          break;
-        }
-        for (const std::string& field : records[count].fields) {
-          bytes += field.size() + sizeof field;
-        }
-        ++count;
-      }
-    } catch (const std::bad_alloc&) {
-      // The records read whole until then are still run and written.
-      short_of_memory = true;
-      more = false;
-    }
-    if (reader.failed()) more = false;
-
-    // Run it on the pool; each row's line is written into its own slot, so order is kept.
-    if (outputs.size() < count) outputs.resize(count);
-    for (std::size_t i = 0; i < count; ++i) outputs[i].done = false;
-    try {
-      pool.run(count, 4, [&](std::size_t i) {
-        RowOutput row = run_row(records[i], rules);
-        row.done = true;
-        outputs[i] = std::move(row);
-      });
-    } catch (const std::bad_alloc&) {
-      short_of_memory = true;
-    }
-
-    // The rows whole from the chunk's first on go out, in order.
-    std::size_t complete = 0;
-    while (complete < count && outputs[complete].done) ++complete;
-    for (std::size_t i = 0; i < complete; ++i) {
-      if (!write(out, outputs[i].line)) {
-        outcome.status = BatchOutcome::Status::write_failed;
-        outcome.message = write_failure_text;
-        return;
-      }
-      if (outputs[i].failed) ++outcome.failed_rows;
-      ++outcome.rows;
-    }
-    if (short_of_memory) throw std::bad_alloc();
-    // A record of very many fields would keep their slots from chunk to chunk.
-    for (std::size_t i = 0; i < count; ++i) {
-      if (records[i].fields.capacity() > 4 * input_column_count) records[i] = CsvRecord{};
-    }
-  }
-}
-
 // A chunk of rows on its way: the records' bytes as the reading thread found them, then, from
 // a worker, their report lines. Its vectors are kept from chunk to chunk, so their memory is
 // reused.
@@ -285,6 +184,66 @@ struct Chunk {
   std::vector<RunSummary> summaries;
 };
 
+// The chunk's row `i`, its record's bytes ending where the one before left `begin`: read as its
+// scenario's texts, and noted for a run unless it is refused.
+void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRules& rules) {
+  const RawRecord& raw = chunk.records[i];
+  const std::string_view bytes = std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
+  begin = chunk.ends[i];
+  RowTexts& row = chunk.rows[i];
+  // Most records hold no quote: their fields are the bytes between separators, read where they
+  // stand.
+  if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
+      split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
+      chunk.fields.size() == rules.header_size) {
+    read_fields(chunk.fields, rules.map, row);
+  } else {
+    CsvRecord& record = chunk.record;
+    if (raw.too_long) {
+      record.fields.clear();
+      record.problem = CsvRecord::Problem::too_long;
+    } else {
+      split_record(bytes, rules.separator, record);
+    }
+    record.line = raw.line;
+    read_row(record, rules.map, rules.header_size, row, chunk.fields);
+  }
+  Evaluation& evaluation = chunk.evaluations[i];
+  evaluation = Evaluation{};
+  if (!row.error.empty()) return;
+  evaluation = read_scenario(row.texts);
+  if (!evaluation.error.empty()) return;
+  evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
+  chunk.runs.push_back(evaluation.inputs);
+  chunk.limits.push_back(evaluation.limit_ppm);
+  chunk.run_rows.push_back(i);
+}
+
+// Every row of the chunk read and noted; gives how many were, all but when memory ran short.
+std::size_t read_rows(Chunk& chunk, const RowRules& rules) {
+  const std::size_t count = chunk.records.size();
+  if (chunk.rows.size() < count) chunk.rows.resize(count);
+  if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
+  chunk.runs.clear();
+  chunk.limits.clear();
+  chunk.run_rows.clear();
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      read_and_note(chunk, i, begin, rules);
+    } catch (const std::bad_alloc&) {
+      // Short of memory for this row (a record of very many fields): the rows before it are
+      // still run and written. Its run, if any part of it was noted, is dropped.
+      chunk.out_of_memory = true;
+      if (!chunk.run_rows.empty() && chunk.run_rows.back() == i) chunk.run_rows.pop_back();
+      chunk.runs.resize(chunk.run_rows.size());
+      chunk.limits.resize(chunk.run_rows.size());
+      return i;
+    }
+  }
+  return count;
+}
+
 // A worker's part: every row of the chunk split, read, run (side by side, on the lanes) and
 // written. Never throws: short of memory, the rows done until then are kept.
 void work_on(Chunk& chunk, const RowRules& rules) noexcept {
@@ -295,60 +254,7 @@ void work_on(Chunk& chunk, const RowRules& rules) noexcept {
   chunk.minutes = 0;
   chunk.out_of_memory = false;
   try {
-    std::size_t count = chunk.records.size();
-    if (chunk.rows.size() < count) chunk.rows.resize(count);
-    if (chunk.evaluations.size() < count) chunk.evaluations.resize(count);
-    chunk.runs.clear();
-    chunk.limits.clear();
-    chunk.run_rows.clear();
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      try {
-        const RawRecord& raw = chunk.records[i];
-        const std::string_view bytes =
-            std::string_view(chunk.input).substr(begin, chunk.ends[i] - begin);
-        begin = chunk.ends[i];
-        RowTexts& row = chunk.rows[i];
-        // Most records hold no quote: their fields are the bytes between separators, read where
-        // they stand.
-        bool read = false;
-        if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
-            split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
-            chunk.fields.size() == rules.header_size) {
-          read_fields(chunk.fields, rules.map, row);
-          read = true;
-        }
-        if (!read) {
-          CsvRecord& record = chunk.record;
-          if (raw.too_long) {
-            record.fields.clear();
-            record.problem = CsvRecord::Problem::too_long;
-          } else {
-            split_record(bytes, rules.separator, record);
-          }
-          record.line = raw.line;
-          read_row(record, rules.map, rules.header_size, row, chunk.fields);
-        }
-        Evaluation& evaluation = chunk.evaluations[i];
-        evaluation = Evaluation{};
-        if (!row.error.empty()) continue;
-        evaluation = read_scenario(row.texts);
-        if (!evaluation.error.empty()) continue;
-        evaluation.limit_ppm = limit_of(rules.limit, evaluation.inputs);
-        chunk.runs.push_back(evaluation.inputs);
-        chunk.limits.push_back(evaluation.limit_ppm);
-        chunk.run_rows.push_back(i);
-      } catch (const std::bad_alloc&) {
-        // Short of memory for this row (a record of very many fields): the rows before it are
-        // still run and written. Its run, if any part of it was noted, is dropped.
-        chunk.out_of_memory = true;
-        count = i;
-        if (!chunk.run_rows.empty() && chunk.run_rows.back() == i) chunk.run_rows.pop_back();
-        chunk.runs.resize(chunk.run_rows.size());
-        chunk.limits.resize(chunk.run_rows.size());
-        break;
-      }
-    }
+    const std::size_t count = read_rows(chunk, rules);
     // A record of very many fields would keep their slots from chunk to chunk.
     if (chunk.record.fields.capacity() > 4 * input_column_count) chunk.record = CsvRecord{};
 
@@ -386,6 +292,29 @@ constexpr std::int64_t text_minutes = 6'000;
 constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
 
+// The next records into `chunk`, up to `rows` of them or `bytes` of input; false when the input
+// ended, failed or memory ran short (the records read whole until then are kept).
+bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t bytes,
+                bool& short_of_memory) {
+  // A chunk of very long records would keep its memory from chunk to chunk.
+  if (chunk.input.capacity() > 4 * bytes) std::string().swap(chunk.input);
+  chunk.input.clear();
+  chunk.records.clear();
+  chunk.ends.clear();
+  try {
+    RawRecord record;
+    while (chunk.records.size() < rows && chunk.input.size() < bytes) {
+      if (!reader.next_raw(chunk.input, record)) return false;
+      chunk.records.push_back(record);
+      chunk.ends.push_back(chunk.input.size());
+    }
+  } catch (const std::bad_alloc&) {
+    short_of_memory = true;
+    return false;
+  }
+  return !reader.failed();
+}
+
 void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& options,
                    const RowRules& rules, bool rows_by_work, BatchOutcome& outcome) {
   std::size_t rows_a_chunk = options.chunk_rows;
@@ -398,7 +327,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
   // The oldest chunk out, written; false when the output failed.
   const auto write_oldest = [&] {
     Chunk& chunk = chunks[pipeline.oldest_done()];
-    if (!write(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
+    if (!write_text(out, std::string_view(chunk.output).substr(0, chunk.whole))) {
       outcome.status = BatchOutcome::Status::write_failed;
       outcome.message = write_failure_text;
       return false;
@@ -429,27 +358,7 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
       continue;
     }
     Chunk& chunk = chunks[pipeline.next_slot()];
-    // A chunk of very long records would keep its memory from chunk to chunk.
-    if (chunk.input.capacity() > 4 * options.chunk_bytes) std::string().swap(chunk.input);
-    chunk.input.clear();
-    chunk.records.clear();
-    chunk.ends.clear();
-    try {
-      RawRecord record;
-      while (chunk.records.size() < rows_a_chunk && chunk.input.size() < options.chunk_bytes) {
-        if (!reader.next_raw(chunk.input, record)) {
-          more = false;
-          break;
-        }
-        chunk.records.push_back(record);
-        chunk.ends.push_back(chunk.input.size());
-      }
-    } catch (const std::bad_alloc&) {
-      // The records read whole until then are still run and written.
-      short_of_memory = true;
-      more = false;
-    }
-    if (reader.failed()) more = false;
+    more = fill_chunk(reader, chunk, rows_a_chunk, options.chunk_bytes, short_of_memory);
     // The bytes of a record cut short by the shortage are no record's: `ends` leaves them out.
     if (!chunk.records.empty()) pipeline.submit();
   }
@@ -459,9 +368,10 @@ void run_pipelined(CsvReader& reader, std::ostream& out, const BatchOptions& opt
   if (short_of_memory) throw std::bad_alloc();
 }
 
-void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
-              BatchOutcome& outcome) {
-  CsvReader reader(in, CsvReader::detect, options.record_limit);
+// The header read and mapped, and the output's header written: the rules of the rows, or the
+// outcome says why not.
+std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
+                                   const BatchOptions& options, BatchOutcome& outcome) {
   outcome.format = reader.format();
   if (outcome.format.encoding == TextEncoding::windows_1252 && options.note) {
     options.note(windows_1252_note);
@@ -472,19 +382,18 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
         reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
     outcome.message = reader.failed() ? std::string(read_failure_text)
                                       : error_text({.kind = ErrorKind::empty_input});
-    return;
+    return std::nullopt;
   }
   RowRules rules;
   if (auto problem = map_header(header, rules.map)) {
     outcome.status = BatchOutcome::Status::bad_header;
     outcome.message = std::move(*problem);
-    return;
+    return std::nullopt;
   }
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
   rules.kernel = options.kernel;
-
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','
                      : options.output == OutputDialect::semicolon ? ';'
@@ -498,24 +407,16 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
     text += "\xEF\xBB\xBF";
   }
   append_header_csv(text, format);
-  if (!write(out, text)) {
+  if (!write_text(out, text)) {
     outcome.status = BatchOutcome::Status::write_failed;
     outcome.message = write_failure_text;
-    return;
+    return std::nullopt;
   }
+  return rules;
+}
 
-  BatchOptions sized = options;
-  sized.threads = std::max(1u, options.threads);
-  if (options.single_reader) {
-    if (sized.chunk_rows == 0) sized.chunk_rows = 4096;
-    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{16} << 20;
-    run_single_reader(reader, out, sized, rules, outcome);
-  } else {
-    const bool rows_by_work = sized.chunk_rows == 0 && sized.threads > 1;
-    if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : fewest_rows_a_chunk;
-    if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
-    run_pipelined(reader, out, sized, rules, rows_by_work, outcome);
-  }
+// After the rows: a read or a write that failed on the way, or in the last flush.
+void finish_rows(const CsvReader& reader, std::ostream& out, BatchOutcome& outcome) {
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
   if (reader.failed()) {
@@ -527,12 +428,44 @@ void run_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
   }
 }
 
+// The batch's own sizes, where the options leave them to it.
+void run_sized(CsvReader& reader, std::ostream& out, const BatchOptions& options,
+               const RowRules& rules, BatchOutcome& outcome) {
+  BatchOptions sized = options;
+  sized.threads = std::max(1u, options.threads);
+  const bool rows_by_work = sized.chunk_rows == 0 && sized.threads > 1;
+  if (sized.chunk_rows == 0) sized.chunk_rows = sized.threads == 1 ? 256 : fewest_rows_a_chunk;
+  if (sized.chunk_bytes == 0) sized.chunk_bytes = std::size_t{64} << 10;
+  run_pipelined(reader, out, sized, rules, rows_by_work, outcome);
+}
+
 }  // namespace
 
-BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& options) {
+RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
+  RowOutput output;
+  RowTexts row;
+  std::vector<std::string_view> views;
+  read_row(record, rules.map, rules.header_size, row, views);
+  Evaluation evaluation;
+  if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
+  output.failed = append_row(output.line, row, evaluation, rules.format);
+  return output;
+}
+
+bool write_text(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+BatchOutcome run_batch_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
+                            RowLoop loop) {
   BatchOutcome outcome;
   try {
-    run_rows(in, out, options, outcome);
+    CsvReader reader(in, CsvReader::detect, options.record_limit);
+    if (const auto rules = start_rows(reader, out, options, outcome)) {
+      loop(reader, out, options, *rules, outcome);
+      finish_rows(reader, out, outcome);
+    }
   } catch (const std::bad_alloc&) {
     // Whatever was short of memory, the rows counted were written whole: they reach the output.
     out.flush();
@@ -540,6 +473,10 @@ BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& 
     if (!out) outcome.message = write_failure_text;
   }
   return outcome;
+}
+
+BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& options) {
+  return run_batch_rows(in, out, options, run_sized);
 }
 
 }  // namespace orvasta::cli

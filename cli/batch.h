@@ -1,10 +1,12 @@
 #pragma once
 // The batch: one scenario per CSV row in, one report row per scenario out, in input order.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -32,12 +34,9 @@ struct BatchOptions {
   // fit in this many bytes of input, whichever ends first; a few chunks per thread are out at
   // once. 0: 256 rows on one thread; on more, from 64 rows for long runs (smaller chunks share
   // the work out more evenly) to 1024 for short ones (larger ones cost less to hand over), as
-  // the rows' durations so far have it; and 64 KiB; 4096 rows and 16 MiB for the single reader.
+  // the rows' durations so far have it; and 64 KiB.
   std::size_t chunk_rows = 0;
   std::size_t chunk_bytes = 0;
-  // The reading thread splits every field itself and the rows run one by one, a chunk at a time
-  // across the threads: the former path, kept to measure the batch against.
-  bool single_reader = false;
   std::size_t record_limit = import::CsvReader::default_record_limit;
   // The lanes' instructions; the fastest this machine runs unless ORVASTA_KERNEL forces one.
   LaneKernel kernel = fastest_lane_kernel();
@@ -72,5 +71,43 @@ inline constexpr std::string_view windows_1252_note =
 // Never throws for want of memory: the rows complete until then are written and flushed, and
 // the status says out_of_memory.
 BatchOutcome run_batch(std::istream& in, std::ostream& out, const BatchOptions& options);
+
+// The batch's rows another way, to measure or check the batch against: the header is read and
+// the output's written as run_batch does, and a loop of the caller's runs the rows.
+
+// Where each input column stands in the header; none for a column the header leaves out.
+using ColumnMap = std::array<std::optional<std::size_t>, input_column_count>;
+
+// What every row of a batch is read and written with.
+struct RowRules {
+  ColumnMap map;
+  std::size_t header_size = 0;
+  LimitRule limit;
+  RowFormat format;
+  char separator = ',';  // the input's
+  LaneKernel kernel = LaneKernel::reference;
+};
+
+// One row's report line, and whether its scenario was refused.
+struct RowOutput {
+  std::string line;
+  bool failed = false;
+  bool done = false;  // the line is whole
+};
+
+// A record read whole by the reader, run on its own (no lanes) and written as a line.
+RowOutput run_row(const import::CsvRecord& record, const RowRules& rules);
+
+// Writes `text`; false when the output failed.
+bool write_text(std::ostream& out, std::string_view text);
+
+// Runs and writes the rows after the header, counting them in the outcome; a failed write
+// sets its status. It may throw std::bad_alloc once the rows done are written.
+using RowLoop = void (*)(import::CsvReader& reader, std::ostream& out, const BatchOptions& options,
+                         const RowRules& rules, BatchOutcome& outcome);
+
+// run_batch with `loop` for its rows.
+BatchOutcome run_batch_rows(std::istream& in, std::ostream& out, const BatchOptions& options,
+                            RowLoop loop);
 
 }  // namespace orvasta::cli

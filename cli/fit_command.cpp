@@ -1,20 +1,21 @@
-#include "cli/fit_command.h"
-
-#include <charconv>
+// orvasta-cli ajuste [OPÇÕES] ARQUIVO: a room's real ventilation fitted from a CO₂ logger's
+// export.
 #include <cmath>
+#include <istream>
+#include <optional>
 #include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/input_buffer.h"
+#include "cli/command.h"
 #include "cli/messages.h"
-#include "cli/scenario_row.h"
-#include "import/csv.h"
 #include "import/fit_report.h"
 #include "import/logger.h"
 #include "import/logger_file.h"
 #include "import/text.h"
+#include "model/fit.h"
 #include "model/number_text.h"
 #include "platform/files.h"
 
@@ -22,6 +23,250 @@ namespace orvasta::cli {
 
 using namespace orvasta::import;
 namespace {
+
+// What the command line asked for, each value as typed where it is read later.
+struct FitSettings {
+  std::string path;  // "-" for the standard input
+  bool path_given = false;
+  FitMethod method = FitMethod::decay;
+  std::optional<double> occupants;
+  std::optional<double> volume;                                             // m³
+  double co2_rate = *read_real(field_table[Field::co2_rate].default_text);  // L/h per person
+  bool fit_generation = false;
+  std::optional<std::string> from;  // --de: a time of day or an ISO time
+  std::optional<std::string> to;    // --ate
+  double co2_external = *read_real(field_table[Field::co2_external].default_text);  // ppm
+  bool co2_external_automatic = false;
+  std::optional<std::string> time_column;
+  std::optional<std::string> co2_column;
+  std::optional<std::string> date_format;
+  bool json = false;
+  std::optional<std::string> series_path;  // "-" for the standard output
+};
+
+// The readings a fit runs on: [first, last], and whether the fit's method found them itself.
+struct Window {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool automatic = false;
+};
+
+// The decay's: the longest fall of the readings, found in them.
+std::optional<Window> decay_window(std::span<const Reading> readings, double co2_external,
+                                   Streams streams) {
+  const auto found = automatic_decay_window(readings, co2_external);
+  if (!found) {
+    streams.err << "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 ppm; indique a "
+                   "janela com --de e --ate.\n";
+    return std::nullopt;
+  }
+  return Window{found->first, found->last, true};
+}
+
+// The mass balance's and the steady state's: the whole file.
+std::optional<Window> whole_file(std::span<const Reading> readings, double, Streams) {
+  return Window{0, readings.size() - 1, false};
+}
+
+std::optional<std::string> decay_needs(const FitSettings& settings) {
+  if (settings.fit_generation) {
+    return std::string("A opção --ajustar-geracao vale só para o método balanco.");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> mass_balance_needs(const FitSettings& settings) {
+  if (!settings.fit_generation && (!settings.occupants || !settings.volume)) {
+    return std::string(
+        "O método balanco precisa de --ocupantes e --volume, ou de --ajustar-geracao.");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> steady_state_needs(const FitSettings& settings) {
+  if (!settings.occupants) return std::string("O método estacionario precisa de --ocupantes.");
+  return decay_needs(settings);
+}
+
+// The fit's methods: the word that names each, what each needs from the command line, and
+// the window each takes where --de and --ate give none.
+struct MethodRow {
+  std::string_view word;
+  FitMethod method;
+  std::optional<std::string> (*needs)(const FitSettings&);
+  std::optional<Window> (*window)(std::span<const Reading>, double co2_external, Streams);
+};
+
+constexpr MethodRow methods[] = {
+    {"decaimento", FitMethod::decay, decay_needs, decay_window},
+    {"balanco", FitMethod::mass_balance, mass_balance_needs, whole_file},
+    {"estacionario", FitMethod::steady_state, steady_state_needs, whole_file},
+};
+
+const MethodRow& method_row(FitMethod method) {
+  for (const MethodRow& row : methods) {
+    if (row.method == method) return row;
+  }
+  return methods[0];
+}
+
+// The fit's own options.
+enum class FitOption { method, generation, from, to, time_column, co2_column, date_format };
+
+constexpr OptionEntry own_options[] = {
+    {.name = "metodo",
+     .own_id = static_cast<int>(FitOption::method),
+     .takes_value = true,
+     .metavar = "METODO",
+     .help = "decaimento, balanco ou estacionario",
+     .shown_default = "decaimento"},
+    {.name = "ajustar-geracao",
+     .own_id = static_cast<int>(FitOption::generation),
+     .help = "no balanco, ajusta também a geração de CO₂"},
+    {.name = "de",
+     .own_id = static_cast<int>(FitOption::from),
+     .takes_value = true,
+     .metavar = "HORA",
+     .help = "início da janela: um horário do dia, HH:MM[:SS],\nou AAAA-MM-DD HH:MM:SS",
+     .shown_default = "o início do arquivo"},
+    {.name = "ate",
+     .own_id = static_cast<int>(FitOption::to),
+     .takes_value = true,
+     .metavar = "HORA",
+     .help = "fim da janela, como --de",
+     .shown_default = "o fim do arquivo"},
+    {.name = "coluna-tempo",
+     .own_id = static_cast<int>(FitOption::time_column),
+     .takes_value = true,
+     .metavar = "COLUNA",
+     .help = "a coluna do horário, pelo nome ou pelo número\n(de 1)",
+     .shown_default = "achada pelo nome"},
+    {.name = "coluna-co2",
+     .own_id = static_cast<int>(FitOption::co2_column),
+     .takes_value = true,
+     .metavar = "COLUNA",
+     .help = "a coluna do CO₂ (ppm), como --coluna-tempo",
+     .shown_default = "achada pelo nome"},
+    {.name = "formato-data",
+     .own_id = static_cast<int>(FitOption::date_format),
+     .takes_value = true,
+     .metavar = "FORMATO",
+     .help = "o horário como strftime: %d %m %Y %y %H %I %M %S %p %f %s\n"
+             "(\"%d.%m.%Y %H:%M\"); sem ele, ISO, dd/mm/aaaa H:mm:ss ou\n"
+             "mm/dd/aaaa h:mm:ss AM/PM"},
+};
+
+// The room's facts a fit takes: the volume, the occupants, the CO₂ rate and the outdoor level.
+std::optional<std::string> take_field(FitSettings& settings, Field field, std::string_view value) {
+  const auto real = read_real(value);
+  switch (field) {
+    case Field::volume:
+      if (!real || !std::isfinite(*real) || !(*real > 0)) {
+        return "Volume inválido: " + quoted(value) + " (m³, maior que zero).";
+      }
+      settings.volume = *real;
+      break;
+    case Field::occupants: {
+      const auto whole = read_whole(value);
+      if (!whole || *whole < 0) return "Número de ocupantes inválido: " + quoted(value) + ".";
+      settings.occupants = static_cast<double>(*whole);
+      break;
+    }
+    case Field::co2_rate:
+      if (!real || !std::isfinite(*real) || *real < 0) {
+        return "Taxa de CO₂ inválida: " + quoted(value) + " (L/h por pessoa).";
+      }
+      settings.co2_rate = *real;
+      break;
+    default:  // the outdoor level, the only other field a fit takes
+      if (value == "auto") {
+        settings.co2_external_automatic = true;
+      } else if (!real || !std::isfinite(*real)) {
+        return "CO₂ externo inválido: " + quoted(value) + " (ppm, ou auto).";
+      } else {
+        settings.co2_external = *real;
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> take_own(FitSettings& settings, FitOption option,
+                                    std::string_view value) {
+  switch (option) {
+    case FitOption::method:
+      for (const MethodRow& row : methods) {
+        if (row.word == value) {
+          settings.method = row.method;
+          return std::nullopt;
+        }
+      }
+      return "Método inválido: " + quoted(value) + " (use decaimento, balanco ou estacionario).";
+    case FitOption::generation:
+      settings.fit_generation = true;
+      break;
+    case FitOption::from:
+      settings.from = std::string(value);
+      break;
+    case FitOption::to:
+      settings.to = std::string(value);
+      break;
+    case FitOption::time_column:
+      settings.time_column = std::string(value);
+      break;
+    case FitOption::co2_column:
+      settings.co2_column = std::string(value);
+      break;
+    case FitOption::date_format:
+      settings.date_format = std::string(value);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> take_option(FitSettings& settings, const OptionEntry& entry,
+                                       std::string_view value) {
+  if (entry.takes_value && value.empty() && entry.id != OptionId::series) {
+    return "Falta o valor de --" + std::string(entry.name) + ".";
+  }
+  switch (entry.id) {
+    case OptionId::field:
+      return take_field(settings, entry.field, value);
+    case OptionId::json:
+      settings.json = true;
+      break;
+    case OptionId::series:
+      if (value.empty()) return "Falta o arquivo de --serie.";
+      settings.series_path = std::string(value);
+      break;
+    case OptionId::own:
+      return take_own(settings, static_cast<FitOption>(entry.own_id), value);
+    default:  // no other option is valid here
+      break;
+  }
+  return std::nullopt;
+}
+
+bool bound_reads(std::string_view text) { return read_iso_time(text) || read_time_of_day(text); }
+
+// A usage problem of the settings as a whole (a method without what it needs, a bad time of
+// --de or --ate, a bad --formato-data), as a sentence for usage_error.
+std::optional<std::string> check_settings(const FitSettings& settings) {
+  if (auto problem = method_row(settings.method).needs(settings)) return problem;
+  for (const auto& [bound, option] : {std::pair{&settings.from, "--de"}, {&settings.to, "--ate"}}) {
+    if (*bound && !bound_reads(**bound)) {
+      return "Horário inválido em " + std::string(option) + ": " + import::quoted(**bound) +
+             " (use HH:MM, HH:MM:SS ou AAAA-MM-DD HH:MM:SS).";
+    }
+  }
+  if (settings.date_format) {
+    if (auto problem = check_time_pattern(*settings.date_format)) return problem;
+  }
+  if (settings.json && settings.series_path == "-") {
+    return std::string("As opções --json e --serie - não cabem juntas na saída padrão.");
+  }
+  return std::nullopt;
+}
 
 // The reading's error as the command line words it: with the reason of a failed read, and the
 // option that helps where one does.
@@ -40,8 +285,6 @@ std::string reading_error_text(const ImportError& error, const std::istream& in)
   }
 }
 
-bool bound_reads(std::string_view text) { return read_iso_time(text) || read_time_of_day(text); }
-
 // A bound of the window: an ISO time as it stands; a time of day, the first instant at or after
 // `after` (strictly after it, for the end) whose clock shows it.
 LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly) {
@@ -54,112 +297,62 @@ LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly)
   return at;
 }
 
-}  // namespace
-
-std::optional<FitMethod> read_fit_method(std::string_view word) {
-  if (word == "decaimento") return FitMethod::decay;
-  if (word == "balanco") return FitMethod::mass_balance;
-  if (word == "estacionario") return FitMethod::steady_state;
-  return std::nullopt;
+// The window --de and --ate give; none, the refusal written, when it holds too few readings.
+std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
+                                   Streams streams) {
+  const LoggerTime origin = points.front().time;
+  const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
+  const LoggerTime to = settings.to ? resolve_bound(*settings.to, from, true) : points.back().time;
+  std::size_t first = 0;
+  while (first < points.size() && points[first].time < from) ++first;
+  std::size_t last = first;
+  while (last < points.size() && points[last].time <= to) ++last;
+  if (last - first < 3) {
+    streams.err << "Erro: A janela de " << format_logger_time(from) << " a "
+                << format_logger_time(to) << " tem menos de 3 leituras.\n";
+    return std::nullopt;
+  }
+  return Window{first, last - 1, false};
 }
 
-std::optional<std::string> check_fit_settings(const FitSettings& settings) {
-  if (settings.method == FitMethod::mass_balance && !settings.fit_generation &&
-      (!settings.occupants || !settings.volume)) {
-    return std::string(
-        "O método balanco precisa de --ocupantes e --volume, ou de --ajustar-geracao.");
+// The series of the window, to its file or the standard output; the exit status when that
+// ends the command.
+std::optional<int> write_series(const FitSettings& settings, std::span<const LoggerPoint> window,
+                                const VentilationFit& fit, Streams streams) {
+  const std::string series = series_text(window, fit.modelled);
+  if (*settings.series_path == "-") {
+    streams.out << series;
+    return output_written(streams) ? exit_ok : exit_usage;
   }
-  if (settings.method == FitMethod::steady_state && !settings.occupants) {
-    return std::string("O método estacionario precisa de --ocupantes.");
-  }
-  if (settings.fit_generation && settings.method != FitMethod::mass_balance) {
-    return std::string("A opção --ajustar-geracao vale só para o método balanco.");
-  }
-  for (const auto& [bound, option] : {std::pair{&settings.from, "--de"}, {&settings.to, "--ate"}}) {
-    if (*bound && !bound_reads(**bound)) {
-      return "Horário inválido em " + std::string(option) + ": " + import::quoted(**bound) +
-             " (use HH:MM, HH:MM:SS ou AAAA-MM-DD HH:MM:SS).";
-    }
-  }
-  if (settings.date_format) {
-    if (auto problem = check_time_pattern(*settings.date_format)) return problem;
-  }
-  if (settings.json && settings.series_path == "-") {
-    return std::string("As opções --json e --serie - não cabem juntas na saída padrão.");
-  }
-  return std::nullopt;
-}
-
-int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
-  const LoggerReading read =
-      read_logger_file(in, {settings.time_column, settings.co2_column, settings.date_format});
-  if (read.encoding == TextEncoding::windows_1252) streams.err << windows_1252_note << '\n';
-  if (read.error) {
-    streams.err << reading_error_text(*read.error, in) << '\n';
+  auto written = platform::replace_file(*settings.series_path, series);
+  if (const platform::Error* error = platform::error_of(written)) {
+    streams.err << file_failure("gravar", *settings.series_path, *error) << '\n';
     return exit_usage;
   }
-  const LoggerFile& file = read.file;
-  const std::vector<LoggerPoint>& points = file.series.points;
-  if (points.size() < 3) {
-    streams.err << "Erro: O arquivo tem menos de 3 leituras com horário e CO₂.\n";
-    return exit_refused;
-  }
-  const LoggerTime origin = points.front().time;
-  std::vector<Reading> readings;
-  readings.reserve(points.size());
-  for (const LoggerPoint& p : points) {
-    readings.push_back({static_cast<double>(p.time - origin) / 3'600'000, p.co2});
-  }
+  return std::nullopt;
+}
 
-  const double co2_external =
-      settings.co2_external_automatic ? lowest_hourly_mean(readings) : settings.co2_external;
-
-  // The window: as given, the decay's own, or the whole file.
-  std::size_t first = 0;
-  std::size_t last = points.size() - 1;
-  bool automatic = false;
-  if (settings.from || settings.to) {
-    const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
-    const LoggerTime to =
-        settings.to ? resolve_bound(*settings.to, from, true) : points.back().time;
-    while (first < points.size() && points[first].time < from) ++first;
-    last = first;
-    while (last < points.size() && points[last].time <= to) ++last;
-    if (last - first < 3) {
-      streams.err << "Erro: A janela de " << format_logger_time(from) << " a "
-                  << format_logger_time(to) << " tem menos de 3 leituras.\n";
-      return exit_refused;
-    }
-    --last;
-  } else if (settings.method == FitMethod::decay) {
-    const auto found = automatic_decay_window(readings, co2_external);
-    if (!found) {
-      streams.err << "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 ppm; indique a "
-                     "janela com --de e --ate.\n";
-      return exit_refused;
-    }
-    first = found->first;
-    last = found->last;
-    automatic = true;
-  }
-  const std::span<const Reading> window_readings(readings.data() + first, last - first + 1);
-  const std::span<const LoggerPoint> window(points.data() + first, last - first + 1);
-
+// Fits the window's readings and writes the report (or the JSON, or the series).
+int fit_and_report(const FitSettings& settings, const LoggerFile& file,
+                   std::span<const Reading> readings, const Window& at, double co2_external,
+                   Streams streams) {
+  const std::size_t count = at.last - at.first + 1;
   VentilationRequest request{.method = settings.method,
                              .co2_external = co2_external,
                              .co2_rate = settings.co2_rate,
                              .occupants = settings.occupants,
                              .volume = settings.volume,
                              .fit_generation = settings.fit_generation};
-  const auto fitted = fit_ventilation(window_readings, readings, request);
+  const auto fitted = fit_ventilation(readings.subspan(at.first, count), readings, request);
   if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
     streams.err << failure_text(*failure) << '\n';
     return exit_refused;
   }
   const VentilationFit& fit = std::get<VentilationFit>(fitted);
+  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   FitReport report{.file = file,
                    .window = window,
-                   .automatic_window = automatic,
+                   .automatic_window = at.automatic,
                    .co2_external = co2_external,
                    .co2_external_automatic = settings.co2_external_automatic,
                    .occupants = settings.occupants,
@@ -168,21 +361,97 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
                    .fit = fit,
                    .warnings = {}};
   report.warnings = warning_texts(report);
-
   if (settings.series_path) {
-    const std::string series = series_text(window, fit.modelled);
-    if (*settings.series_path == "-") {
-      streams.out << series;
-      return output_written(streams) ? exit_ok : exit_usage;
-    }
-    auto written = platform::replace_file(*settings.series_path, series);
-    if (const platform::Error* error = platform::error_of(written)) {
-      streams.err << file_failure("gravar", *settings.series_path, *error) << '\n';
-      return exit_usage;
-    }
+    if (const auto status = write_series(settings, window, fit, streams)) return *status;
   }
   streams.out << (settings.json ? report_json(report) : report_text(report));
   return output_written(streams) ? exit_ok : exit_usage;
 }
+
+// Reads the export from `in` (the file or the standard input), fits, and reports.
+int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
+  const LoggerReading read =
+      read_logger_file(in, {settings.time_column, settings.co2_column, settings.date_format});
+  if (read.encoding == TextEncoding::windows_1252) streams.err << windows_1252_note << '\n';
+  if (read.error) {
+    streams.err << reading_error_text(*read.error, in) << '\n';
+    return exit_usage;
+  }
+  const std::vector<LoggerPoint>& points = read.file.series.points;
+  if (points.size() < 3) {
+    streams.err << "Erro: O arquivo tem menos de 3 leituras com horário e CO₂.\n";
+    return exit_refused;
+  }
+  std::vector<Reading> readings;
+  readings.reserve(points.size());
+  for (const LoggerPoint& p : points) {
+    readings.push_back({static_cast<double>(p.time - points.front().time) / 3'600'000, p.co2});
+  }
+  const double co2_external =
+      settings.co2_external_automatic ? lowest_hourly_mean(readings) : settings.co2_external;
+  const std::optional<Window> window =
+      settings.from || settings.to
+          ? given_window(settings, points, streams)
+          : method_row(settings.method).window(readings, co2_external, streams);
+  if (!window) return exit_refused;
+  return fit_and_report(settings, read.file, readings, *window, co2_external, streams);
+}
+
+int run_fit_command(const Invocation& invocation) {
+  const Streams streams = invocation.streams;
+  FitSettings settings;
+  const auto take = [&](const OptionEntry& entry, std::string_view value) {
+    return take_option(settings, entry, value);
+  };
+  const auto take_operand = [&](std::string_view arg) -> std::optional<std::string> {
+    if (settings.path_given) return unexpected_argument(arg);
+    settings.path = std::string(arg);
+    settings.path_given = true;
+    return std::nullopt;
+  };
+  if (const auto problem = parse_invocation(invocation, take, take_operand)) {
+    return usage_error(streams, *problem);
+  }
+  if (!settings.path_given) {
+    return usage_error(streams, "Falta o arquivo do registrador (ou - para a entrada padrão).");
+  }
+  if (const auto problem = check_settings(settings)) return usage_error(streams, *problem);
+  std::optional<InputBuffer> file_buffer;
+  if (!open_input(settings.path, file_buffer, streams)) return exit_usage;
+  std::istream file_in(file_buffer ? &*file_buffer : nullptr);
+  return run_fit(settings, file_buffer ? file_in : streams.in, streams);
+}
+
+// Every option but the fit's own and those the table gives it is refused alike.
+std::optional<std::string> refuse(const OptionEntry&, std::string_view typed) {
+  return "A opção " + std::string(typed) + " não vale em ajuste.";
+}
+
+std::string paragraph() {
+  return "Valem também --ocupantes e --volume (sem valor inicial: o balanco pede os dois, salvo "
+         "com --ajustar-geracao, e o estacionario pede --ocupantes), --taxa-co2, --co2-externo "
+         "(um número, ou auto: a menor média de 60 minutos do arquivo), --json e --serie "
+         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela). Sem --de e --ate, o decaimento "
+         "toma a queda mais longa da mediana de 5 minutos acima do CO₂ externo + 50 ppm, e os "
+         "outros métodos o arquivo inteiro. A saída dá λ em trocas/h com o intervalo de 95 %, o "
+         "R², o ACH base para a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa "
+         "quando se sabem os ocupantes, e um aviso para cada hipótese que falha.";
+}
+
+constexpr HelpSection sections[] = {
+    {.title = "Ajuste (ARQUIVO: a exportação de um registrador de CO₂; - lê a entrada padrão):",
+     .paragraph = paragraph}};
+
+}  // namespace
+
+extern const CommandEntry fit_command = {
+    .word = "ajuste",
+    .usage = "ajuste [OPÇÕES] ARQUIVO",
+    .summary = "ajusta a ventilação de uma sala ao registro de CO₂",
+    .sections = sections,
+    .own_options = own_options,
+    .only_here = "para ajuste",
+    .refuse = refuse,
+    .run = run_fit_command};
 
 }  // namespace orvasta::cli

@@ -18,6 +18,7 @@
 
 #include "cli/batch.h"
 #include "cli/command_line.h"
+#include "cli/command_table.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
 #include "import/csv.h"
@@ -129,6 +130,9 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
   }
   return rows;
 }
+
+// A batch output row's cell of a field: the input columns come first, in the field table's order.
+constexpr std::size_t cell_of(Field field) { return index_of(field); }
 
 constexpr std::size_t erro_column = input_column_count + 5;
 
@@ -604,9 +608,10 @@ class TestCli : public QObject {
           QCOMPARE(row[c], std::string());
       }
     }
-    QCOMPARE(rows[3][0], std::string());  // an unreadable record echoes nothing
-    QCOMPARE(rows[2][10], std::string("abc"));
-    QCOMPARE(rows[7][0], std::string("2\r\n20"));
+    QCOMPARE(rows[3][cell_of(Field::volume)],
+             std::string());  // an unreadable record echoes nothing
+    QCOMPARE(rows[2][cell_of(Field::duration)], std::string("abc"));
+    QCOMPARE(rows[7][cell_of(Field::volume)], std::string("2\r\n20"));
     QCOMPARE(rows[9], rows[1]);  // defaults fill missing columns and empty cells alike
     QCOMPARE(rows[1][input_column_count], std::string("1374.4945988680083"));
   }
@@ -662,7 +667,7 @@ class TestCli : public QObject {
     const auto rows = read_csv(out.str());
     QCOMPARE(rows[1][erro_column],
              std::string("Erro: A linha 2 passa do limite de tamanho de uma linha."));
-    QCOMPARE(rows[2][0], std::string("100"));
+    QCOMPARE(rows[2][cell_of(Field::volume)], std::string("100"));
     QCOMPARE(rows[2][erro_column], std::string());
   }
 
@@ -878,7 +883,7 @@ class TestCli : public QObject {
                qPrintable(description));
       at = found;
     }
-    for (const OptionEntry& entry : options) {
+    for (const OptionEntry& entry : all_options()) {
       if (entry.id == OptionId::help || entry.id == OptionId::version) continue;
       const QString name = QStringLiteral("--") + text(entry.name);
       const QString heading = entry.metavar.empty()
@@ -1286,7 +1291,7 @@ class TestCli : public QObject {
     const auto rows = read_csv(ran.out.toStdString());
     QCOMPARE(rows.size(), written + 1);
     for (std::size_t i = 1; i <= 4096; ++i) {
-      QCOMPARE(rows[i][8], std::to_string((i - 1) % 40));
+      QCOMPARE(rows[i][cell_of(Field::occupants)], std::to_string((i - 1) % 40));
       QCOMPARE(rows[i][erro_column], std::string());
     }
     QVERIFY(ran.out.endsWith('\n'));

@@ -1,7 +1,7 @@
-// The batch with reading and writing on the workers against the single reader: records found by
-// their ends and split elsewhere give the reader's fields, lines and problems, and the batch
-// gives the single reader's bytes and outcome for every input, dialect, chunk size and number
-// of threads, also when the input or the output fails.
+// The batch with reading and writing on the workers against its rows run one by one: records
+// found by their ends and split elsewhere give the reader's fields, lines and problems, and the
+// batch gives the bytes and outcome of its records read whole and run on their own, for every
+// input, dialect, chunk size and number of threads, also when the input or the output fails.
 #include <QtTest>
 #include <random>
 #include <sstream>
@@ -144,6 +144,31 @@ Batch run(const std::string& input, BatchOptions options) {
   return batch;
 }
 
+// The plainest way through a batch's rows: every record read whole by the reader, run on its
+// own and written at once, on the one thread.
+void one_by_one(CsvReader& reader, std::ostream& out, const BatchOptions&, const RowRules& rules,
+                BatchOutcome& outcome) {
+  CsvRecord record;
+  while (reader.next(record)) {
+    const RowOutput row = run_row(record, rules);
+    if (!write_text(out, row.line)) {
+      outcome.status = BatchOutcome::Status::write_failed;
+      outcome.message = "Erro: Falha ao escrever a saída.";
+      return;
+    }
+    if (row.failed) ++outcome.failed_rows;
+    ++outcome.rows;
+  }
+}
+
+Batch run_one_by_one(std::istream& in, const BatchOptions& options) {
+  std::ostringstream out;
+  Batch batch;
+  batch.outcome = run_batch_rows(in, out, options, one_by_one);
+  batch.out = out.str();
+  return batch;
+}
+
 QString difference(const Batch& a, const Batch& b) {
   const BatchOutcome& x = a.outcome;
   const BatchOutcome& y = b.outcome;
@@ -166,7 +191,7 @@ QString difference(const Batch& a, const Batch& b) {
   return {};
 }
 
-// The ways of running the batch that must all give the single reader's bytes.
+// The ways of running the batch that must all give the bytes of the rows run one by one.
 struct Way {
   unsigned threads;
   std::size_t chunk_rows;
@@ -256,7 +281,7 @@ class TestCliPipeline : public QObject {
     }
   }
 
-  void the_single_readers_bytes_data() {
+  void the_bytes_of_rows_run_one_by_one_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("above_outdoor");
     QTest::addColumn<int>("output");  // OutputDialect
@@ -280,7 +305,7 @@ class TestCliPipeline : public QObject {
         << QByteArray("ocupante\n1\n") << false << int(OutputDialect::as_input) << (1 << 20);
   }
 
-  void the_single_readers_bytes() {
+  void the_bytes_of_rows_run_one_by_one() {
     QFETCH(QByteArray, input);
     QFETCH(bool, above_outdoor);
     QFETCH(int, output);
@@ -290,9 +315,8 @@ class TestCliPipeline : public QObject {
     if (above_outdoor) options.limit.ppm = 300;
     options.output = static_cast<OutputDialect>(output);
     options.record_limit = static_cast<std::size_t>(record_limit);
-    BatchOptions single = options;
-    single.single_reader = true;
-    const Batch reference = run(input.toStdString(), single);
+    std::istringstream in(input.toStdString());
+    const Batch reference = run_one_by_one(in, options);
     for (const Way& way : ways) {
       options.threads = way.threads;
       options.chunk_rows = way.chunk_rows;
@@ -307,35 +331,32 @@ class TestCliPipeline : public QObject {
 
   // An output that fails part-way, an input that fails part-way: the same status and message,
   // and the rows before an input's failure are all written.
-  void failures_as_the_single_reader_has_them() {
+  void failures_as_rows_run_one_by_one_have_them() {
     const std::string input = mixed_batch(',', false);
     for (const std::size_t room : {std::size_t{10}, std::size_t{5000}, std::size_t{40000}}) {
       for (const Way& way : ways) {
-        for (const bool single : {true, false}) {
+        for (const bool one_by_one_rows : {true, false}) {
           std::istringstream in(input);
           FailingOutput failing(room);
           std::ostream out(&failing);
           BatchOptions options;
-          options.single_reader = single;
           options.threads = way.threads;
           options.chunk_rows = way.chunk_rows;
           options.chunk_bytes = way.chunk_bytes;
-          const BatchOutcome outcome = run_batch(in, out, options);
+          const BatchOutcome outcome = one_by_one_rows
+                                           ? run_batch_rows(in, out, options, one_by_one)
+                                           : run_batch(in, out, options);
           QCOMPARE(outcome.status, BatchOutcome::Status::write_failed);
           QCOMPARE(outcome.message, std::string("Erro: Falha ao escrever a saída."));
         }
       }
     }
     const std::size_t cut = input.size() / 2;
-    BatchOptions single;
-    single.single_reader = true;
     Batch reference;
     {
       FailingInput failing(input.substr(0, cut));
       std::istream in(&failing);
-      std::ostringstream out;
-      reference.outcome = run_batch(in, out, single);
-      reference.out = out.str();
+      reference = run_one_by_one(in, BatchOptions{});
     }
     QCOMPARE(reference.outcome.status, BatchOutcome::Status::read_failed);
     for (const Way& way : ways) {
