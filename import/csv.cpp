@@ -366,17 +366,26 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
 }
 
 void split_record(std::string_view bytes, char separator, CsvRecord& record) {
-  record.fields.clear();
   record.problem = CsvRecord::Problem::none;
+  // The fields' strings are kept from record to record, and with them their memory: a reader
+  // splits millions of records of the same shape.
+  std::vector<std::string>& fields = record.fields;
+  std::size_t count = 0;
+  const auto next_field = [&fields, &count]() {
+    if (count == fields.size()) fields.emplace_back();
+    std::string* next = &fields[count++];
+    next->clear();
+    return next;
+  };
   // The bytes hold no line break outside quotes, and end inside quotes only where the input
   // did.
   QuoteState state = QuoteState::field_start;
-  std::string* field = &record.fields.emplace_back();
+  std::string* field = next_field();
   std::size_t i = 0;
   while (i < bytes.size()) {
     const CsvStep step = csv_step(state, bytes[i], separator);
     if (step.bad_quotes) record.problem = CsvRecord::Problem::bad_quotes;
-    if (step.ends_field) field = &record.fields.emplace_back();
+    if (step.ends_field) field = next_field();
     if (step.kept) field->push_back(bytes[i]);
     state = step.state;
     ++i;
@@ -391,6 +400,7 @@ void split_record(std::string_view bytes, char separator, CsvRecord& record) {
     i = end;
   }
   if (state == QuoteState::quoted) record.problem = CsvRecord::Problem::bad_quotes;
+  fields.resize(count);
 }
 
 void append_csv_field(std::string& out, std::string_view field, char separator) {
