@@ -59,7 +59,7 @@ const std::pair<const char*, Field> option_fields[] = {
 // The form's texts as the tests expect them, in form order.
 FieldTexts form_defaults() {
   FieldTexts texts;
-  for (const Field field : all_fields) texts[field] = testing::default_texts[index_of(field)];
+  for (const Field field : all_fields) texts[field] = testing::default_text(field);
   return texts;
 }
 
