@@ -30,8 +30,9 @@ void SimulationSession::simulate(const PerField<QString>& texts, SimulationMode 
     return;
   }
   try {
-    last_run_.emplace(SimulationRun{texts, mode, ac_on, inputs, run_model(inputs)});
-    set_results_text(QString::fromStdString(format_result_text(inputs, last_run_->result)));
+    last_run_.emplace(SimulationRun{texts, mode, ac_on, inputs, run_model(inputs), {}});
+    last_run_->results_text = QString::fromStdString(format_result_text(inputs, last_run_->result));
+    set_results_text(last_run_->results_text);
   } catch (const std::bad_alloc&) {
     // A run longer than the memory holds: the window goes on, with the chart it had.
     out_of_memory(inputs.minutes);
@@ -41,6 +42,17 @@ void SimulationSession::simulate(const PerField<QString>& texts, SimulationMode 
   // The results text is in place before the chart is redrawn.
   emit ran(*last_run_);
   platform::return_freed_memory();
+}
+
+bool SimulationSession::shows_run_of(const PerField<QString>& texts, SimulationMode mode,
+                                     bool ac_on) const {
+  if (!last_run_) return false;
+  const SimulationRun& run = *last_run_;
+  // The text after the run's own is report lines, each on a line of its own.
+  return run.texts.items == texts.items && run.mode == mode && run.ac_on == ac_on &&
+         results_text_.startsWith(run.results_text) &&
+         (results_text_.size() == run.results_text.size() ||
+          results_text_[run.results_text.size()] == QLatin1Char('\n'));
 }
 
 void SimulationSession::run_not_shown() {

@@ -18,6 +18,7 @@ struct SimulationRun {
   bool ac_on = false;
   ScenarioInputs inputs;
   SimulationResult result;
+  QString results_text;  // as the run wrote it, before any report's line
 };
 
 // The results text starts as the placeholder; a run or a refusal replaces it, and a report
@@ -32,6 +33,10 @@ class SimulationSession : public QObject {
   const QString& results_text() const { return results_text_; }
   // The last run that succeeded, or null (none yet, or released by a later press).
   const SimulationRun* last_run() const { return last_run_ ? &*last_run_ : nullptr; }
+
+  // Whether the results text is still the last run's (followed by report lines, if any), and
+  // that run was made of these texts and choices: a report of them would be of one run.
+  bool shows_run_of(const PerField<QString>& texts, SimulationMode mode, bool ac_on) const;
 
   // Reads the texts and runs the model. In order: the results text (resultsTextChanged), then
   // ran or refused.

@@ -125,6 +125,10 @@ SimulationTab::SimulationTab(QAction* simulate_action, QAction* print_action, QW
 // otherwise stand below the visible part of the page.
 void SimulationTab::press_simulate() {
   if (reports_->wait_behind([this] { press_simulate(); })) return;
+  run_as_pressed();
+}
+
+void SimulationTab::run_as_pressed() {
   simulate();
   show_results_end();
   // The field that did not read takes the keyboard, once the page has moved.
@@ -267,6 +271,14 @@ void SimulationTab::print_to_pdf() {
   values.field_texts = form_texts();
   values.mode = checked_mode();
   values.ac_on = ac_check_->isChecked();
+  // A report is always of one run: its table, its results and its chart. Where the form, the
+  // choices or the results box are no longer the last run's (or no run has been made), the
+  // press first runs them as Simular does; a run refused writes no report and leaves the
+  // earlier one as it was.
+  if (!session_->shows_run_of(values.field_texts, values.mode, values.ac_on)) {
+    run_as_pressed();
+    if (!session_->shows_run_of(values.field_texts, values.mode, values.ac_on)) return;
+  }
   values.results_text = session_->results_text();
   values.printed_at = QDateTime::currentDateTime();
   reports_->print(std::move(values), chart_view_->figure());

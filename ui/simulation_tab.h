@@ -52,8 +52,10 @@ class SimulationTab : public QFrame {
   // Hands the form to the session, which runs the model; the results box and the chart follow
   // it. A press made while a report is written waits for it.
   void simulate();
-  // Writes the report of what the tab shows and, once it is written, appends a line naming the
-  // outcome (ReportController::reportFinished follows).
+  // Writes the report of the last run and, once it is written, appends a line naming the
+  // outcome (ReportController::reportFinished follows). Where the form, the mode, the
+  // air-conditioning or the results box are not the last run's, or no run was made yet, it runs
+  // them first as Simular does; a refused run writes no report.
   void print_to_pdf();
 
  private:
@@ -64,6 +66,9 @@ class SimulationTab : public QFrame {
   void build_results_box(QGridLayout* form);
   // A press of "Simular", by the button, Enter in a field or a shortcut.
   void press_simulate();
+  // What such a press does once no report holds it back: the run, the results' end in view, the
+  // field that did not read given the keyboard.
+  void run_as_pressed();
   void show_run(const SimulationRun& run);
   void show_refusal(std::optional<Field> field);
   // Marks the field that did not read (focus, a red frame and the reason for screen readers)

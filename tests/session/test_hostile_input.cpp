@@ -24,6 +24,7 @@ using namespace orvasta::testing;
 namespace {
 
 const QString parse_message = QString::fromUtf8(testing::parse_error_text);
+const QString default_summary = summary("600.00", "1374.49", "954.55", "15.91");
 
 using Window = WindowFixture;
 
@@ -114,41 +115,63 @@ class TestHostileInput : public QObject {
     }
   }
 
-  // Every field holding the same hostile text at once, printed: each cell shows the text as
-  // typed, without its control characters.
-  void prints_as_typed_data() {
+  // Every field holding the same hostile text at once, which no field reads: "Imprimir" runs
+  // the form first, as Simular would, and a refused run writes no report at all.
+  void refused_texts_print_nothing_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("printed");
-    QTest::newRow("markup") << QStringLiteral("<b>x</b> & y") << QStringLiteral("<b>x</b> & y");
-    QTest::newRow("entity") << QStringLiteral("&amp;") << QStringLiteral("&amp;");
+    QTest::newRow("markup") << QStringLiteral("<b>x</b> & y");
+    QTest::newRow("entity") << QStringLiteral("&amp;");
     QTest::newRow("control characters") << QStringLiteral(
-                                               "a\tb\x01"
-                                               "c\x7f")
-                                        << QStringLiteral("abc");
-    QTest::newRow("NUL") << QString::fromUtf16(u"x\u0000y", 3) << QStringLiteral("xy");
-    // A no-break space reads back from the PDF as a plain one.
-    QTest::newRow("no-break space") << QString::fromUtf8("2\u00a020") << QStringLiteral("2 20");
-    QTest::newRow("arabic-indic digits") << QString::fromUtf8("٢٢٠") << QString::fromUtf8("٢٢٠");
-    QTest::newRow("nan") << QStringLiteral("nan") << QStringLiteral("nan");
+        "a\tb\x01"
+        "c\x7f");
+    QTest::newRow("NUL") << QString::fromUtf16(u"x\u0000y", 3);
+    QTest::newRow("no-break space") << QString::fromUtf8("2\u00a020");
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("٢٢٠");
+    QTest::newRow("nan") << QStringLiteral("nan");
+  }
+
+  void refused_texts_print_nothing() {
+    QFETCH(QString, text);
+    Window win;
+    for (const Field field : all_fields) win.entry(field)->setText(text);
+    win.print();
+    QCOMPARE(win.results_text(), parse_message);
+    QVERIFY(!QDir(home_->filePath(QStringLiteral("Documents/Orvasta"))).exists() ||
+            QDir(home_->filePath(QStringLiteral("Documents/Orvasta")))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                .isEmpty());
+  }
+
+  // Texts that read, written otherwise than the form writes them: each cell shows the text as
+  // typed, not the number it read as.
+  void prints_as_typed_data() {
+    QTest::addColumn<QString>("real");   // in every real field
+    QTest::addColumn<QString>("whole");  // in every whole field
+    QTest::newRow("exponent and leading zeros") << QStringLiteral("2.2e2") << QStringLiteral("060");
+    QTest::newRow("signs") << QStringLiteral("+220") << QStringLiteral("+60");
+    QTest::newRow("a point without decimals") << QStringLiteral("220.") << QStringLiteral("0060");
+    QTest::newRow("not a number") << QStringLiteral("nan") << QStringLiteral("00060");
   }
 
   void prints_as_typed() {
-    QFETCH(QString, text);
-    QFETCH(QString, printed);
+    QFETCH(QString, real);
+    QFETCH(QString, whole);
     Window win;
-    for (const Field field : all_fields) win.entry(field)->setText(text);
-    win.simulate();
-    const QString shown = win.results_text();
+    for (const Field field : all_fields) {
+      win.entry(field)->setText(kind_of(field) == FieldKind::whole ? whole : real);
+    }
     win.print();
     const QString pdf =
         QDir::toNativeSeparators(home_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA.pdf")));
-    QCOMPARE(win.results_text(), shown + QStringLiteral("\nPDF gerado com sucesso em: ") + pdf);
+    QVERIFY2(win.results_text().endsWith(QStringLiteral("\nPDF gerado com sucesso em: ") + pdf),
+             qPrintable(win.results_text()));
     ORVASTA_READ_REPORT(pages, pdf);
     const QString report = pages.join(QLatin1Char('\n'));
-    for (const char* label : {"Volume (m³)", "Duração (min)", "Taxa de CO2 (L/h/pessoa)"}) {
-      QVERIFY2(report.contains(QString::fromUtf8(label) + QLatin1Char(' ') + printed),
+    for (const char* label : {"Volume (m³)", "Taxa de CO2 (L/h/pessoa)"}) {
+      QVERIFY2(report.contains(QString::fromUtf8(label) + QLatin1Char(' ') + real),
                qPrintable(report));
     }
+    QVERIFY2(report.contains(QString::fromUtf8("Duração (min) ") + whole), qPrintable(report));
   }
 
   // Non-finite values reach the results text and the chart draws what is finite.
@@ -192,14 +215,23 @@ class TestHostileInput : public QObject {
     QVERIFY(win.results_text().contains(QStringLiteral("PDF gerado com sucesso em: ")));
   }
 
-  // The longest texts in every field print too, as one very wide table.
+  // The longest texts in every field print too, as one very wide table: each field's default
+  // padded to the entry's 32,767 characters, with zeros after a decimal point or before a whole
+  // number, so that it reads as the default does.
   void longest_texts_print() {
     Window win;
-    const QString longest(32767, QChar('9'));
-    for (const Field field : all_fields) win.entry(field)->setText(longest);
-    win.simulate();
-    QCOMPARE(win.results_text(), parse_message);  // the whole numbers are past 64 bits
+    for (const Field field : all_fields) {
+      QString text = QString::fromLatin1(default_text(field));
+      if (kind_of(field) == FieldKind::whole) {
+        text = QString(32767 - text.size(), QChar('0')) + text;
+      } else {
+        if (!text.contains('.')) text += '.';
+        text += QString(32767 - text.size(), QChar('0'));
+      }
+      win.entry(field)->setText(text);
+    }
     win.print();
+    QVERIFY2(win.results_text().startsWith(default_summary), qPrintable(win.results_text()));
     QVERIFY(win.results_text().endsWith(QStringLiteral("OrvASTA.pdf")));
   }
 

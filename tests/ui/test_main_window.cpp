@@ -373,60 +373,84 @@ class TestMainWindow : public QObject {
     QCOMPARE(win.in_window<QFrame>("top_frame")->width(), 1400);
   }
 
-  // "Imprimir" reports what the tab shows at that moment, and each report adds its line.
-  void printing_reports_the_tab_as_it_stands() {
+  // "Imprimir" always reports one run. Where no run was made, or the form, the mode, the
+  // air-conditioning or the results box are no longer the last run's, it first does what
+  // Simular does and then reports that run; a run refused writes no report, and the earlier
+  // one stays byte for byte. Otherwise the report copies the results text with its earlier
+  // report lines. Guards against a report whose table, results and chart are of two runs.
+  void printing_reports_one_run_data() {
+    QTest::addColumn<QStringList>("steps");   // before Imprimir: a press, or "entry=text"
+    QTest::addColumn<QString>("results");     // the box after it; %s: the report's line
+    QTest::addColumn<QStringList>("report");  // in the report written, or empty: none written
+    const QString run_of_12 = summary("600.00", "774.07", "190.91", "15.91");
+    const QString with_ac = summary("600.00", "1322.76", "954.55", "15.91");
+    QTest::newRow("before any run")
+        << QStringList{} << default_summary + "\n%s"
+        << QStringList{"Duração (min) 60", "Concentração final de CO2: 1374.49 ppm"};
+    QTest::newRow("a field edited after the run")
+        << QStringList{"simulate", "duration_entry=12"} << run_of_12 + "\n%s"
+        << QStringList{"Duração (min) 12", "Concentração final de CO2: 774.07 ppm"};
+    QTest::newRow("the mode changed after the run")
+        << QStringList{"simulate", "dispersao_button"} << default_summary + "\n%s"
+        << QStringList{"Modo Dispersão", "Concentração final de CO2: 1374.49 ppm"};
+    QTest::newRow("the air-conditioning changed after the run")
+        << QStringList{"simulate", "ac_var"} << with_ac + "\n%s"
+        << QStringList{"Ar-condicionado Ligado", "Concentração final de CO2: 1322.76 ppm"};
+    QTest::newRow("a refused text typed back")
+        << QStringList{"simulate", "volume_entry=abc", "simulate", "volume_entry=220"}
+        << default_summary + "\n%s"
+        << QStringList{"Volume (m³) 220", "Concentração final de CO2: 1374.49 ppm"};
+    QTest::newRow("a text that does not read")
+        << QStringList{"simulate", "print", "volume_entry=abc"} << parse_message << QStringList{};
+    QTest::newRow("a duration below one minute")
+        << QStringList{"simulate", "print", "duration_entry=0"}
+        << QString::fromUtf8(duration_error_text) << QStringList{};
+    QTest::newRow("a volume of zero") << QStringList{"simulate", "print", "volume_entry=0"}
+                                      << QString::fromUtf8(volume_error_text) << QStringList{};
+    QTest::newRow("nothing changed since the run and its report")
+        << QStringList{"simulate", "print"} << default_summary + "\n%s\n%s"
+        << QStringList{"Concentração final de CO2: 1374.49 ppm", "PDF gerado com sucesso em: "};
+  }
+  void printing_reports_one_run() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, results);
+    QFETCH(QStringList, report);
     QTemporaryDir home;
     testing::set_home(home.path());
     const QString pdf = QDir::toNativeSeparators(home.filePath("Documents/Orvasta/OrvASTA.pdf"));
     const QString success = QStringLiteral("PDF gerado com sucesso em: ") + pdf;
     Window win;
+    for (const QString& step : steps) {
+      if (step == "simulate" || step == "print") {
+        win.press(step == "simulate" ? "simulate_button" : "print_button");
+      } else if (step.contains('=')) {
+        win.entry(qPrintable(step.section('=', 0, 0)))->setText(step.section('=', 1));
+      } else {
+        win.tab()->findChild<QAbstractButton*>(step)->click();
+      }
+    }
+    QFile earlier(home.filePath("Documents/Orvasta/OrvASTA.pdf"));
+    const QByteArray earlier_bytes = earlier.open(QIODevice::ReadOnly) ? earlier.readAll() : "";
+    earlier.close();
 
-    // Before any run: the placeholder text, the default texts, empty axes.
-    win.press("print_button");
-    const QString placeholder =
-        QString::fromUtf8("Os resultados aparecerão aqui após a simulação.");
-    QCOMPARE(win.results()->text(), placeholder + "\n" + success);
+    win.print();
+    QCOMPARE(win.results_text(), QString(results).replace(QStringLiteral("%s"), success));
     QVERIFY(!QFile::exists(home.filePath("Documents/Orvasta/orvasta_chart.png")));
-    ORVASTA_KEEP_REPORT(before_any_run, pdf);
-
-    // Printing again copies the first line into the second report.
-    win.press("print_button");
-    QCOMPARE(win.results()->text(), placeholder + "\n" + success + "\n" + success);
-    ORVASTA_KEEP_REPORT(printed_again, pdf);
-
-    // After a run, edits without a new run: new texts and choices beside the old results.
-    win.press("simulate_button");
-    win.entry("volume_entry")->setText(QStringLiteral("abc"));
-    win.tab()->findChild<QRadioButton*>(QStringLiteral("dispersao_button"))->click();
-    win.tab()->findChild<QCheckBox*>(QStringLiteral("ac_var"))->click();
-    win.press("print_button");
-    QCOMPARE(win.results()->text(), default_summary + "\n" + success);
-    ORVASTA_KEEP_REPORT(edited, pdf);
-
-    // After a refused text the report holds the message; a new run clears the report lines.
-    win.press("simulate_button");
-    win.press("print_button");
-    ORVASTA_KEEP_REPORT(refused, pdf);
-    win.entry("volume_entry")->setText(QStringLiteral("220"));
-    win.press("simulate_button");
-    QCOMPARE(win.results()->text(), summary("600.00", "1322.76", "954.55", "15.91"));
-
-    // What each report holds.
-    ORVASTA_READ_REPORT(first_pages, before_any_run);
-    const QString first = first_pages.join("\n");
-    QVERIFY(first.contains(placeholder));
-    QVERIFY(first.contains(QString::fromUtf8("Duração (min) 60")));
-    QVERIFY(!first.contains("PDF gerado"));  // a report never holds its own line
-    ORVASTA_READ_REPORT(second_pages, printed_again);
-    QCOMPARE(second_pages.join("\n").count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
-    ORVASTA_READ_REPORT(edited_pages, edited);
-    const QString text = edited_pages.join("\n");
-    QVERIFY(text.contains(QString::fromUtf8("Volume (m³) abc")));
-    QVERIFY(text.contains(QString::fromUtf8("Modo Dispersão")));
-    QVERIFY(text.contains(QString::fromUtf8("Ar-condicionado Ligado")));
-    QVERIFY(text.contains(QString::fromUtf8("Concentração final de CO2: 1374.49 ppm")));
-    ORVASTA_READ_REPORT(refused_pages, refused);
-    QVERIFY(refused_pages.join("\n").contains(parse_message));
+    if (report.isEmpty()) {
+      // Refused: nothing written, replaced or deleted; the chart still shows the earlier run.
+      QVERIFY(earlier.open(QIODevice::ReadOnly));
+      QCOMPARE(earlier.readAll(), earlier_bytes);
+      QCOMPARE(win.curve().size(), 61);
+      return;
+    }
+    // The chart shows the run reported: a point a minute.
+    const int minutes = win.entry("duration_entry")->text().toInt();
+    QCOMPARE(win.curve().size(), minutes + 1);
+    ORVASTA_READ_REPORT(pages, pdf);
+    const QString text = pages.join("\n");
+    for (const QString& expected : report) QVERIFY2(text.contains(expected), qPrintable(text));
+    // A report never holds its own line; at most the earlier report's.
+    QVERIFY(text.count(QStringLiteral("PDF gerado")) == (results.count("%s") - 1));
   }
 
   void a_failed_report_adds_its_line_only() {
@@ -753,17 +777,19 @@ class TestMainWindow : public QObject {
 
     wait_for_reports(*tab);
     disconnect(&tab->reports(), &ReportController::reportFinished, this, nullptr);
-    // The run read "12", as the field held when it ran, not "120" as when it was pressed.
+    // Each press read the form as it was when it ran, not as when it was pressed: the second
+    // report found "12" where the run had 60 minutes, so it ran the form first and reported
+    // that run; the queued run read "12", not "120".
     const QString run_of_12 = summary("600.00", "774.07", "190.91", "15.91");
-    QCOMPARE(shown, (QStringList{default_summary + "\n" + success,
-                                 default_summary + "\n" + success + "\n" + success,
+    QCOMPARE(shown, (QStringList{default_summary + "\n" + success, run_of_12 + "\n" + success,
                                  run_of_12 + "\n" + success}));
     QCOMPARE(win.curve().size(), 13);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(kept.size(), 3);
     for (const QString& file : kept) QVERIFY(!file.isEmpty());
     ORVASTA_READ_REPORT(second, kept[1]);
-    QCOMPARE(second.join("\n").count(QStringLiteral("PDF gerado com sucesso em: ")), 1);
+    QVERIFY(second.join("\n").contains(QString::fromUtf8("Duração (min) 12")));
+    QVERIFY(!second.join("\n").contains(QStringLiteral("PDF gerado")));
     ORVASTA_READ_REPORT(third, kept[2]);
     const QString text = third.join("\n");
     QVERIFY(text.contains(QString::fromUtf8("Duração (min) 12")));
