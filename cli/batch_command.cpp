@@ -132,11 +132,7 @@ int run_batch_command(const Invocation& invocation) {
   std::istream file_in(file_buffer ? &*file_buffer : nullptr);
   std::istream& in = file_buffer ? file_in : streams.in;
   // As cat does: a batch appended to its own input would read its rows back without end.
-  const auto input_id = identity_of(in);
-  const auto output_id = platform::identity_of_standard_output();
-  if (input_id && output_id && *input_id == *output_id) {
-    return failure(streams, "Erro: A entrada e a saída são o mesmo arquivo.");
-  }
+  if (writes_onto_input(in, {}, true)) return failure(streams, same_file_text);
   return status_of(run_batch(in, streams.out, settings.options), in, streams);
 }
 

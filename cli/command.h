@@ -4,6 +4,7 @@
 // (cli/command_table.cpp) lists them.
 
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -74,6 +75,15 @@ template <typename Count>
 void put_count(std::ostream& out, Count count, std::string_view one, std::string_view many) {
   out << count << ' ' << (count == 1 ? one : many);
 }
+
+inline constexpr std::string_view same_file_text = "Erro: A entrada e a saída são o mesmo arquivo.";
+
+// Whether a file a command is about to write is the file `in` reads, by the file's identity
+// (a link or another spelling of its path is the same file): one at `paths`, or the standard
+// output when `to_standard_output` and it is a regular file. Asked before anything is written:
+// written to, the input would be lost, or read back without end.
+bool writes_onto_input(const std::istream& in, std::span<const std::string> paths,
+                       bool to_standard_output);
 
 // Opens the file at `path` into `buffer`, unless it is "-", the standard input; false, the
 // failure written, when it cannot be opened.

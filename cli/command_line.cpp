@@ -76,6 +76,17 @@ bool open_input(std::string_view path, std::optional<InputBuffer>& buffer, Strea
   return true;
 }
 
+bool writes_onto_input(const std::istream& in, std::span<const std::string> paths,
+                       bool to_standard_output) {
+  const auto input = identity_of(in);
+  if (!input) return false;
+  if (to_standard_output && platform::identity_of_standard_output() == input) return true;
+  for (const std::string& path : paths) {
+    if (platform::identity_of(path) == input) return true;
+  }
+  return false;
+}
+
 std::string file_failure(std::string_view verb, std::string_view path,
                          const platform::Error& error) {
   std::string message = "Erro: Não foi possível ";

@@ -368,6 +368,13 @@ int fit_and_report(const FitSettings& settings, const LoggerFile& file,
   return output_written(streams) ? exit_ok : exit_usage;
 }
 
+// The files the fit writes by name.
+std::vector<std::string> written_paths(const FitSettings& settings) {
+  std::vector<std::string> paths;
+  if (settings.series_path && *settings.series_path != "-") paths.push_back(*settings.series_path);
+  return paths;
+}
+
 // Reads the export from `in` (the file or the standard input), fits, and reports.
 int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   const LoggerReading read =
@@ -419,7 +426,9 @@ int run_fit_command(const Invocation& invocation) {
   std::optional<InputBuffer> file_buffer;
   if (!open_input(settings.path, file_buffer, streams)) return exit_usage;
   std::istream file_in(file_buffer ? &*file_buffer : nullptr);
-  return run_fit(settings, file_buffer ? file_in : streams.in, streams);
+  std::istream& in = file_buffer ? file_in : streams.in;
+  if (writes_onto_input(in, written_paths(settings), true)) return failure(streams, same_file_text);
+  return run_fit(settings, in, streams);
 }
 
 // Every option but the fit's own and those the table gives it is refused alike.

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <optional>
@@ -139,9 +140,10 @@ constexpr std::size_t erro_column = input_column_count + 5;
 // The program run as a user runs it, with what the user's shell or system would do to it.
 struct Child {
   QStringList args;
-  QString input_file;   // the standard input; none: empty
-  QString output_file;  // the standard output; none: read back
-  bool append = false;  // >> rather than >
+  QString input_file;         // the standard input; none: empty
+  QString output_file;        // the standard output; none: read back
+  QString working_directory;  // none: the test's own
+  bool append = false;        // >> rather than >
   bool close_output = false;
   std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; 0: none
   std::uint64_t memory_limit = 0;     // RLIMIT_AS in bytes; 0: none
@@ -176,6 +178,7 @@ Ran run_child(const Child& child) {
     }
   });
 #endif
+  if (!child.working_directory.isEmpty()) process.setWorkingDirectory(child.working_directory);
   process.start(QStringLiteral(ORVASTA_CLI_PATH), child.args);
   if (child.input_file.isEmpty()) process.closeWriteChannel();
   Ran ran;
@@ -1158,37 +1161,105 @@ class TestCli : public QObject {
     }
   }
 
-  // As cat does: a batch whose output is its own input is refused before anything is read or
-  // written; another file, or a device, is no such case.
+  // No output is written onto the input, however it names it: a series or an output file by
+  // the same path, another spelling, a hard or a symbolic link, or the standard output (appended
+  // to, as cat refuses it; with > the shell has already emptied the file, and the message is
+  // the same). The input stays byte for byte; another file, or a pipe, is no such case.
+  // In the arguments, IN is the input's name in the working folder and OUT the output's.
   void input_is_output_data() {
-    QTest::addColumn<bool>("by_name");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");       // how OUT names a file: the input's name, a link, ...
+    QTest::addColumn<QString>("redirect");  // the standard output: "", ">> IN", "> IN", "< IN"
     QTest::addColumn<bool>("same");
-    QTest::newRow("lote FILE >> FILE") << true << true;
-    QTest::newRow("lote - < FILE >> FILE") << false << true;
-    QTest::newRow("lote FILE >> OTHER") << true << false;
+    const QStringList fit = {"ajuste", "--co2-externo", "420"};
+    QTest::newRow("lote IN >> IN") << QStringList{"lote", "IN"} << ""
+                                   << ">> IN" << true;
+    QTest::newRow("lote - < IN >> IN") << QStringList{"lote", "-"} << ""
+                                       << "< IN >> IN" << true;
+    QTest::newRow("lote IN >> OTHER") << QStringList{"lote", "IN"} << ""
+                                      << ">> OTHER" << false;
+    QTest::newRow("ajuste --serie IN IN") << fit + QStringList{"--serie", "OUT", "IN"} << "IN"
+                                          << "" << true;
+    QTest::newRow("ajuste --serie ./IN IN") << fit + QStringList{"--serie", "OUT", "IN"} << "./IN"
+                                            << "" << true;
+    QTest::newRow("ajuste --serie IN by its full path")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "full path"
+        << "" << true;
+    QTest::newRow("ajuste --serie HARD-LINK IN")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "hard link"
+        << "" << true;
+    QTest::newRow("ajuste --serie SYMBOLIC-LINK IN")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "symbolic link"
+        << "" << true;
+    QTest::newRow("ajuste --serie IN - < IN") << fit + QStringList{"--serie", "OUT", "-"} << "IN"
+                                              << "< IN" << true;
+    QTest::newRow("ajuste IN >> IN") << fit + QStringList{"IN"} << ""
+                                     << ">> IN" << true;
+    QTest::newRow("ajuste --serie - IN >> IN") << fit + QStringList{"--serie", "-", "IN"} << ""
+                                               << ">> IN" << true;
+    QTest::newRow("ajuste IN > IN") << fit + QStringList{"IN"} << ""
+                                    << "> IN" << true;
+    QTest::newRow("ajuste --serie OTHER IN >> OTHER")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "other"
+        << ">> OTHER" << false;
   }
 
   void input_is_output() {
-    QFETCH(bool, by_name);
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QString, redirect);
     QFETCH(bool, same);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lote.csv"));
-    const QByteArray batch = "ocupantes\n1\n2\n";
-    write_file(path, batch);
+    const bool batch = args.front() == u"lote";
+    const QString in_name = batch ? QStringLiteral("lote.csv") : QStringLiteral("export.csv");
+    const QString path = dir.filePath(in_name);
+    const QByteArray input = batch ? QByteArray("ocupantes\n1\n2\n")
+                                   : read_file(QFINDTESTDATA("../data/loggers/aranetctl.csv"));
+    QVERIFY(!input.isEmpty());
+    write_file(path, input);
+    QString out_name = out;
+    namespace fs = std::filesystem;
+    const fs::path native = fs::path(path.toStdU16String());
+    if (out == u"IN") out_name = in_name;
+    if (out == u"./IN") out_name = QStringLiteral("./") + in_name;
+    if (out == u"full path") out_name = path;
+    if (out == u"other") out_name = QStringLiteral("serie.csv");
+    if (out == u"hard link" || out == u"symbolic link") {
+      out_name = QStringLiteral("link.csv");
+      const fs::path link = native.parent_path() / "link.csv";
+      std::error_code error;
+      if (out == u"hard link") {
+        fs::create_hard_link(native, link, error);
+      } else {
+        fs::create_symlink(native.filename(), link, error);
+      }
+      if (error) QSKIP(qPrintable(QString::fromStdString("no link here: " + error.message())));
+    }
     Child child;
-    child.args = {"lote", by_name ? path : QStringLiteral("-")};
-    if (!by_name) child.input_file = path;
-    child.output_file = same ? path : dir.filePath(QStringLiteral("outro.csv"));
-    child.append = true;
+    child.working_directory = dir.path();
+    for (const QString& arg : args) {
+      child.args << (arg == u"IN" ? in_name : arg == u"OUT" ? out_name : arg);
+    }
+    if (redirect.contains(u"< IN")) child.input_file = path;
+    if (redirect.contains(u">")) {
+      child.output_file =
+          redirect.contains(u"OTHER") ? dir.filePath(QStringLiteral("outro.txt")) : path;
+      child.append = redirect.contains(u">>");
+    }
     const Ran ran = run_child(child);
     if (same) {
       QCOMPARE(ran.err, QStringLiteral("Erro: A entrada e a saída são o mesmo arquivo.\n"));
       QCOMPARE(ran.status, exit_usage);
-      QCOMPARE(read_file(path), batch);
+      QCOMPARE(ran.out, QByteArray());
+      // What > left: the shell emptied the file before the program started.
+      QCOMPARE(read_file(path),
+               redirect.contains(u"> IN") && !redirect.contains(u">>") ? QByteArray() : input);
+      QCOMPARE(leftovers(dir.path(), {in_name, QStringLiteral("link.csv")}), QStringList());
     } else {
       QCOMPARE(ran.err, QString());
       QCOMPARE(ran.status, exit_ok);
-      QCOMPARE(read_file(child.output_file).count('\n'), 3);
+      QCOMPARE(read_file(path), input);
+      QVERIFY(!read_file(child.output_file).isEmpty());
     }
   }
 
