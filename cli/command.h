@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/csv_output.h"
 #include "cli/input_buffer.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
@@ -69,6 +70,20 @@ inline constexpr std::string_view both_limits =
 // What --limite or --limite-acima-externo sets; a usage message for a value that is no limit.
 std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view value,
                                       LimitRule& rule);
+
+// What --saida-csv sets; a usage message for a word that names no dialect.
+std::optional<std::string> take_output_dialect(std::string_view value, OutputDialect& dialect);
+
+// What --saida sets: the file written in place of the standard output; "-" is the standard
+// output itself.
+std::optional<std::string> take_output_path(std::string_view value,
+                                            std::optional<std::string>& path);
+
+// Writes `text`, what the standard output would have had, in place of the file `path`
+// (--saida), whole or not at all, once the command ended with its output: `status` 0 or 1 and
+// some text. Gives the command's status, or exit_usage, the failure written, when the file could
+// not be written.
+int write_output_file(const std::string& path, std::string_view text, int status, Streams streams);
 
 // "1 minuto", "60 minutos".
 template <typename Count>

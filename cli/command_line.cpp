@@ -65,6 +65,30 @@ std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view
   return std::nullopt;
 }
 
+std::optional<std::string> take_output_dialect(std::string_view value, OutputDialect& dialect) {
+  const auto read = read_output_dialect(value);
+  if (!read)
+    return "Saída CSV inválida: " + import::quoted(value) + " (use virgula ou ponto-e-virgula).";
+  dialect = *read;
+  return std::nullopt;
+}
+
+std::optional<std::string> take_output_path(std::string_view value,
+                                            std::optional<std::string>& path) {
+  if (value.empty()) return std::string("Falta o arquivo de --saida.");
+  if (value != "-") path = std::string(value);
+  return std::nullopt;
+}
+
+int write_output_file(const std::string& path, std::string_view text, int status, Streams streams) {
+  if ((status != exit_ok && status != exit_refused) || text.empty()) return status;
+  auto written = platform::replace_file(path, text);
+  if (const platform::Error* error = platform::error_of(written)) {
+    return failure(streams, file_failure("gravar", path, *error));
+  }
+  return status;
+}
+
 bool open_input(std::string_view path, std::optional<InputBuffer>& buffer, Streams streams) {
   if (path == "-") return true;
   auto opened = platform::InputFile::open(std::string(path));

@@ -720,6 +720,14 @@ class TestCli : public QObject {
     QTest::newRow("json and series on stdout")
         << QStringList{"--json", "--serie", "-"} << QByteArray()
         << "Erro: As opções --json e --serie - não cabem juntas na saída padrão." << true;
+    QTest::newRow("empty output name") << QStringList{"lote", "--saida=", "-"} << QByteArray()
+                                       << "Erro: Falta o arquivo de --saida." << true;
+    QTest::newRow("output file for one scenario")
+        << QStringList{"--saida", "s.txt"} << QByteArray()
+        << "Erro: A opção --saida vale só para o lote." << true;
+    QTest::newRow("bad CSV dialect for one scenario")
+        << QStringList{"--saida-csv", "tab", "--serie", "-"} << QByteArray()
+        << "Erro: Saída CSV inválida: \"tab\" (use virgula ou ponto-e-virgula)." << true;
     QTest::newRow("threads for one scenario")
         << QStringList{"--threads", "2"} << QByteArray()
         << "Erro: A opção --threads vale só para o lote." << true;
@@ -1161,6 +1169,106 @@ class TestCli : public QObject {
     }
   }
 
+  // --saida FILE gets, byte for byte, what the standard output gets without it, and the
+  // standard output nothing; a command that stops (status 2) or has no output (a fit that could
+  // not be made) leaves an earlier FILE as it was. IN is a batch or a logger's export as the
+  // command needs, OUT the output file.
+  void output_file_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");  // a batch's; empty: the logger sample
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("written");
+    const QStringList fit = {"ajuste", "--co2-externo", "420"};
+    QTest::newRow("lote") << QStringList{"lote", "IN"} << QByteArray("ocupantes\n1\n2\n") << exit_ok
+                          << true;
+    QTest::newRow("lote with a refused row")
+        << QStringList{"lote", "IN"} << QByteArray("volume\n0\n220\n") << exit_refused << true;
+    QTest::newRow("lote in a spreadsheet's dialect")
+        << QStringList{"lote", "--saida-csv", "ponto-e-virgula", "IN"}
+        << QByteArray("ocupantes,ach\n1,0.5\n") << exit_ok << true;
+    QTest::newRow("lote with a bad header")
+        << QStringList{"lote", "IN"} << QByteArray("pessoas\n1\n") << exit_usage << false;
+    QTest::newRow("ajuste") << fit + QStringList{"IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste --json")
+        << fit + QStringList{"--json", "IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste --serie -")
+        << fit + QStringList{"--serie", "-", "IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste that cannot fit")
+        << fit + QStringList{"--de", "08:00", "--ate", "08:03", "IN"} << QByteArray()
+        << exit_refused << false;
+  }
+
+  void output_file() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("entrada.csv"));
+    write_file(in,
+               input.isEmpty() ? read_file(QFINDTESTDATA("../data/loggers/aranetctl.csv")) : input);
+    const QString out = dir.filePath(QStringLiteral("saida.txt"));
+    const QByteArray earlier = "anterior\n";
+    write_file(out, earlier);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), in);
+    const Run plain = run_args(args);
+    QCOMPARE(plain.status, status);
+    const Run run = run_args(QStringList{args.front(), "--saida", out} + args.mid(1));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, std::string());
+    QCOMPARE(run.err, plain.err);
+    QCOMPARE(read_file(out), written ? QByteArray::fromStdString(plain.out) : earlier);
+    if (written) QVERIFY(!plain.out.empty());
+    QCOMPARE(leftovers(dir.path(), {"entrada.csv", "saida.txt"}), QStringList());
+    // "-" is the standard output itself.
+    const Run to_standard_output =
+        run_args(QStringList{args.front(), "--saida", "-"} + args.mid(1));
+    QCOMPARE(to_standard_output.out, plain.out);
+  }
+
+  // --saida-csv ponto-e-virgula writes every series as a spreadsheet in Portuguese reads it:
+  // the byte order mark, semicolons and decimal commas, the same figures; virgula is the
+  // default. SERIES is the series' file, or "-".
+  void series_in_a_spreadsheets_dialect_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("to_file");
+    QTest::newRow("one scenario, to a file")
+        << QStringList{"--duracao", "30", "--serie", "SERIES"} << true;
+    QTest::newRow("one scenario, to the standard output")
+        << QStringList{"--duracao", "30", "--serie", "-"} << false;
+    // Longer than one piece of the standard output's writes.
+    QTest::newRow("one scenario, a long one to the standard output")
+        << QStringList{"--duracao", "20000", "--serie", "-"} << false;
+    QTest::newRow("ajuste, to a file")
+        << QStringList{"ajuste", "--co2-externo", "420", "--serie", "SERIES", "IN"} << true;
+    QTest::newRow("ajuste, to the standard output")
+        << QStringList{"ajuste", "--co2-externo", "420", "--serie", "-", "IN"} << false;
+  }
+
+  void series_in_a_spreadsheets_dialect() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, to_file);
+    QTemporaryDir dir;
+    const QString series = dir.filePath(QStringLiteral("serie.csv"));
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^SERIES$")), series);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")),
+                          QFINDTESTDATA("../data/loggers/aranetctl.csv"));
+    const auto series_of = [&](const QStringList& extra) {
+      const qsizetype word = args.front() == u"ajuste" ? 1 : 0;
+      const Run run = run_args(args.mid(0, word) + extra + args.mid(word));
+      if (run.status != exit_ok) qFatal("%s", run.err.c_str());
+      return to_file ? read_file(series) : QByteArray::fromStdString(run.out);
+    };
+    const QByteArray commas = series_of({});
+    QCOMPARE(series_of({"--saida-csv", "virgula"}), commas);
+    const QByteArray semicolons = series_of({"--saida-csv", "ponto-e-virgula"});
+    QVERIFY(semicolons.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(commas.contains('.') && commas.count(',') > 2);
+    QByteArray expected = commas;
+    expected.replace(',', ';').replace('.', ',');
+    QCOMPARE(semicolons, "\xEF\xBB\xBF" + expected);
+  }
+
   // No output is written onto the input, however it names it: a series or an output file by
   // the same path, another spelling, a hard or a symbolic link, or the standard output (appended
   // to, as cat refuses it; with > the shell has already emptied the file, and the message is
@@ -1199,6 +1307,15 @@ class TestCli : public QObject {
                                                << ">> IN" << true;
     QTest::newRow("ajuste IN > IN") << fit + QStringList{"IN"} << ""
                                     << "> IN" << true;
+    QTest::newRow("lote --saida IN IN") << QStringList{"lote", "--saida", "OUT", "IN"} << "IN"
+                                        << "" << true;
+    QTest::newRow("ajuste --saida SYMBOLIC-LINK IN")
+        << fit + QStringList{"--saida", "OUT", "IN"} << "symbolic link"
+        << "" << true;
+    // The standard output gets nothing with --saida.
+    QTest::newRow("ajuste --saida OTHER IN >> IN")
+        << fit + QStringList{"--saida", "OUT", "IN"} << "other"
+        << ">> IN" << false;
     QTest::newRow("ajuste --serie OTHER IN >> OTHER")
         << fit + QStringList{"--serie", "OUT", "IN"} << "other"
         << ">> OTHER" << false;
