@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -20,9 +21,10 @@ namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
 
+// A limit is a concentration some minute can reach: a finite number of ppm above zero.
 std::optional<double> read_limit(std::string_view text) {
   const auto value = read_real(text);
-  if (!value || *value != *value) return std::nullopt;
+  if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
   return value;
 }
 
@@ -59,7 +61,7 @@ std::string unexpected_argument(std::string_view arg) {
 std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view value,
                                       LimitRule& rule) {
   const auto limit = read_limit(value);
-  if (!limit) return "Limite inválido: " + import::quoted(value) + ".";
+  if (!limit) return "Limite inválido: " + import::quoted(value) + " (ppm, maior que zero).";
   rule.ppm = *limit;
   rule.above_outdoor = entry.id == OptionId::limit_above_outdoor;
   return std::nullopt;

@@ -6,6 +6,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -305,12 +306,36 @@ LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly)
   return at;
 }
 
-// The window --de and --ate give; none, the refusal written, when it holds too few readings.
-std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
-                                   Streams streams) {
+// The instants --de and --ate give; the record's first and last where one is not given.
+std::pair<LoggerTime, LoggerTime> given_bounds(const FitSettings& settings,
+                                               std::span<const LoggerPoint> points) {
   const LoggerTime origin = points.front().time;
   const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
   const LoggerTime to = settings.to ? resolve_bound(*settings.to, from, true) : points.back().time;
+  return {from, to};
+}
+
+// Whether the window --de and --ate give reaches outside the record (an end before its first
+// reading or after its last, or the start after the end), the refusal written: the window the
+// user meant is not in this file, and a part of it would be fitted as if it were the whole.
+bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> points,
+                    Streams streams) {
+  const auto [from, to] = given_bounds(settings, points);
+  const LoggerTime first = points.front().time;
+  const LoggerTime last = points.back().time;
+  if (first <= from && from <= to && to <= last) return false;
+  streams.err << "Erro: A janela de "
+              << (settings.from ? *settings.from : format_logger_time(first)) << " a "
+              << (settings.to ? *settings.to : format_logger_time(last))
+              << " está fora do registro (de " << format_logger_time(first) << " a "
+              << format_logger_time(last) << ").\n";
+  return true;
+}
+
+// The window --de and --ate give; none, the refusal written, when it holds too few readings.
+std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
+                                   Streams streams) {
+  const auto [from, to] = given_bounds(settings, points);
   std::size_t first = 0;
   while (first < points.size() && points[first].time < from) ++first;
   std::size_t last = first;
@@ -404,6 +429,9 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   readings.reserve(points.size());
   for (const LoggerPoint& p : points) {
     readings.push_back({static_cast<double>(p.time - points.front().time) / 3'600'000, p.co2});
+  }
+  if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
+    return exit_usage;
   }
   const double co2_external =
       settings.co2_external_automatic ? lowest_hourly_mean(readings) : settings.co2_external;

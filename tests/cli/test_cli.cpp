@@ -712,7 +712,7 @@ class TestCli : public QObject {
                               << "Erro: Modo inválido: \"rapido\" (use acumulo ou dispersao)."
                               << true;
     QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << QByteArray()
-                               << "Erro: Limite inválido: \"nan\"." << true;
+                               << "Erro: Limite inválido: \"nan\" (ppm, maior que zero)." << true;
     QTest::newRow("flag with a value") << QStringList{"--ar-condicionado=sim"} << QByteArray()
                                        << "Erro: A opção --ar-condicionado não leva valor." << true;
     QTest::newRow("stray argument")
@@ -786,6 +786,87 @@ class TestCli : public QObject {
     const QString expected =
         message + u'\n' + (hint ? QStringLiteral("Use --help para ver as opções.\n") : QString());
     QCOMPARE(QString::fromStdString(run.err), expected);
+  }
+
+  // A limit is a finite number of ppm above zero, for every command that takes one; every
+  // other value is refused alike.
+  void limits_above_zero_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("negative") << "-50" << false;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("negative zero") << "-0" << false;
+    QTest::newRow("infinite") << "inf" << false;
+    QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("a word") << "abc" << false;
+    QTest::newRow("small") << "0.001" << true;
+    QTest::newRow("the default") << "1000" << true;
+  }
+
+  void limits_above_zero() {
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    for (const char* option : {"--limite", "--limite-acima-externo"}) {
+      for (const QStringList& command : {QStringList{}, QStringList{"lote", "-"}}) {
+        const Run run = run_args(command + QStringList{option, value}, "ocupantes\n1\n");
+        if (taken) {
+          QVERIFY2(run.status == exit_ok, run.err.c_str());
+          continue;
+        }
+        QCOMPARE(run.status, exit_usage);
+        QCOMPARE(run.out, std::string());
+        QCOMPARE(QString::fromStdString(run.err),
+                 QString::fromUtf8("Erro: Limite inválido: \"%1\" (ppm, maior que zero).\n"
+                                   "Use --help para ver as opções.\n")
+                     .arg(value));
+      }
+    }
+  }
+
+  // A window of --de and --ate that is not inside the record (on the sample, from 07:00:38 to
+  // 17:00:38 on one day) is refused, named with its ends as they were typed; one inside it is
+  // fitted, or refused for its readings.
+  void window_outside_the_record_data() {
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // the standard error's first line
+    const QString record =
+        QString::fromUtf8(" está fora do registro (de 2025-03-18 07:00:38 a 2025-03-18 17:00:38).");
+    QTest::newRow("an end earlier in the day: the next day's")
+        << QStringList{"--de", "14:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 14:00 a 09:00" + record;
+    QTest::newRow("a start after the record")
+        << QStringList{"--de", "18:00"} << exit_usage
+        << "Erro: A janela de 18:00 a 2025-03-18 17:00:38" + record;
+    QTest::newRow("an end after the record")
+        << QStringList{"--ate", "17:01"} << exit_usage
+        << "Erro: A janela de 2025-03-18 07:00:38 a 17:01" + record;
+    QTest::newRow("a time of day before the first reading's: the next day's")
+        << QStringList{"--de", "07:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 07:00 a 09:00" + record;
+    QTest::newRow("an ISO start before the record")
+        << QStringList{"--de", "2025-03-18 06:00:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 2025-03-18 06:00:00 a 09:00" + record;
+    QTest::newRow("an ISO start after an ISO end")
+        << QStringList{"--de", "2025-03-18T12:00:00", "--ate", "2025-03-18T11:00:00"} << exit_usage
+        << "Erro: A janela de 2025-03-18T12:00:00 a 2025-03-18T11:00:00" + record;
+    QTest::newRow("the record's own ends")
+        << QStringList{"--de", "2025-03-18 07:00:38", "--ate", "2025-03-18 17:00:38"} << exit_ok
+        << "";
+    QTest::newRow("inside, with too few readings")
+        << QStringList{"--de", "08:00", "--ate", "08:03"} << exit_refused
+        << "Erro: A janela de 2025-03-18 08:00:00 a 2025-03-18 08:03:00 tem menos de 3 leituras.";
+  }
+
+  void window_outside_the_record() {
+    QFETCH(QStringList, window);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = run_args(QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao"} +
+                             window + QStringList{QFINDTESTDATA("../data/loggers/aranetctl.csv")});
+    QCOMPARE(run.status, status);
+    QCOMPARE(QString::fromStdString(run.err).section(u'\n', 0, 0), message);
+    QCOMPARE(run.out.empty(), status != exit_ok);
   }
 
   // A header is refused as soon as it is too long: what follows is never read.

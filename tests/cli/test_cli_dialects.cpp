@@ -342,7 +342,8 @@ class TestCliDialects : public QObject {
     }
     const Run bad_value = run_args({"--limite-acima-externo", "nan"});
     QCOMPARE(bad_value.err,
-             std::string("Erro: Limite inválido: \"nan\".\nUse --help para ver as opções.\n"));
+             std::string("Erro: Limite inválido: \"nan\" (ppm, maior que zero).\nUse --help "
+                         "para ver as opções.\n"));
   }
 };
 
