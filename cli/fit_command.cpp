@@ -484,10 +484,10 @@ std::string paragraph() {
   return "Valem também --ocupantes e --volume (sem valor inicial: o balanco pede os dois, salvo "
          "com --ajustar-geracao, e o estacionario pede --ocupantes), --taxa-co2, --co2-externo "
          "(um número, ou auto: a menor média de 60 minutos do arquivo), --json, --serie "
-         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela), --saida e --saida-csv. Sem --de e "
-         "--ate, o decaimento "
-         "toma a queda mais longa da mediana de 5 minutos acima do CO₂ externo + 50 ppm, e os "
-         "outros métodos o arquivo inteiro. A saída dá λ em trocas/h com o intervalo de 95 %, o "
+         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela), --saida e --saida-csv. "
+         "Sem --de e --ate, o decaimento toma a queda mais longa da mediana de 5 minutos acima "
+         "do CO₂ externo + 50 ppm, e os outros métodos o arquivo inteiro. A saída dá λ em trocas/h "
+         "com o intervalo de 95 %, o "
          "R², o ACH base para a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa "
          "quando se sabem os ocupantes, e um aviso para cada hipótese que falha.";
 }
