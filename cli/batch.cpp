@@ -402,9 +402,10 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
   format.limit_column = options.limit.above_outdoor;
   std::string text;
   // The mark tells a spreadsheet the output is UTF-8, when the input's told it or it read the
-  // input as another encoding.
-  if (outcome.format.byte_order_mark || outcome.format.encoding != TextEncoding::utf8) {
-    text += "\xEF\xBB\xBF";
+  // input as another encoding, and whenever a spreadsheet's dialect was asked for.
+  if (outcome.format.byte_order_mark || outcome.format.encoding != TextEncoding::utf8 ||
+      options.output == OutputDialect::semicolon) {
+    text += csv_start(OutputDialect::semicolon);
   }
   append_header_csv(text, format);
   if (!write_text(out, text)) {

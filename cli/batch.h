@@ -11,21 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "cli/csv_output.h"
 #include "cli/scenario_row.h"
 #include "import/csv.h"
 
 namespace orvasta::cli {
 
-// The output's dialect: the input's, or one forced (--saida-csv).
-enum class OutputDialect {
-  as_input,
-  comma,      // commas and decimal points
-  semicolon,  // semicolons and decimal commas
-};
-
 struct BatchOptions {
   LimitRule limit;
-  OutputDialect output = OutputDialect::as_input;
+  OutputDialect output = OutputDialect::as_input;  // --saida-csv
   // Given the notes about the input for standard error (that it is read as Windows-1252), as
   // soon as they are known.
   std::function<void(std::string_view)> note;

@@ -1,8 +1,10 @@
 // orvasta-cli lote [OPÇÕES] ARQUIVO.csv: one scenario per row of a CSV file.
 #include <istream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/batch.h"
 #include "cli/command.h"
@@ -19,7 +21,7 @@ namespace {
 using import::quoted;
 
 // The batch's own options.
-enum class BatchOption { threads, csv_output };
+enum class BatchOption { threads };
 
 constexpr OptionEntry own_options[] = {
     {.name = "threads",
@@ -28,34 +30,18 @@ constexpr OptionEntry own_options[] = {
      .metavar = "N",
      .help = "cenários simulados em paralelo",
      .shown_default = "os núcleos da máquina"},
-    {.name = "saida-csv",
-     .own_id = static_cast<int>(BatchOption::csv_output),
-     .takes_value = true,
-     .metavar = "SEPARADOR",
-     .help = "virgula (e ponto decimal) ou ponto-e-virgula (e vírgula\n"
-             "decimal) na saída",
-     .shown_default = "o da entrada"},
 };
 
 // What the command line asked for.
 struct BatchSettings {
   BatchOptions options;
-  std::optional<std::string_view> path;  // "-" for the standard input
+  std::optional<std::string_view> path;    // "-" for the standard input
+  std::optional<std::string> output_path;  // --saida; none: the standard output
   int limits = 0;  // how many of --limite and --limite-acima-externo were given
 };
 
-std::optional<std::string> take_own(BatchOptions& options, BatchOption option,
-                                    std::string_view value) {
-  if (option == BatchOption::csv_output) {
-    if (value == "virgula" || value == "vírgula") {
-      options.output = OutputDialect::comma;
-    } else if (value == "ponto-e-virgula" || value == "ponto-e-vírgula") {
-      options.output = OutputDialect::semicolon;
-    } else {
-      return "Saída CSV inválida: " + quoted(value) + " (use virgula ou ponto-e-virgula).";
-    }
-    return std::nullopt;
-  }
+// --threads, the one option of the batch's own.
+std::optional<std::string> take_threads(BatchOptions& options, std::string_view value) {
   const auto threads = read_whole(value);
   if (!threads || *threads < 1 || *threads > 256) {
     return "Número de threads inválido: " + quoted(value) + " (de 1 a 256).";
@@ -70,7 +56,9 @@ std::optional<std::string> take_option(BatchSettings& settings, const OptionEntr
     ++settings.limits;
     return take_limit(entry, value, settings.options.limit);
   }
-  return take_own(settings.options, static_cast<BatchOption>(entry.own_id), value);
+  if (entry.id == OptionId::output) return take_output_path(value, settings.output_path);
+  if (entry.id == OptionId::csv_output) return take_output_dialect(value, settings.options.output);
+  return take_threads(settings.options, value);
 }
 
 // The scenario's own options are the batch's columns.
@@ -132,12 +120,17 @@ int run_batch_command(const Invocation& invocation) {
   std::istream file_in(file_buffer ? &*file_buffer : nullptr);
   std::istream& in = file_buffer ? file_in : streams.in;
   // As cat does: a batch appended to its own input would read its rows back without end.
-  const auto input_id = identity_of(in);
-  const auto output_id = platform::identity_of_standard_output();
-  if (input_id && output_id && *input_id == *output_id) {
-    return failure(streams, "Erro: A entrada e a saída são o mesmo arquivo.");
+  std::vector<std::string> written;
+  if (settings.output_path) written.push_back(*settings.output_path);
+  if (writes_onto_input(in, written, !settings.output_path)) {
+    return failure(streams, same_file_text);
   }
-  return status_of(run_batch(in, streams.out, settings.options), in, streams);
+  if (!settings.output_path) {
+    return status_of(run_batch(in, streams.out, settings.options), in, streams);
+  }
+  std::ostringstream to_file;
+  const int status = status_of(run_batch(in, to_file, settings.options), in, streams);
+  return write_output_file(*settings.output_path, std::move(to_file).str(), status, streams);
 }
 
 // "a, b e c".

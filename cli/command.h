@@ -4,6 +4,7 @@
 // (cli/command_table.cpp) lists them.
 
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/csv_output.h"
 #include "cli/input_buffer.h"
 #include "cli/options.h"
 #include "cli/scenario_row.h"
@@ -69,11 +71,34 @@ inline constexpr std::string_view both_limits =
 std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view value,
                                       LimitRule& rule);
 
+// What --saida-csv sets; a usage message for a word that names no dialect.
+std::optional<std::string> take_output_dialect(std::string_view value, OutputDialect& dialect);
+
+// What --saida sets: the file written in place of the standard output; "-" is the standard
+// output itself.
+std::optional<std::string> take_output_path(std::string_view value,
+                                            std::optional<std::string>& path);
+
+// Writes `text`, what the standard output would have had, in place of the file `path`
+// (--saida), whole or not at all, once the command ended with its output: `status` 0 or 1 and
+// some text. Gives the command's status, or exit_usage, the failure written, when the file could
+// not be written.
+int write_output_file(const std::string& path, std::string_view text, int status, Streams streams);
+
 // "1 minuto", "60 minutos".
 template <typename Count>
 void put_count(std::ostream& out, Count count, std::string_view one, std::string_view many) {
   out << count << ' ' << (count == 1 ? one : many);
 }
+
+inline constexpr std::string_view same_file_text = "Erro: A entrada e a saída são o mesmo arquivo.";
+
+// Whether a file a command is about to write is the file `in` reads, by the file's identity
+// (a link or another spelling of its path is the same file): one at `paths`, or the standard
+// output when `to_standard_output` and it is a regular file. Asked before anything is written:
+// written to, the input would be lost, or read back without end.
+bool writes_onto_input(const std::istream& in, std::span<const std::string> paths,
+                       bool to_standard_output);
 
 // Opens the file at `path` into `buffer`, unless it is "-", the standard input; false, the
 // failure written, when it cannot be opened.

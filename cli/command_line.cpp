@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -20,9 +21,10 @@ namespace {
 
 constexpr std::string_view hint = "Use --help para ver as opções.";
 
+// A limit is a concentration some minute can reach: a finite number of ppm above zero.
 std::optional<double> read_limit(std::string_view text) {
   const auto value = read_real(text);
-  if (!value || *value != *value) return std::nullopt;
+  if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
   return value;
 }
 
@@ -59,10 +61,34 @@ std::string unexpected_argument(std::string_view arg) {
 std::optional<std::string> take_limit(const OptionEntry& entry, std::string_view value,
                                       LimitRule& rule) {
   const auto limit = read_limit(value);
-  if (!limit) return "Limite inválido: " + import::quoted(value) + ".";
+  if (!limit) return "Limite inválido: " + import::quoted(value) + " (ppm, maior que zero).";
   rule.ppm = *limit;
   rule.above_outdoor = entry.id == OptionId::limit_above_outdoor;
   return std::nullopt;
+}
+
+std::optional<std::string> take_output_dialect(std::string_view value, OutputDialect& dialect) {
+  const auto read = read_output_dialect(value);
+  if (!read)
+    return "Saída CSV inválida: " + import::quoted(value) + " (use virgula ou ponto-e-virgula).";
+  dialect = *read;
+  return std::nullopt;
+}
+
+std::optional<std::string> take_output_path(std::string_view value,
+                                            std::optional<std::string>& path) {
+  if (value.empty()) return std::string("Falta o arquivo de --saida.");
+  if (value != "-") path = std::string(value);
+  return std::nullopt;
+}
+
+int write_output_file(const std::string& path, std::string_view text, int status, Streams streams) {
+  if ((status != exit_ok && status != exit_refused) || text.empty()) return status;
+  auto written = platform::replace_file(path, text);
+  if (const platform::Error* error = platform::error_of(written)) {
+    return failure(streams, file_failure("gravar", path, *error));
+  }
+  return status;
 }
 
 bool open_input(std::string_view path, std::optional<InputBuffer>& buffer, Streams streams) {
@@ -74,6 +100,17 @@ bool open_input(std::string_view path, std::optional<InputBuffer>& buffer, Strea
   }
   buffer.emplace(std::move(std::get<platform::InputFile>(opened)));
   return true;
+}
+
+bool writes_onto_input(const std::istream& in, std::span<const std::string> paths,
+                       bool to_standard_output) {
+  const auto input = identity_of(in);
+  if (!input) return false;
+  if (to_standard_output && platform::identity_of_standard_output() == input) return true;
+  for (const std::string& path : paths) {
+    if (platform::identity_of(path) == input) return true;
+  }
+  return false;
 }
 
 std::string file_failure(std::string_view verb, std::string_view path,

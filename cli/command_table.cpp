@@ -27,6 +27,8 @@ constexpr CommandSet every_command = CommandSet::first_commands(command_count);
 // The single scenario's parts of the help: the scenario, then its output.
 constexpr HelpPlace scenario_part{Command::single, 0};
 constexpr HelpPlace single_output_part{Command::single, 1};
+// The batch's part of the help.
+constexpr HelpPlace batch_part{Command::batch, 0};
 // The program's own options, at the help's end.
 constexpr HelpPlace general_part{command_count, 0};
 
@@ -81,6 +83,28 @@ constexpr auto shared_rows = std::to_array<OptionEntry>({
      .help = "o limite de minutos_ate_limite a PPM acima do co2-externo de cada\n"
              "cenário (700 pela ABNT NBR 17037:2023), na coluna limite_ppm,\n"
              "em lugar do limite fixo"},
+    // Listed with the batch's options; the fit's part of the help names it.
+    {.name = "saida",
+     .id = OptionId::output,
+     .takes_value = true,
+     .scope = {batch, fit},
+     .place = batch_part,
+     .metavar = "ARQUIVO",
+     .help = "o que iria à saída padrão, gravado inteiro no ARQUIVO\n"
+             "(nunca sobre a entrada); no Windows PowerShell 5.1, use-a\n"
+             "em lugar de >"},
+    // Every CSV the program writes: listed with the program's own options, after the text on
+    // the dialects.
+    {.name = "saida-csv",
+     .id = OptionId::csv_output,
+     .takes_value = true,
+     .scope = every_command,
+     .place = general_part,
+     .metavar = "SEPARADOR",
+     .help = "virgula (e ponto decimal) ou ponto-e-virgula (e vírgula\n"
+             "decimal, depois da marca de ordem de bytes) em todo CSV\n"
+             "gravado",
+     .shown_default = "no lote, o da entrada; fora dele, virgula"},
     {.name = "help",
      .short_name = "-h",
      .id = OptionId::help,
@@ -142,7 +166,9 @@ constexpr std::string_view closing_text =
     "segue o dialeto da entrada (ponto e vírgula e vírgula decimal quando ela os usa), em\n"
     "UTF-8, com a marca de ordem de bytes quando a entrada tinha uma ou era Windows-1252.\n"
     "Fora disso, os arquivos CSV usam vírgula como separador e ponto como separador decimal,\n"
-    "qualquer que seja o idioma (locale) do sistema.\n"
+    "qualquer que seja o idioma (locale) do sistema. --saida-csv escolhe um dos dois para\n"
+    "todo CSV gravado; com ponto-e-virgula, o arquivo começa pela marca de ordem de bytes,\n"
+    "para que uma planilha leia os acentos.\n"
     "\n"
     "Estado de saída: 0 tudo certo; 1 algum cenário não pôde ser simulado (no ajuste: o\n"
     "ajuste não pôde ser feito); 2 erro de uso, de cabeçalho, de leitura ou de escrita.\n"

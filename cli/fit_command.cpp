@@ -4,7 +4,9 @@
 #include <istream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,7 +43,9 @@ struct FitSettings {
   std::optional<std::string> co2_column;
   std::optional<std::string> date_format;
   bool json = false;
-  std::optional<std::string> series_path;  // "-" for the standard output
+  std::optional<std::string> series_path;       // "-" for the standard output
+  std::optional<std::string> output_path;       // --saida; none: the standard output
+  OutputDialect csv = OutputDialect::as_input;  // the series'
 };
 
 // The readings a fit runs on: [first, last], and whether the fit's method found them itself.
@@ -226,7 +230,8 @@ std::optional<std::string> take_own(FitSettings& settings, FitOption option,
 
 std::optional<std::string> take_option(FitSettings& settings, const OptionEntry& entry,
                                        std::string_view value) {
-  if (entry.takes_value && value.empty() && entry.id != OptionId::series) {
+  if (entry.takes_value && value.empty() && entry.id != OptionId::series &&
+      entry.id != OptionId::output) {
     return "Falta o valor de --" + std::string(entry.name) + ".";
   }
   switch (entry.id) {
@@ -239,6 +244,10 @@ std::optional<std::string> take_option(FitSettings& settings, const OptionEntry&
       if (value.empty()) return "Falta o arquivo de --serie.";
       settings.series_path = std::string(value);
       break;
+    case OptionId::output:
+      return take_output_path(value, settings.output_path);
+    case OptionId::csv_output:
+      return take_output_dialect(value, settings.csv);
     case OptionId::own:
       return take_own(settings, static_cast<FitOption>(entry.own_id), value);
     default:  // no other option is valid here
@@ -297,12 +306,36 @@ LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly)
   return at;
 }
 
-// The window --de and --ate give; none, the refusal written, when it holds too few readings.
-std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
-                                   Streams streams) {
+// The instants --de and --ate give; the record's first and last where one is not given.
+std::pair<LoggerTime, LoggerTime> given_bounds(const FitSettings& settings,
+                                               std::span<const LoggerPoint> points) {
   const LoggerTime origin = points.front().time;
   const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
   const LoggerTime to = settings.to ? resolve_bound(*settings.to, from, true) : points.back().time;
+  return {from, to};
+}
+
+// Whether the window --de and --ate give reaches outside the record (an end before its first
+// reading or after its last, or the start after the end), the refusal written: the window the
+// user meant is not in this file, and a part of it would be fitted as if it were the whole.
+bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> points,
+                    Streams streams) {
+  const auto [from, to] = given_bounds(settings, points);
+  const LoggerTime first = points.front().time;
+  const LoggerTime last = points.back().time;
+  if (first <= from && from <= to && to <= last) return false;
+  streams.err << "Erro: A janela de "
+              << (settings.from ? *settings.from : format_logger_time(first)) << " a "
+              << (settings.to ? *settings.to : format_logger_time(last))
+              << " está fora do registro (de " << format_logger_time(first) << " a "
+              << format_logger_time(last) << ").\n";
+  return true;
+}
+
+// The window --de and --ate give; none, the refusal written, when it holds too few readings.
+std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
+                                   Streams streams) {
+  const auto [from, to] = given_bounds(settings, points);
   std::size_t first = 0;
   while (first < points.size() && points[first].time < from) ++first;
   std::size_t last = first;
@@ -319,7 +352,9 @@ std::optional<Window> given_window(const FitSettings& settings, std::span<const 
 // ends the command.
 std::optional<int> write_series(const FitSettings& settings, std::span<const LoggerPoint> window,
                                 const VentilationFit& fit, Streams streams) {
-  const std::string series = series_text(window, fit.modelled);
+  std::string series(csv_start(settings.csv));
+  series += series_text(window, fit.modelled);
+  to_dialect(series, settings.csv);
   if (*settings.series_path == "-") {
     streams.out << series;
     return output_written(streams) ? exit_ok : exit_usage;
@@ -368,6 +403,14 @@ int fit_and_report(const FitSettings& settings, const LoggerFile& file,
   return output_written(streams) ? exit_ok : exit_usage;
 }
 
+// The files the fit writes by name.
+std::vector<std::string> written_paths(const FitSettings& settings) {
+  std::vector<std::string> paths;
+  if (settings.series_path && *settings.series_path != "-") paths.push_back(*settings.series_path);
+  if (settings.output_path) paths.push_back(*settings.output_path);
+  return paths;
+}
+
 // Reads the export from `in` (the file or the standard input), fits, and reports.
 int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   const LoggerReading read =
@@ -386,6 +429,9 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   readings.reserve(points.size());
   for (const LoggerPoint& p : points) {
     readings.push_back({static_cast<double>(p.time - points.front().time) / 3'600'000, p.co2});
+  }
+  if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
+    return exit_usage;
   }
   const double co2_external =
       settings.co2_external_automatic ? lowest_hourly_mean(readings) : settings.co2_external;
@@ -419,7 +465,14 @@ int run_fit_command(const Invocation& invocation) {
   std::optional<InputBuffer> file_buffer;
   if (!open_input(settings.path, file_buffer, streams)) return exit_usage;
   std::istream file_in(file_buffer ? &*file_buffer : nullptr);
-  return run_fit(settings, file_buffer ? file_in : streams.in, streams);
+  std::istream& in = file_buffer ? file_in : streams.in;
+  if (writes_onto_input(in, written_paths(settings), !settings.output_path)) {
+    return failure(streams, same_file_text);
+  }
+  if (!settings.output_path) return run_fit(settings, in, streams);
+  std::ostringstream to_file;
+  const int status = run_fit(settings, in, {streams.in, to_file, streams.err});
+  return write_output_file(*settings.output_path, std::move(to_file).str(), status, streams);
 }
 
 // Every option but the fit's own and those the table gives it is refused alike.
@@ -430,10 +483,11 @@ std::optional<std::string> refuse(const OptionEntry&, std::string_view typed) {
 std::string paragraph() {
   return "Valem também --ocupantes e --volume (sem valor inicial: o balanco pede os dois, salvo "
          "com --ajustar-geracao, e o estacionario pede --ocupantes), --taxa-co2, --co2-externo "
-         "(um número, ou auto: a menor média de 60 minutos do arquivo), --json e --serie "
-         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela). Sem --de e --ate, o decaimento "
-         "toma a queda mais longa da mediana de 5 minutos acima do CO₂ externo + 50 ppm, e os "
-         "outros métodos o arquivo inteiro. A saída dá λ em trocas/h com o intervalo de 95 %, o "
+         "(um número, ou auto: a menor média de 60 minutos do arquivo), --json, --serie "
+         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela), --saida e --saida-csv. "
+         "Sem --de e --ate, o decaimento toma a queda mais longa da mediana de 5 minutos acima "
+         "do CO₂ externo + 50 ppm, e os outros métodos o arquivo inteiro. A saída dá λ em trocas/h "
+         "com o intervalo de 95 %, o "
          "R², o ACH base para a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa "
          "quando se sabem os ocupantes, e um aviso para cada hipótese que falha.";
 }

@@ -50,6 +50,8 @@ enum class OptionId : std::uint8_t {
   ac,
   json,
   series,
+  output,
+  csv_output,
   limit,
   limit_above_outdoor,
   help,

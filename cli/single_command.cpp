@@ -23,6 +23,7 @@ struct SingleSettings {
   ScenarioTexts texts = default_scenario_texts();
   bool json = false;
   std::optional<std::string_view> series_path;  // "-" for the standard output
+  OutputDialect csv = OutputDialect::as_input;  // the series'
   LimitRule limit;
   int limits = 0;  // how many of --limite and --limite-acima-externo were given
 };
@@ -49,6 +50,8 @@ std::optional<std::string> take_option(SingleSettings& settings, const OptionEnt
       if (value.empty()) return "Falta o arquivo de --serie.";
       settings.series_path = value;
       break;
+    case OptionId::csv_output:
+      return take_output_dialect(value, settings.csv);
     case OptionId::limit:
     case OptionId::limit_above_outdoor:
       ++settings.limits;
@@ -78,10 +81,12 @@ bool simulate(const SingleSettings& settings, Evaluation& evaluation, std::strin
   try {
     MinuteSink sink;
     if (settings.series_path == "-") {
-      series = series_header;
+      series = csv_start(settings.csv);
+      series += series_header;
       sink = [&](std::int64_t first, std::span<const double> values) {
         append_minutes(series, first, values);
         if (series.size() >= (std::size_t{1} << 16)) {
+          to_dialect(series, settings.csv);
           streams.out.write(series.data(), static_cast<std::streamsize>(series.size()));
           series.clear();
         }
@@ -89,12 +94,14 @@ bool simulate(const SingleSettings& settings, Evaluation& evaluation, std::strin
     } else if (settings.series_path) {
       // About 20 bytes a minute: the file's whole text, written in one piece or not at all.
       series.reserve(20 * static_cast<std::size_t>(evaluation.inputs.minutes) + 64);
-      series = series_header;
+      series = csv_start(settings.csv);
+      series += series_header;
       sink = [&](std::int64_t first, std::span<const double> values) {
         append_minutes(series, first, values);
       };
     }
     run_scenario(evaluation, settings.limit, sink);
+    to_dialect(series, settings.csv);
     return true;
   } catch (const std::bad_alloc&) {
     series = std::string();

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <optional>
@@ -139,9 +140,10 @@ constexpr std::size_t erro_column = input_column_count + 5;
 // The program run as a user runs it, with what the user's shell or system would do to it.
 struct Child {
   QStringList args;
-  QString input_file;   // the standard input; none: empty
-  QString output_file;  // the standard output; none: read back
-  bool append = false;  // >> rather than >
+  QString input_file;         // the standard input; none: empty
+  QString output_file;        // the standard output; none: read back
+  QString working_directory;  // none: the test's own
+  bool append = false;        // >> rather than >
   bool close_output = false;
   std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; 0: none
   std::uint64_t memory_limit = 0;     // RLIMIT_AS in bytes; 0: none
@@ -176,6 +178,7 @@ Ran run_child(const Child& child) {
     }
   });
 #endif
+  if (!child.working_directory.isEmpty()) process.setWorkingDirectory(child.working_directory);
   process.start(QStringLiteral(ORVASTA_CLI_PATH), child.args);
   if (child.input_file.isEmpty()) process.closeWriteChannel();
   Ran ran;
@@ -709,7 +712,7 @@ class TestCli : public QObject {
                               << "Erro: Modo inválido: \"rapido\" (use acumulo ou dispersao)."
                               << true;
     QTest::newRow("bad limit") << QStringList{"--limite", "nan"} << QByteArray()
-                               << "Erro: Limite inválido: \"nan\"." << true;
+                               << "Erro: Limite inválido: \"nan\" (ppm, maior que zero)." << true;
     QTest::newRow("flag with a value") << QStringList{"--ar-condicionado=sim"} << QByteArray()
                                        << "Erro: A opção --ar-condicionado não leva valor." << true;
     QTest::newRow("stray argument")
@@ -717,6 +720,14 @@ class TestCli : public QObject {
     QTest::newRow("json and series on stdout")
         << QStringList{"--json", "--serie", "-"} << QByteArray()
         << "Erro: As opções --json e --serie - não cabem juntas na saída padrão." << true;
+    QTest::newRow("empty output name") << QStringList{"lote", "--saida=", "-"} << QByteArray()
+                                       << "Erro: Falta o arquivo de --saida." << true;
+    QTest::newRow("output file for one scenario")
+        << QStringList{"--saida", "s.txt"} << QByteArray()
+        << "Erro: A opção --saida vale só para o lote." << true;
+    QTest::newRow("bad CSV dialect for one scenario")
+        << QStringList{"--saida-csv", "tab", "--serie", "-"} << QByteArray()
+        << "Erro: Saída CSV inválida: \"tab\" (use virgula ou ponto-e-virgula)." << true;
     QTest::newRow("threads for one scenario")
         << QStringList{"--threads", "2"} << QByteArray()
         << "Erro: A opção --threads vale só para o lote." << true;
@@ -775,6 +786,87 @@ class TestCli : public QObject {
     const QString expected =
         message + u'\n' + (hint ? QStringLiteral("Use --help para ver as opções.\n") : QString());
     QCOMPARE(QString::fromStdString(run.err), expected);
+  }
+
+  // A limit is a finite number of ppm above zero, for every command that takes one; every
+  // other value is refused alike.
+  void limits_above_zero_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("negative") << "-50" << false;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("negative zero") << "-0" << false;
+    QTest::newRow("infinite") << "inf" << false;
+    QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("a word") << "abc" << false;
+    QTest::newRow("small") << "0.001" << true;
+    QTest::newRow("the default") << "1000" << true;
+  }
+
+  void limits_above_zero() {
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    for (const char* option : {"--limite", "--limite-acima-externo"}) {
+      for (const QStringList& command : {QStringList{}, QStringList{"lote", "-"}}) {
+        const Run run = run_args(command + QStringList{option, value}, "ocupantes\n1\n");
+        if (taken) {
+          QVERIFY2(run.status == exit_ok, run.err.c_str());
+          continue;
+        }
+        QCOMPARE(run.status, exit_usage);
+        QCOMPARE(run.out, std::string());
+        QCOMPARE(QString::fromStdString(run.err),
+                 QString::fromUtf8("Erro: Limite inválido: \"%1\" (ppm, maior que zero).\n"
+                                   "Use --help para ver as opções.\n")
+                     .arg(value));
+      }
+    }
+  }
+
+  // A window of --de and --ate that is not inside the record (on the sample, from 07:00:38 to
+  // 17:00:38 on one day) is refused, named with its ends as they were typed; one inside it is
+  // fitted, or refused for its readings.
+  void window_outside_the_record_data() {
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // the standard error's first line
+    const QString record =
+        QString::fromUtf8(" está fora do registro (de 2025-03-18 07:00:38 a 2025-03-18 17:00:38).");
+    QTest::newRow("an end earlier in the day: the next day's")
+        << QStringList{"--de", "14:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 14:00 a 09:00" + record;
+    QTest::newRow("a start after the record")
+        << QStringList{"--de", "18:00"} << exit_usage
+        << "Erro: A janela de 18:00 a 2025-03-18 17:00:38" + record;
+    QTest::newRow("an end after the record")
+        << QStringList{"--ate", "17:01"} << exit_usage
+        << "Erro: A janela de 2025-03-18 07:00:38 a 17:01" + record;
+    QTest::newRow("a time of day before the first reading's: the next day's")
+        << QStringList{"--de", "07:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 07:00 a 09:00" + record;
+    QTest::newRow("an ISO start before the record")
+        << QStringList{"--de", "2025-03-18 06:00:00", "--ate", "09:00"} << exit_usage
+        << "Erro: A janela de 2025-03-18 06:00:00 a 09:00" + record;
+    QTest::newRow("an ISO start after an ISO end")
+        << QStringList{"--de", "2025-03-18T12:00:00", "--ate", "2025-03-18T11:00:00"} << exit_usage
+        << "Erro: A janela de 2025-03-18T12:00:00 a 2025-03-18T11:00:00" + record;
+    QTest::newRow("the record's own ends")
+        << QStringList{"--de", "2025-03-18 07:00:38", "--ate", "2025-03-18 17:00:38"} << exit_ok
+        << "";
+    QTest::newRow("inside, with too few readings")
+        << QStringList{"--de", "08:00", "--ate", "08:03"} << exit_refused
+        << "Erro: A janela de 2025-03-18 08:00:00 a 2025-03-18 08:03:00 tem menos de 3 leituras.";
+  }
+
+  void window_outside_the_record() {
+    QFETCH(QStringList, window);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Run run = run_args(QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao"} +
+                             window + QStringList{QFINDTESTDATA("../data/loggers/aranetctl.csv")});
+    QCOMPARE(run.status, status);
+    QCOMPARE(QString::fromStdString(run.err).section(u'\n', 0, 0), message);
+    QCOMPARE(run.out.empty(), status != exit_ok);
   }
 
   // A header is refused as soon as it is too long: what follows is never read.
@@ -1158,37 +1250,214 @@ class TestCli : public QObject {
     }
   }
 
-  // As cat does: a batch whose output is its own input is refused before anything is read or
-  // written; another file, or a device, is no such case.
+  // --saida FILE gets, byte for byte, what the standard output gets without it, and the
+  // standard output nothing; a command that stops (status 2) or has no output (a fit that could
+  // not be made) leaves an earlier FILE as it was. IN is a batch or a logger's export as the
+  // command needs, OUT the output file.
+  void output_file_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");  // a batch's; empty: the logger sample
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("written");
+    const QStringList fit = {"ajuste", "--co2-externo", "420"};
+    QTest::newRow("lote") << QStringList{"lote", "IN"} << QByteArray("ocupantes\n1\n2\n") << exit_ok
+                          << true;
+    QTest::newRow("lote with a refused row")
+        << QStringList{"lote", "IN"} << QByteArray("volume\n0\n220\n") << exit_refused << true;
+    QTest::newRow("lote in a spreadsheet's dialect")
+        << QStringList{"lote", "--saida-csv", "ponto-e-virgula", "IN"}
+        << QByteArray("ocupantes,ach\n1,0.5\n") << exit_ok << true;
+    QTest::newRow("lote with a bad header")
+        << QStringList{"lote", "IN"} << QByteArray("pessoas\n1\n") << exit_usage << false;
+    QTest::newRow("ajuste") << fit + QStringList{"IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste --json")
+        << fit + QStringList{"--json", "IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste --serie -")
+        << fit + QStringList{"--serie", "-", "IN"} << QByteArray() << exit_ok << true;
+    QTest::newRow("ajuste that cannot fit")
+        << fit + QStringList{"--de", "08:00", "--ate", "08:03", "IN"} << QByteArray()
+        << exit_refused << false;
+  }
+
+  void output_file() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("entrada.csv"));
+    write_file(in,
+               input.isEmpty() ? read_file(QFINDTESTDATA("../data/loggers/aranetctl.csv")) : input);
+    const QString out = dir.filePath(QStringLiteral("saida.txt"));
+    const QByteArray earlier = "anterior\n";
+    write_file(out, earlier);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), in);
+    const Run plain = run_args(args);
+    QCOMPARE(plain.status, status);
+    const Run run = run_args(QStringList{args.front(), "--saida", out} + args.mid(1));
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, std::string());
+    QCOMPARE(run.err, plain.err);
+    QCOMPARE(read_file(out), written ? QByteArray::fromStdString(plain.out) : earlier);
+    if (written) QVERIFY(!plain.out.empty());
+    QCOMPARE(leftovers(dir.path(), {"entrada.csv", "saida.txt"}), QStringList());
+    // "-" is the standard output itself.
+    const Run to_standard_output =
+        run_args(QStringList{args.front(), "--saida", "-"} + args.mid(1));
+    QCOMPARE(to_standard_output.out, plain.out);
+  }
+
+  // --saida-csv ponto-e-virgula writes every series as a spreadsheet in Portuguese reads it:
+  // the byte order mark, semicolons and decimal commas, the same figures; virgula is the
+  // default. SERIES is the series' file, or "-".
+  void series_in_a_spreadsheets_dialect_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("to_file");
+    QTest::newRow("one scenario, to a file")
+        << QStringList{"--duracao", "30", "--serie", "SERIES"} << true;
+    QTest::newRow("one scenario, to the standard output")
+        << QStringList{"--duracao", "30", "--serie", "-"} << false;
+    // Longer than one piece of the standard output's writes.
+    QTest::newRow("one scenario, a long one to the standard output")
+        << QStringList{"--duracao", "20000", "--serie", "-"} << false;
+    QTest::newRow("ajuste, to a file")
+        << QStringList{"ajuste", "--co2-externo", "420", "--serie", "SERIES", "IN"} << true;
+    QTest::newRow("ajuste, to the standard output")
+        << QStringList{"ajuste", "--co2-externo", "420", "--serie", "-", "IN"} << false;
+  }
+
+  void series_in_a_spreadsheets_dialect() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, to_file);
+    QTemporaryDir dir;
+    const QString series = dir.filePath(QStringLiteral("serie.csv"));
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^SERIES$")), series);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")),
+                          QFINDTESTDATA("../data/loggers/aranetctl.csv"));
+    const auto series_of = [&](const QStringList& extra) {
+      const qsizetype word = args.front() == u"ajuste" ? 1 : 0;
+      const Run run = run_args(args.mid(0, word) + extra + args.mid(word));
+      if (run.status != exit_ok) qFatal("%s", run.err.c_str());
+      return to_file ? read_file(series) : QByteArray::fromStdString(run.out);
+    };
+    const QByteArray commas = series_of({});
+    QCOMPARE(series_of({"--saida-csv", "virgula"}), commas);
+    const QByteArray semicolons = series_of({"--saida-csv", "ponto-e-virgula"});
+    QVERIFY(semicolons.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(commas.contains('.') && commas.count(',') > 2);
+    QByteArray expected = commas;
+    expected.replace(',', ';').replace('.', ',');
+    QCOMPARE(semicolons, "\xEF\xBB\xBF" + expected);
+  }
+
+  // No output is written onto the input, however it names it: a series or an output file by
+  // the same path, another spelling, a hard or a symbolic link, or the standard output (appended
+  // to, as cat refuses it; with > the shell has already emptied the file, and the message is
+  // the same). The input stays byte for byte; another file, or a pipe, is no such case.
+  // In the arguments, IN is the input's name in the working folder and OUT the output's.
   void input_is_output_data() {
-    QTest::addColumn<bool>("by_name");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");       // how OUT names a file: the input's name, a link, ...
+    QTest::addColumn<QString>("redirect");  // the standard output: "", ">> IN", "> IN", "< IN"
     QTest::addColumn<bool>("same");
-    QTest::newRow("lote FILE >> FILE") << true << true;
-    QTest::newRow("lote - < FILE >> FILE") << false << true;
-    QTest::newRow("lote FILE >> OTHER") << true << false;
+    const QStringList fit = {"ajuste", "--co2-externo", "420"};
+    QTest::newRow("lote IN >> IN") << QStringList{"lote", "IN"} << ""
+                                   << ">> IN" << true;
+    QTest::newRow("lote - < IN >> IN") << QStringList{"lote", "-"} << ""
+                                       << "< IN >> IN" << true;
+    QTest::newRow("lote IN >> OTHER") << QStringList{"lote", "IN"} << ""
+                                      << ">> OTHER" << false;
+    QTest::newRow("ajuste --serie IN IN") << fit + QStringList{"--serie", "OUT", "IN"} << "IN"
+                                          << "" << true;
+    QTest::newRow("ajuste --serie ./IN IN") << fit + QStringList{"--serie", "OUT", "IN"} << "./IN"
+                                            << "" << true;
+    QTest::newRow("ajuste --serie IN by its full path")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "full path"
+        << "" << true;
+    QTest::newRow("ajuste --serie HARD-LINK IN")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "hard link"
+        << "" << true;
+    QTest::newRow("ajuste --serie SYMBOLIC-LINK IN")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "symbolic link"
+        << "" << true;
+    QTest::newRow("ajuste --serie IN - < IN") << fit + QStringList{"--serie", "OUT", "-"} << "IN"
+                                              << "< IN" << true;
+    QTest::newRow("ajuste IN >> IN") << fit + QStringList{"IN"} << ""
+                                     << ">> IN" << true;
+    QTest::newRow("ajuste --serie - IN >> IN") << fit + QStringList{"--serie", "-", "IN"} << ""
+                                               << ">> IN" << true;
+    QTest::newRow("ajuste IN > IN") << fit + QStringList{"IN"} << ""
+                                    << "> IN" << true;
+    QTest::newRow("lote --saida IN IN") << QStringList{"lote", "--saida", "OUT", "IN"} << "IN"
+                                        << "" << true;
+    QTest::newRow("ajuste --saida SYMBOLIC-LINK IN")
+        << fit + QStringList{"--saida", "OUT", "IN"} << "symbolic link"
+        << "" << true;
+    // The standard output gets nothing with --saida.
+    QTest::newRow("ajuste --saida OTHER IN >> IN")
+        << fit + QStringList{"--saida", "OUT", "IN"} << "other"
+        << ">> IN" << false;
+    QTest::newRow("ajuste --serie OTHER IN >> OTHER")
+        << fit + QStringList{"--serie", "OUT", "IN"} << "other"
+        << ">> OTHER" << false;
   }
 
   void input_is_output() {
-    QFETCH(bool, by_name);
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QString, redirect);
     QFETCH(bool, same);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lote.csv"));
-    const QByteArray batch = "ocupantes\n1\n2\n";
-    write_file(path, batch);
+    const bool batch = args.front() == u"lote";
+    const QString in_name = batch ? QStringLiteral("lote.csv") : QStringLiteral("export.csv");
+    const QString path = dir.filePath(in_name);
+    const QByteArray input = batch ? QByteArray("ocupantes\n1\n2\n")
+                                   : read_file(QFINDTESTDATA("../data/loggers/aranetctl.csv"));
+    QVERIFY(!input.isEmpty());
+    write_file(path, input);
+    QString out_name = out;
+    namespace fs = std::filesystem;
+    const fs::path native = fs::path(path.toStdU16String());
+    if (out == u"IN") out_name = in_name;
+    if (out == u"./IN") out_name = QStringLiteral("./") + in_name;
+    if (out == u"full path") out_name = path;
+    if (out == u"other") out_name = QStringLiteral("serie.csv");
+    if (out == u"hard link" || out == u"symbolic link") {
+      out_name = QStringLiteral("link.csv");
+      const fs::path link = native.parent_path() / "link.csv";
+      std::error_code error;
+      if (out == u"hard link") {
+        fs::create_hard_link(native, link, error);
+      } else {
+        fs::create_symlink(native.filename(), link, error);
+      }
+      if (error) QSKIP(qPrintable(QString::fromStdString("no link here: " + error.message())));
+    }
     Child child;
-    child.args = {"lote", by_name ? path : QStringLiteral("-")};
-    if (!by_name) child.input_file = path;
-    child.output_file = same ? path : dir.filePath(QStringLiteral("outro.csv"));
-    child.append = true;
+    child.working_directory = dir.path();
+    for (const QString& arg : args) {
+      child.args << (arg == u"IN" ? in_name : arg == u"OUT" ? out_name : arg);
+    }
+    if (redirect.contains(u"< IN")) child.input_file = path;
+    if (redirect.contains(u">")) {
+      child.output_file =
+          redirect.contains(u"OTHER") ? dir.filePath(QStringLiteral("outro.txt")) : path;
+      child.append = redirect.contains(u">>");
+    }
     const Ran ran = run_child(child);
     if (same) {
       QCOMPARE(ran.err, QStringLiteral("Erro: A entrada e a saída são o mesmo arquivo.\n"));
       QCOMPARE(ran.status, exit_usage);
-      QCOMPARE(read_file(path), batch);
+      QCOMPARE(ran.out, QByteArray());
+      // What > left: the shell emptied the file before the program started.
+      QCOMPARE(read_file(path),
+               redirect.contains(u"> IN") && !redirect.contains(u">>") ? QByteArray() : input);
+      QCOMPARE(leftovers(dir.path(), {in_name, QStringLiteral("link.csv")}), QStringList());
     } else {
       QCOMPARE(ran.err, QString());
       QCOMPARE(ran.status, exit_ok);
-      QCOMPARE(read_file(child.output_file).count('\n'), 3);
+      QCOMPARE(read_file(path), input);
+      QVERIFY(!read_file(child.output_file).isEmpty());
     }
   }
 

@@ -196,14 +196,15 @@ class TestCliDialects : public QObject {
     QCOMPARE(run.out.find("1099.0137964251185") != std::string::npos, !commas);
   }
 
-  // The output's dialect forced either way is the other dialect's own output, byte for byte.
+  // The output's dialect forced either way is the other dialect's own output, byte for byte;
+  // a spreadsheet's, forced, starts with the byte order mark that has a spreadsheet read it.
   void forced_output_dialect() {
     const std::string semicolons = "ocupantes;area-porta;modo\n20;1,9;Dispersão\n30;2,5;x\n";
     const std::string commas = "ocupantes,area-porta,modo\n20,1.9,Dispersão\n30,2.5,x\n";
     const Run as_commas = run_args({"lote", "--saida-csv", "virgula", "-"}, semicolons);
     QCOMPARE(as_commas.out, run_args({"lote", "-"}, commas).out);
     const Run as_semicolons = run_args({"lote", "--saida-csv=ponto-e-virgula", "-"}, commas);
-    QCOMPARE(as_semicolons.out, run_args({"lote", "-"}, semicolons).out);
+    QCOMPARE(as_semicolons.out, "\xEF\xBB\xBF" + run_args({"lote", "-"}, semicolons).out);
     // A field holding the output's separator is quoted.
     QVERIFY(as_semicolons.out.find("\"Erro: O modo deve ser acumulo ou dispersao.\"") ==
             std::string::npos);
@@ -341,7 +342,8 @@ class TestCliDialects : public QObject {
     }
     const Run bad_value = run_args({"--limite-acima-externo", "nan"});
     QCOMPARE(bad_value.err,
-             std::string("Erro: Limite inválido: \"nan\".\nUse --help para ver as opções.\n"));
+             std::string("Erro: Limite inválido: \"nan\" (ppm, maior que zero).\nUse --help "
+                         "para ver as opções.\n"));
   }
 };
 

@@ -143,7 +143,7 @@ class TestCliFit : public QObject {
     QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);  // the form's
 
     // A time of day and an ISO time name the same bounds; an end earlier in the day than the
-    // start is the next day's.
+    // start is the next day's, here past the record's end.
     const auto bounds = [](const QStringList& extra) {
       const QJsonObject b =
           json_of(run_args(QStringList{"ajuste", "--json", "--metodo", "balanco",
@@ -155,8 +155,9 @@ class TestCliFit : public QObject {
              QString("2025-03-18 08:30:38 2025-03-18 10:44:38"));
     QCOMPARE(bounds({"--de", "2025-03-18 08:30:00", "--ate", "2025-03-18T10:45:00"}),
              bounds({"--de", "08:30", "--ate", "10:45"}));
-    QCOMPARE(bounds({"--de", "16:00", "--ate", "07:00"}),
-             QString("2025-03-18 16:00:38 2025-03-18 17:00:38"));
+    QCOMPARE(
+        run_args({"ajuste", "--de", "16:00", "--ate", "07:00", sample("aranetctl.csv")}).status,
+        exit_usage);
     QCOMPARE(bounds({"--ate", "09:00:00"}), QString("2025-03-18 07:00:38 2025-03-18 08:58:38"));
   }
 
@@ -334,11 +335,11 @@ class TestCliFit : public QObject {
                              << QString::fromUtf8(
                                     "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 "
                                     "ppm; indique a janela com --de e --ate.");
-    QTest::newRow("empty window")
-        << QStringList{"ajuste", "--de", "03:00", "--ate", "04:00", file} << none
-        << int(exit_refused)
-        << "Erro: A janela de 2025-03-19 03:00:00 a 2025-03-19 04:00:00 tem menos de 3 "
-           "leituras.";
+    QTest::newRow("window outside the record")
+        << QStringList{"ajuste", "--de", "03:00", "--ate", "04:00", file} << none << int(exit_usage)
+        << QString::fromUtf8(
+               "Erro: A janela de 03:00 a 04:00 está fora do registro (de "
+               "2025-03-18 07:00:38 a 2025-03-18 17:00:38).");
     QTest::newRow("missing file") << QStringList{"ajuste", "falta.csv"} << none << int(exit_usage)
                                   << QString::fromUtf8(
                                          "Erro: Não foi possível abrir "

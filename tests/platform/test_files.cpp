@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -126,6 +127,42 @@ class TestFiles : public QObject {
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(read_all(target), QByteArray("new"));
 #endif
+  }
+
+  // A file's identity is the same by every name it has (another spelling, a hard or a symbolic
+  // link) and through an opened file; another file with the same bytes, a copy, is another
+  // file, and a missing one has none.
+  void identity_by_every_name_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("its name") << "dados.csv" << true;
+    QTest::newRow("through . and ..") << "./sub/../dados.csv" << true;
+    QTest::newRow("a hard link") << "duro.csv" << true;
+    QTest::newRow("a symbolic link") << "simbolico.csv" << true;
+    QTest::newRow("a copy") << "copia.csv" << false;
+    QTest::newRow("nothing") << "nada.csv" << false;
+  }
+
+  void identity_by_every_name() {
+    QFETCH(QString, name);
+    QFETCH(bool, same);
+    namespace fs = std::filesystem;
+    const QString path = root_->filePath(QStringLiteral("dados.csv"));
+    QVERIFY(put(path, "horario,co2\n"));
+    QVERIFY(put(root_->filePath(QStringLiteral("copia.csv")), "horario,co2\n"));
+    QVERIFY(QDir(root_->path()).mkdir(QStringLiteral("sub")));
+    const fs::path folder(root_->path().toStdU16String());
+    std::error_code error;
+    if (name == u"duro.csv") fs::create_hard_link(folder / "dados.csv", folder / "duro.csv", error);
+    if (name == u"simbolico.csv") fs::create_symlink("dados.csv", folder / "simbolico.csv", error);
+    if (error) QSKIP(qPrintable(QString::fromStdString("no link here: " + error.message())));
+
+    const auto id = identity_of(path_of(path));
+    QVERIFY(id.has_value());
+    const std::string other = path_of(root_->path() + u'/' + name);
+    QCOMPARE(identity_of(other) == id, same);
+    auto opened = InputFile::open(other);
+    if (name != u"nada.csv") QCOMPARE(std::get<InputFile>(opened).identity() == id, same);
   }
 
   // A file another program holds open as Windows viewers do (no sharing of its deletion) is
