@@ -536,10 +536,10 @@ void split_record(std::string_view bytes, char separator, CsvRecord& record) {
 }
 
 void append_csv_field(std::string& out, std::string_view field, char separator) {
-  // A field that starts with the byte order mark is quoted too, so that at the start of a file
+  // A field that starts with a byte order mark is quoted too, so that at the start of a file
   // the mark is not taken for one.
   // A loop of its own: find_first_of would measure its set and search it for every byte.
-  bool plain = !field.starts_with(utf8_bom);
+  bool plain = !field.starts_with(utf8_bom) && !utf16_mark(field);
   for (std::size_t i = 0; plain && i < field.size(); ++i) {
     const char c = field[i];
     plain = c != separator && c != '"' && c != '\r' && c != '\n';

@@ -101,7 +101,7 @@ class CsvReader {
   explicit CsvReader(std::istream& in, std::size_t record_limit = default_record_limit,
                      std::size_t buffer_size = default_buffer_size);
   // A format known beforehand (its byte_order_mark is found, not taken; UTF-16's sets the
-  // encoding).
+  // encoding); with separator_line, the first line is skipped.
   CsvReader(std::istream& in, const CsvFormat& format,
             std::size_t record_limit = default_record_limit,
             std::size_t buffer_size = default_buffer_size);
@@ -181,7 +181,7 @@ std::optional<ImportError> record_error(const CsvRecord& record);
 void split_record(std::string_view bytes, char separator, CsvRecord& record);
 
 // Appends one field, quoted when it holds the separator, a quote or a line break, or starts
-// with a byte order mark.
+// with a byte order mark (UTF-8's, or bytes that would read as UTF-16's).
 void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
 // Appends a whole record and its LF. A record of one empty field is written as "" so that it

@@ -145,6 +145,14 @@ class TestImportCsv : public QObject {
       QCOMPARE(read[i].problem, Problem::none);
       QCOMPARE(show(read[i].fields), show(records[i]));
     }
+    // Nor a field that would read as UTF-16's mark.
+    for (const char* const mark : {"\xFF\xFEu", "\xFE\xFFu"}) {
+      std::string marked;
+      append_csv_record(marked, {mark, "x"});
+      const auto back = read_all(marked, CsvReader::default_buffer_size);
+      QCOMPARE(back.size(), std::size_t{1});
+      QCOMPARE(show(back[0].fields), show({mark, "x"}));
+    }
     // Quotes only where needed.
     std::string one;
     append_csv_record(one, {"220", "0.3", "1,9"});
@@ -345,6 +353,12 @@ class TestImportCsv : public QObject {
     CsvRecord record;
     QVERIFY(tabs.next(record));
     QCOMPARE(show(record.fields), QStringLiteral("[a|b]"));
+    // A known format's "sep=" line is skipped as a detected one is.
+    std::istringstream sep("sep=;\na;b\n");
+    CsvReader named(sep, CsvFormat{.separator = ';', .separator_line = true});
+    QVERIFY(named.next(record));
+    QCOMPARE(show(record.fields), QStringLiteral("[a|b]"));
+    QCOMPARE(record.line, std::uint64_t{2});
   }
 
   void decimal_commas_data() {
