@@ -376,12 +376,14 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
   if (outcome.format.encoding == TextEncoding::windows_1252 && options.note) {
     options.note(windows_1252_note);
   }
+  if (is_utf16(outcome.format.encoding) && options.note) options.note(utf16_note);
   CsvRecord header;
   if (!reader.next_within(header, header_limit)) {
-    outcome.status =
-        reader.failed() ? BatchOutcome::Status::read_failed : BatchOutcome::Status::bad_header;
-    outcome.message = reader.failed() ? std::string(read_failure_text)
-                                      : error_text({.kind = ErrorKind::empty_input});
+    outcome.status = reader.failed() && !reader.error() ? BatchOutcome::Status::read_failed
+                                                        : BatchOutcome::Status::bad_header;
+    outcome.message = reader.error()    ? error_text(*reader.error())
+                      : reader.failed() ? std::string(read_failure_text)
+                                        : error_text({.kind = ErrorKind::empty_input});
     return std::nullopt;
   }
   RowRules rules;
@@ -420,7 +422,10 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
 void finish_rows(const CsvReader& reader, std::ostream& out, BatchOutcome& outcome) {
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
-  if (reader.failed()) {
+  if (reader.error()) {
+    outcome.status = BatchOutcome::Status::bad_input;
+    outcome.message = error_text(*reader.error());
+  } else if (reader.failed()) {
     outcome.status = BatchOutcome::Status::read_failed;
     outcome.message = read_failure_text;
   } else if (!out) {

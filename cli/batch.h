@@ -49,11 +49,12 @@ struct BatchOutcome {
     done,         // every row has its output row; failed_rows tells how many were refused
     bad_header,   // nothing but the message was written
     read_failed,  // the rows before the failure were written
+    bad_input,    // the rows before the line the message names were written
     write_failed,
     out_of_memory,  // the rows counted in `rows` were written, whole and in order
   };
   Status status = Status::done;
-  std::string message;     // for read_failed, write_failed and bad_header
+  std::string message;     // for read_failed, write_failed, bad_header and bad_input
   std::uint64_t rows = 0;  // the rows written after the header
   std::uint64_t failed_rows = 0;
   import::CsvFormat format;  // the input's
@@ -61,6 +62,7 @@ struct BatchOutcome {
 
 inline constexpr std::string_view windows_1252_note =
     "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.";
+inline constexpr std::string_view utf16_note = "Aviso: o arquivo está em UTF-16; lido como tal.";
 
 // Never throws for want of memory: the rows complete until then are written and flushed, and
 // the status says out_of_memory.

@@ -78,6 +78,7 @@ int status_of(const BatchOutcome& outcome, const std::istream& in, Streams strea
     case BatchOutcome::Status::done:
       return outcome.failed_rows > 0 ? exit_refused : exit_ok;
     case BatchOutcome::Status::bad_header:
+    case BatchOutcome::Status::bad_input:
       return failure(streams, outcome.message);
     case BatchOutcome::Status::read_failed:
       return failure(streams, read_failure_message(in));

@@ -416,6 +416,7 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   const LoggerReading read =
       read_logger_file(in, {settings.time_column, settings.co2_column, settings.date_format});
   if (read.encoding == TextEncoding::windows_1252) streams.err << windows_1252_note << '\n';
+  if (is_utf16(read.encoding)) streams.err << utf16_note << '\n';
   if (read.error) {
     streams.err << reading_error_text(*read.error, in) << '\n';
     return exit_usage;

@@ -98,6 +98,7 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
 
   CsvFormat raw_format;
   raw_format.separator = format.separator;
+  raw_format.separator_line = format.separator_line;
   const auto raw = read_with(text, small_buffer, nullptr, raw_format);
   if (raw.size() != records.size()) fail("conversion changes the number of records", 0);
   const bool all_utf8 = format.encoding == TextEncoding::windows_1252 ||
@@ -131,7 +132,9 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
     orvasta::import::append_csv_record(written, record.fields, format.separator);
     clean.push_back(&record);
   }
-  const auto again = read_with(written, small_buffer, nullptr, raw_format);
+  CsvFormat written_format;  // the records written without a "sep=" line
+  written_format.separator = format.separator;
+  const auto again = read_with(written, small_buffer, nullptr, written_format);
   if (again.size() != clean.size()) fail("dialect: written records read back as another count", 0);
   for (std::size_t i = 0; i < again.size(); ++i) {
     if (again[i].problem != CsvRecord::Problem::none || again[i].fields != clean[i]->fields) {

@@ -12,6 +12,8 @@ namespace orvasta::import {
 namespace {
 
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+constexpr std::string_view utf16le_bom = "\xFF\xFE";
+constexpr std::string_view utf16be_bom = "\xFE\xFF";
 
 // Whether the bytes from `at` on are the start of a well-formed sequence that `text` cuts off.
 bool cut_sequence_at(std::string_view text, std::size_t at) {
@@ -70,24 +72,96 @@ char separator_of_first_line(std::string_view text) {
   return separators[best];
 }
 
+// The separator a first line "sep=X" names, as spreadsheets write it.
+std::optional<char> separator_line(std::string_view text) {
+  if (!text.starts_with("sep=") || text.size() < 5) return std::nullopt;
+  const char separator = text[4];
+  if (separator != ',' && separator != ';' && separator != '\t' && separator != '|') {
+    return std::nullopt;
+  }
+  if (text.size() > 5 && text[5] != '\n' && text[5] != '\r') return std::nullopt;
+  return separator;
+}
+
+void find_separator(std::string_view text, CsvFormat& format) {
+  if (const auto named = separator_line(text)) {
+    format.separator = *named;
+    format.separator_line = true;
+  } else {
+    format.separator = separator_of_first_line(text);
+  }
+}
+
 // Windows-1252's 0x80 to 0x9F; the others are Latin-1's, their code points their values.
 constexpr std::array<std::uint16_t, 32> windows_1252_high = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Appends a code point below U+10000.
 void append_utf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+// UTF-16 read a chunk at a time: a code unit cut between two chunks (`byte`, its first byte)
+// and a high surrogate waiting for its low one (`high`) carry over to the next.
+using Utf16State = CsvReader::Utf16Cut;
+
+// Appends `raw` as UTF-8; false at an unpaired surrogate, what stood before it appended.
+bool append_utf16_as_utf8(std::string& out, std::string_view raw, bool big_endian,
+                          Utf16State& state) {
+  const auto unit_of = [big_endian](unsigned first, unsigned second) {
+    return big_endian ? (first << 8) | second : (second << 8) | first;
+  };
+  std::size_t i = 0;
+  for (;;) {
+    std::uint32_t unit = 0;
+    if (state.byte >= 0) {
+      if (i == raw.size()) break;
+      unit = unit_of(static_cast<unsigned>(state.byte), static_cast<unsigned char>(raw[i]));
+      state.byte = -1;
+      i += 1;
+    } else {
+      if (i + 1 >= raw.size()) {
+        if (i < raw.size()) state.byte = static_cast<unsigned char>(raw[i]);
+        break;
+      }
+      unit = unit_of(static_cast<unsigned char>(raw[i]), static_cast<unsigned char>(raw[i + 1]));
+      i += 2;
+    }
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (state.high != 0) {
+      if (!low) return false;
+      append_utf8(out, 0x10000 + ((state.high - 0xD800) << 10) + (unit - 0xDC00));
+      state.high = 0;
+    } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+      state.high = unit;
+    } else if (low) {
+      return false;
+    } else {
+      append_utf8(out, unit);
+    }
+  }
+  return true;
+}
+
+std::optional<TextEncoding> utf16_mark(std::string_view start) {
+  if (start.starts_with(utf16le_bom)) return TextEncoding::utf16le;
+  if (start.starts_with(utf16be_bom)) return TextEncoding::utf16be;
+  return std::nullopt;
 }
 
 void assign_swapped_decimal(std::string& out, std::string_view text, char from, char to) {
@@ -138,11 +212,21 @@ std::string swapped_decimal(std::string_view text, char from, char to) {
 
 CsvFormat detect_csv_format(std::string_view start, bool whole) {
   CsvFormat format;
+  if (const auto utf16 = utf16_mark(start)) {
+    format.encoding = *utf16;
+    format.byte_order_mark = true;
+    std::string text;
+    Utf16State state;
+    append_utf16_as_utf8(text, start.substr(utf16le_bom.size()), *utf16 == TextEncoding::utf16be,
+                         state);
+    find_separator(text, format);
+    return format;
+  }
   if (start.starts_with(utf8_bom)) {
     format.byte_order_mark = true;
     start.remove_prefix(utf8_bom.size());
   }
-  format.separator = separator_of_first_line(start);
+  find_separator(start, format);
   format.encoding = valid_utf8(start, whole) ? TextEncoding::utf8 : TextEncoding::windows_1252;
   return format;
 }
@@ -208,36 +292,74 @@ void CsvReader::start() {
     ahead_.resize(static_cast<std::size_t>(in_.gcount()));
     if (in_.bad()) failed_ = true;
     format_.byte_order_mark = ahead_ == utf8_bom;
+    if (const auto utf16 = utf16_mark(ahead_)) {
+      format_.encoding = *utf16;
+      format_.byte_order_mark = true;
+    }
   }
-  if (format_.byte_order_mark) ahead_pos_ = utf8_bom.size();
-  if (format_.encoding == TextEncoding::windows_1252) converted_.reserve(3 * chunk_);
+  if (format_.byte_order_mark) {
+    ahead_pos_ = is_utf16(format_.encoding) ? utf16le_bom.size() : utf8_bom.size();
+  }
+  if (format_.encoding != TextEncoding::utf8) converted_.reserve(3 * chunk_);
+  if (format_.separator_line) {
+    std::string line;
+    RawRecord record;
+    frame(line, record, record_limit_, false);
+  }
 }
 
 bool CsvReader::fill() {
-  const bool converting = format_.encoding == TextEncoding::windows_1252;
-  std::string_view raw;
-  if (ahead_pos_ < ahead_.size()) {
-    raw = std::string_view(ahead_).substr(ahead_pos_, chunk_);
-    ahead_pos_ += raw.size();
-  } else {
-    // Taken whole: its memory is not kept for the rest of the input.
-    if (!ahead_.empty()) std::string().swap(ahead_);
-    ahead_pos_ = 0;
-    if (failed_ || !in_.good()) return false;
-    in_.read(buffer_.data(), static_cast<std::streamsize>(chunk_));
-    if (in_.bad()) failed_ = true;
-    raw = std::string_view(buffer_.data(), static_cast<std::size_t>(in_.gcount()));
+  const bool utf16 = is_utf16(format_.encoding);
+  // A chunk of UTF-16 can convert to nothing (half a code unit, a high surrogate alone).
+  while (!stop_) {
+    std::string_view raw;
+    if (ahead_pos_ < ahead_.size()) {
+      raw = std::string_view(ahead_).substr(ahead_pos_, chunk_);
+      ahead_pos_ += raw.size();
+    } else {
+      // Taken whole: its memory is not kept for the rest of the input.
+      if (!ahead_.empty()) std::string().swap(ahead_);
+      ahead_pos_ = 0;
+      if (!failed_ && in_.good()) {
+        in_.read(buffer_.data(), static_cast<std::streamsize>(chunk_));
+        if (in_.bad()) failed_ = true;
+        raw = std::string_view(buffer_.data(), static_cast<std::size_t>(in_.gcount()));
+      }
+    }
+    if (raw.empty()) {
+      if (utf16 && utf16_.cut() && !failed_) stop_ = ErrorKind::bad_utf16;
+      return false;
+    }
+    if (format_.encoding == TextEncoding::windows_1252) {
+      converted_.clear();
+      append_windows_1252_as_utf8(converted_, raw);
+      raw = converted_;
+    } else if (utf16) {
+      converted_.clear();
+      if (!append_utf16_as_utf8(converted_, raw, format_.encoding == TextEncoding::utf16be,
+                                utf16_)) {
+        stop_ = ErrorKind::bad_utf16;
+      }
+      raw = converted_;
+    }
+    // A NUL is no text's: the reading stops where it stands.
+    if (const void* nul = std::memchr(raw.data(), 0, raw.size())) {
+      raw = raw.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - raw.data()));
+      stop_ = ErrorKind::nul_byte;
+    }
+    if (!raw.empty()) {
+      data_ = raw.data();
+      pos_ = 0;
+      end_ = raw.size();
+      return true;
+    }
   }
-  if (raw.empty()) return false;
-  if (converting) {
-    converted_.clear();
-    append_windows_1252_as_utf8(converted_, raw);
-    raw = converted_;
-  }
-  data_ = raw.data();
-  pos_ = 0;
-  end_ = raw.size();
-  return true;
+  return false;
+}
+
+bool CsvReader::stopped() {
+  if (stop_ && !error_) error_ = ImportError{.kind = *stop_, .line = line_};
+  return error_.has_value();
 }
 
 int CsvReader::peek() {
@@ -298,7 +420,10 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
   const char separator = format_.separator;
 
   int c = first_byte_of_record();
-  if (c < 0) return false;
+  if (c < 0) {
+    stopped();
+    return false;
+  }
   --pos_;  // the record's first byte, taken back: get() left it in the buffer
   record.line = line_;
   record.too_long = false;
@@ -309,6 +434,7 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
   const std::size_t start = bytes.size();
   std::size_t length = 0;  // the record's bytes so far, kept or not
   std::size_t uncounted = 0;
+  bool line_ended = false;
   for (;;) {
     if (pos_ == end_ && !fill()) break;  // the input ends the record
     const char* const from = data_ + pos_;
@@ -357,10 +483,16 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
     }
     if (cut_cr && peek() != '\n') ++line_;
     if (ended) {
+      line_ended = true;
       if (get() == '\r' && peek() == '\n') get();
       ++line_;
       break;
     }
+  }
+  // A record the reading stopped inside is none.
+  if (!line_ended && stopped()) {
+    bytes.resize(start);
+    return false;
   }
   return true;
 }
@@ -404,10 +536,10 @@ void split_record(std::string_view bytes, char separator, CsvRecord& record) {
 }
 
 void append_csv_field(std::string& out, std::string_view field, char separator) {
-  // A field that starts with the byte order mark is quoted too, so that at the start of a file
+  // A field that starts with a byte order mark is quoted too, so that at the start of a file
   // the mark is not taken for one.
   // A loop of its own: find_first_of would measure its set and search it for every byte.
-  bool plain = !field.starts_with(utf8_bom);
+  bool plain = !field.starts_with(utf8_bom) && !utf16_mark(field);
   for (std::size_t i = 0; plain && i < field.size(); ++i) {
     const char c = field[i];
     plain = c != separator && c != '"' && c != '\r' && c != '\n';

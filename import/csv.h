@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing CSV as RFC 4180 has it (fields quoted with double quotes, a doubled
 // quote inside a quoted field), in the dialects spreadsheets save: a comma, a semicolon or a
-// tab between fields, UTF-8 or Windows-1252, with or without a byte order mark. Records come
+// tab between fields (or the one a first line "sep=X" names), UTF-8 or Windows-1252, with or
+// without a byte order mark, or UTF-16 with one. Records come
 // out as UTF-8 fields; numbers are never read here, but a number's text with a decimal comma
 // is turned into the form's, with a point.
 
@@ -35,14 +36,21 @@ struct RawRecord {
   bool too_long = false;   // past the record limit: none of its bytes were kept
 };
 
-enum class TextEncoding { utf8, windows_1252 };
+enum class TextEncoding { utf8, windows_1252, utf16le, utf16be };
 
-// How a file is written: its separator, its encoding and whether it starts with a UTF-8 byte
-// order mark. With a semicolon or a tab between fields, a comma can only be a decimal comma.
+inline bool is_utf16(TextEncoding encoding) {
+  return encoding == TextEncoding::utf16le || encoding == TextEncoding::utf16be;
+}
+
+// How a file is written: its separator, its encoding and whether it starts with a byte order
+// mark (UTF-8's, or UTF-16's, which UTF-16 always has). With a semicolon, a tab or a bar between
+// fields, a comma can only be a decimal comma.
 struct CsvFormat {
   char separator = ',';
   TextEncoding encoding = TextEncoding::utf8;
   bool byte_order_mark = false;
+  // The first line is "sep=X", as spreadsheets write it: it names the separator and is no record.
+  bool separator_line = false;
   bool decimal_comma() const { return separator != ','; }
 };
 
@@ -51,11 +59,13 @@ struct CsvFormat {
 inline constexpr std::size_t encoding_window = std::size_t{1} << 16;
 
 // The format of a file from its first bytes (`start`, up to encoding_window of them; `whole`
-// when they are the whole file): a byte order mark; the separator that stands most often
-// outside quotes on the first non-empty line, a comma when none does or on a tie (then a
-// semicolon before a tab); UTF-8 when the bytes after the mark are valid UTF-8 (a sequence cut
-// off by the end of `start` counts as valid unless `start` is the whole file), else
-// Windows-1252.
+// when they are the whole file): a byte order mark, UTF-16's (little or big endian) deciding the
+// encoding before anything else is looked at, the rest then read as the text it stands for; the
+// separator a first line "sep=X" names (X a comma, a semicolon, a tab or a bar), else the one
+// that stands most often outside quotes on the first non-empty line, a comma when none does or
+// on a tie (then a semicolon before a tab); without UTF-16's mark, UTF-8 when the bytes after
+// the mark are valid UTF-8 (a sequence cut off by the end of `start` counts as valid unless
+// `start` is the whole file), else Windows-1252.
 CsvFormat detect_csv_format(std::string_view start, bool whole);
 
 // Appends `text`, Windows-1252, as UTF-8. The five bytes Windows-1252 leaves undefined stand
@@ -75,7 +85,9 @@ std::string decimal_comma_text(std::string_view text);
 // stays bounded by the record limit whatever the size of the input. Records end at an unquoted
 // LF, CR LF or lone CR; a line break inside quotes belongs to the field. Lines are counted as a
 // text editor shows them: LF, CR LF and a lone CR each end one, inside quotes or not. Empty
-// lines are no records. A UTF-8 byte order mark at the very start is skipped.
+// lines are no records. A UTF-8 byte order mark at the very start is skipped; UTF-16's makes
+// the input UTF-16, converted to UTF-8 as it is read. A NUL byte (a NUL character in UTF-16), an
+// unpaired surrogate or an odd last byte of UTF-16 ends the reading: error() then tells where.
 class CsvReader {
  public:
   static constexpr std::size_t default_record_limit = std::size_t{1} << 20;  // bytes
@@ -88,7 +100,8 @@ class CsvReader {
   // Commas, and the bytes as they stand.
   explicit CsvReader(std::istream& in, std::size_t record_limit = default_record_limit,
                      std::size_t buffer_size = default_buffer_size);
-  // A format known beforehand (its byte_order_mark is found, not taken).
+  // A format known beforehand (its byte_order_mark is found, not taken; UTF-16's sets the
+  // encoding); with separator_line, the first line is skipped.
   CsvReader(std::istream& in, const CsvFormat& format,
             std::size_t record_limit = default_record_limit,
             std::size_t buffer_size = default_buffer_size);
@@ -114,6 +127,17 @@ class CsvReader {
   // where records end, and the splitting is done wherever the bytes go.
   bool next_raw(std::string& bytes, RawRecord& record);
   bool failed() const { return failed_; }
+  // Why the reading stopped before the input's end, on the line it names: a NUL byte or UTF-16
+  // that is malformed. The records before it were read as usual.
+  const std::optional<ImportError>& error() const { return error_; }
+
+  // UTF-16 cut between two chunks: the first byte of a code unit, or a high surrogate waiting
+  // for its low one.
+  struct Utf16Cut {
+    int byte = -1;
+    std::uint32_t high = 0;
+    bool cut() const { return byte >= 0 || high != 0; }
+  };
 
  private:
   bool read(CsvRecord& record, std::size_t limit, bool stop_at_limit);
@@ -122,6 +146,7 @@ class CsvReader {
   bool frame(std::string& bytes, RawRecord& record, std::size_t limit, bool stop_at_limit);
   void start();
   bool fill();                 // the next chunk into the buffer; false at the end
+  bool stopped();              // error() set where the reading stands, if it stopped
   int get();                   // the next byte, or -1 at the end
   int peek();                  // the next byte without taking it, or -1
   int first_byte_of_record();  // the first byte after any empty lines (counted), or -1
@@ -142,6 +167,10 @@ class CsvReader {
   bool detect_ = false;
   bool started_ = false;
   bool failed_ = false;
+  Utf16Cut utf16_;
+  // What stops the reading where the chunk in hand ends; error() once the reading gets there.
+  std::optional<ErrorKind> stop_;
+  std::optional<ImportError> error_;
 };
 
 // The error of a record too long or with malformed quotes; none for a sound one.
@@ -152,7 +181,7 @@ std::optional<ImportError> record_error(const CsvRecord& record);
 void split_record(std::string_view bytes, char separator, CsvRecord& record);
 
 // Appends one field, quoted when it holds the separator, a quote or a line break, or starts
-// with a byte order mark.
+// with a byte order mark (UTF-8's, or bytes that would read as UTF-16's).
 void append_csv_field(std::string& out, std::string_view field, char separator = ',');
 
 // Appends a whole record and its LF. A record of one empty field is written as "" so that it

@@ -3,6 +3,18 @@
 #include "import/text.h"
 
 namespace orvasta::import {
+namespace {
+
+// "100 milhões de leituras" for a whole number of millions.
+std::string readings_text(std::size_t count) {
+  constexpr std::size_t million = 1'000'000;
+  if (count >= 2 * million && count % million == 0) {
+    return std::to_string(count / million) + " milhões de leituras";
+  }
+  return std::to_string(count) + " leituras";
+}
+
+}  // namespace
 
 std::string error_text(const ImportError& error, std::string_view hint) {
   const std::string line = std::to_string(error.line);
@@ -37,6 +49,15 @@ std::string error_text(const ImportError& error, std::string_view hint) {
       break;
     case ErrorKind::unreadable_time:
       text = "Erro: Horário ilegível na linha " + line + ": " + quoted(error.text);
+      break;
+    case ErrorKind::nul_byte:
+      text = "Erro: A linha " + line + " tem um byte nulo; não é um arquivo de texto";
+      break;
+    case ErrorKind::bad_utf16:
+      text = "Erro: A linha " + line + " tem UTF-16 malformado";
+      break;
+    case ErrorKind::too_many_readings:
+      text = "Erro: O registro passa de " + readings_text(error.count);
       break;
   }
   text += hint;

@@ -11,16 +11,19 @@
 namespace orvasta::import {
 
 enum class ErrorKind {
-  read_failed,       // the input could not be read
-  empty_input,       // no header
-  header_quotes,     // the header's quotes are malformed
-  header_too_long,   // the header passes `count` bytes
-  record_too_long,   // the record on `line` passes the record limit
-  record_quotes,     // the record on `line` has malformed quotes
-  column_not_found,  // no column of the header is named `text`
-  no_time_column,    // no column of the header names a time
-  no_co2_column,     // no column of the header names the CO₂
-  unreadable_time,   // the time `text` on `line` reads as no time
+  read_failed,        // the input could not be read
+  empty_input,        // no header
+  header_quotes,      // the header's quotes are malformed
+  header_too_long,    // the header passes `count` bytes
+  record_too_long,    // the record on `line` passes the record limit
+  record_quotes,      // the record on `line` has malformed quotes
+  column_not_found,   // no column of the header is named `text`
+  no_time_column,     // no column of the header names a time
+  no_co2_column,      // no column of the header names the CO₂
+  unreadable_time,    // the time `text` on `line` reads as no time
+  nul_byte,           // a NUL byte on `line`: the input is no text
+  bad_utf16,          // an unpaired surrogate or an odd last byte on `line` of a UTF-16 input
+  too_many_readings,  // the record has more than `count` readings
 };
 
 struct ImportError {

@@ -9,6 +9,10 @@
 namespace orvasta::import {
 namespace {
 
+// A header longer than this is refused as soon as it is seen to be, so that an input with no
+// line break (or no text) is not read to its end first.
+constexpr std::size_t header_limit = encoding_window;
+
 // One record's two cells as read, before the column's time format is decided.
 struct RawReading {
   std::string time;
@@ -31,11 +35,14 @@ std::optional<std::size_t> column_of(const CsvRecord& header,
 
 // Every record's two cells, after the header that names them.
 std::optional<ImportError> read_cells(CsvReader& reader, std::size_t time_index,
-                                      std::size_t co2_index, LoggerFile& file,
+                                      std::size_t co2_index, std::uint64_t limit, LoggerFile& file,
                                       std::vector<RawReading>& raw) {
   CsvRecord record;
   while (reader.next(record)) {
-    ++file.rows;
+    if (++file.rows > limit) {
+      return ImportError{.kind = ErrorKind::too_many_readings,
+                         .count = static_cast<std::size_t>(limit)};
+    }
     if (auto error = record_error(record)) return error;
     RawReading reading;
     reading.line = record.line;
@@ -43,6 +50,7 @@ std::optional<ImportError> read_cells(CsvReader& reader, std::size_t time_index,
     if (co2_index < record.fields.size()) reading.co2 = std::move(record.fields[co2_index]);
     raw.push_back(std::move(reading));
   }
+  if (reader.error()) return reader.error();
   if (reader.failed()) return ImportError{.kind = ErrorKind::read_failed};
   return std::nullopt;
 }
@@ -71,14 +79,20 @@ std::optional<ImportError> read_points(const std::vector<RawReading>& raw,
 
 }  // namespace
 
-LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request) {
+LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
+                               std::uint64_t limit) {
   LoggerReading reading;
   CsvReader reader(in, CsvReader::detect);
   reading.encoding = reader.format().encoding;
   CsvRecord header;
-  if (!reader.next(header)) {
-    reading.error =
-        ImportError{.kind = reader.failed() ? ErrorKind::read_failed : ErrorKind::empty_input};
+  if (!reader.next_within(header, header_limit)) {
+    reading.error = reader.error()    ? *reader.error()
+                    : reader.failed() ? ImportError{.kind = ErrorKind::read_failed}
+                                      : ImportError{.kind = ErrorKind::empty_input};
+    return reading;
+  }
+  if (header.problem == CsvRecord::Problem::too_long) {
+    reading.error = ImportError{.kind = ErrorKind::header_too_long, .count = header_limit};
     return reading;
   }
   if (header.problem != CsvRecord::Problem::none) {
@@ -93,7 +107,7 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request) {
   if (!co2_index) return reading;
 
   std::vector<RawReading> raw;
-  reading.error = read_cells(reader, *time_index, *co2_index, reading.file, raw);
+  reading.error = read_cells(reader, *time_index, *co2_index, limit, reading.file, raw);
   if (reading.error) return reading;
   std::vector<std::string_view> times;
   times.reserve(raw.size());
@@ -105,9 +119,10 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request) {
   return reading;
 }
 
-LoggerReading read_logger_file(std::string_view bytes, const LoggerRequest& request) {
+LoggerReading read_logger_file(std::string_view bytes, const LoggerRequest& request,
+                               std::uint64_t limit) {
   std::istringstream in{std::string(bytes)};
-  return read_logger_file(in, request);
+  return read_logger_file(in, request, limit);
 }
 
 }  // namespace orvasta::import

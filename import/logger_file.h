@@ -35,10 +35,18 @@ struct LoggerReading {
   LoggerFile file;
 };
 
+// A record with more readings than this is refused: far past any logger's, it is an endless
+// input or no record.
+inline constexpr std::uint64_t reading_limit = 100'000'000;
+
 // Reads the export from a stream its caller opened; a read that fails is an error of kind
-// read_failed, whose reason the stream's owner knows.
-LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request = {});
+// read_failed, whose reason the stream's owner knows. The header must end within
+// encoding_window bytes (else header_too_long); a NUL byte or malformed UTF-16 ends the reading
+// with its error; more than `limit` rows after the header are too_many_readings.
+LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request = {},
+                               std::uint64_t limit = reading_limit);
 // The same from the file's bytes.
-LoggerReading read_logger_file(std::string_view bytes, const LoggerRequest& request = {});
+LoggerReading read_logger_file(std::string_view bytes, const LoggerRequest& request = {},
+                               std::uint64_t limit = reading_limit);
 
 }  // namespace orvasta::import

@@ -763,8 +763,8 @@ class TestCli : public QObject {
         << false;
     // Bytes that are not UTF-8 in the header make it Windows-1252: the controls stay escaped.
     QTest::newRow("header bytes escaped")
-        << QStringList{"lote", "-"} << QByteArray("vol\0ume\x1b[31m\xc2\x85\n", 15)
-        << "Erro: Coluna desconhecida no cabeçalho: \"vol\\x00ume\\x1B[31m\\xC2\\x85\"." << false;
+        << QStringList{"lote", "-"} << QByteArray("vol\x01ume\x1b[31m\xc2\x85\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"vol\\x01ume\\x1B[31m\\xC2\\x85\"." << false;
     QTest::newRow("repeated column") << QStringList{"lote", "-"} << QByteArray("ach,volume,ach\n")
                                      << "Erro: Coluna repetida no cabeçalho: \"ach\"." << false;
     QTest::newRow("bad header quotes") << QStringList{"lote", "-"} << QByteArray("\"volume\"x\n")

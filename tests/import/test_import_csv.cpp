@@ -1,5 +1,5 @@
 // The CSV reader and writer: quoting, line breaks inside fields, malformed records, the record
-// limit and buffer boundaries.
+// limit and buffer boundaries, UTF-16, "sep=" lines, and what stops the reading.
 #include <QtTest>
 #include <sstream>
 #include <string>
@@ -28,6 +28,19 @@ std::vector<CsvRecord> read_all(const std::string& text, std::size_t buffer_size
   return records;
 }
 
+// `text` as UTF-16 with its byte order mark, little or big endian.
+QByteArray utf16(const char* text, bool big_endian) {
+  QByteArray bytes;
+  const QString string = QChar(0xFEFF) + QString::fromUtf8(text);
+  for (const QChar unit : string) {
+    const char high = static_cast<char>(unit.unicode() >> 8);
+    const char low = static_cast<char>(unit.unicode() & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
 QString show(const std::vector<std::string>& fields) {
   QStringList shown;
   for (const std::string& field : fields) shown << QString::fromStdString(field);
@@ -37,6 +50,7 @@ QString show(const std::vector<std::string>& fields) {
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<Expected>)
+Q_DECLARE_METATYPE(std::optional<ErrorKind>)
 
 class TestImportCsv : public QObject {
   Q_OBJECT
@@ -77,8 +91,8 @@ class TestImportCsv : public QObject {
         << QByteArray("\"a\"b,c\nd\n") << E{{{"ab", "c"}, 1, Problem::bad_quotes}, {{"d"}, 2}};
     QTest::newRow("no closing quote swallows the rest")
         << QByteArray("a,\"b\nc\n") << E{{{"a", "b\nc\n"}, 1, Problem::bad_quotes}};
-    QTest::newRow("NUL and high bytes pass")
-        << QByteArray("\0\xff,\xc3\xa3\n", 6) << E{{{std::string("\0\xff", 2), "\xc3\xa3"}, 1}};
+    QTest::newRow("controls and high bytes pass")
+        << QByteArray("\x01\xff,\xc3\xa3\n") << E{{{"\x01\xff", "\xc3\xa3"}, 1}};
   }
 
   // Every case again with a buffer of four bytes: a record, a quote pair or a CR LF cut by a
@@ -131,6 +145,14 @@ class TestImportCsv : public QObject {
       QCOMPARE(read[i].problem, Problem::none);
       QCOMPARE(show(read[i].fields), show(records[i]));
     }
+    // Nor a field that would read as UTF-16's mark.
+    for (const char* const mark : {"\xFF\xFEu", "\xFE\xFFu"}) {
+      std::string marked;
+      append_csv_record(marked, {mark, "x"});
+      const auto back = read_all(marked, CsvReader::default_buffer_size);
+      QCOMPARE(back.size(), std::size_t{1});
+      QCOMPARE(show(back[0].fields), show({mark, "x"}));
+    }
     // Quotes only where needed.
     std::string one;
     append_csv_record(one, {"220", "0.3", "1,9"});
@@ -168,6 +190,16 @@ class TestImportCsv : public QObject {
     QTest::newRow("sequence cut by the end")
         << QByteArray("a;b\n\xE2\x82") << true << ";" << false << false;
     QTest::newRow("overlong form") << QByteArray("a\xC0\xAF\n") << false << "," << false << false;
+    QTest::newRow("UTF-16LE decides before the bytes")
+        << utf16("a\tb;c\td\n", false) << true << "\t" << false << true;
+    QTest::newRow("UTF-16BE") << utf16("a;b\n", true) << false << ";" << false << true;
+    QTest::newRow("sep= names the separator")
+        << QByteArray("sep=;\r\na,b,c\n") << true << ";" << true << false;
+    QTest::newRow("sep= with a bar") << QByteArray("sep=|\n") << true << "|" << true << false;
+    QTest::newRow("sep= with a tab in UTF-16")
+        << utf16("sep=\t\na;b\n", false) << true << "\t" << false << true;
+    QTest::newRow("sep= with another character is a header")
+        << QByteArray("sep=x;y\n") << true << ";" << true << false;
   }
 
   void detects_the_format() {
@@ -181,6 +213,118 @@ class TestImportCsv : public QObject {
     QCOMPARE(QString(QChar(format.separator)), separator);
     QCOMPARE(format.encoding == TextEncoding::utf8, utf8);
     QCOMPARE(format.byte_order_mark, marked);
+  }
+
+  // UTF-16 and "sep=" files read as their UTF-8 and plain forms: records, fields and lines,
+  // whatever the buffer cuts (a code unit, a surrogate pair, a CR LF). The "sep=" line counts as
+  // a line but is no record.
+  void reads_utf16_and_sep_lines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::vector<Expected>>("expected");
+    using E = std::vector<Expected>;
+    const char* const sheet = "Volume (m³)\tCO₂\r\n\"1\t2\"\tação 😀\n\n3,5\té\n";
+    const E records = {{{"Volume (m³)", "CO₂"}, 1}, {{"1\t2", "ação 😀"}, 2}, {{"3,5", "é"}, 4}};
+    QTest::newRow("UTF-16LE") << utf16(sheet, false) << records;
+    QTest::newRow("UTF-16BE") << utf16(sheet, true) << records;
+    QTest::newRow("sep=;") << QByteArray("sep=;\r\nach;volume\r\n0,3;\"1;5\"\r\n")
+                           << E{{{"ach", "volume"}, 2}, {{"0,3", "1;5"}, 3}};
+    QTest::newRow("sep=| after a byte order mark")
+        << QByteArray("\xEF\xBB\xBFsep=|\na|b,c\n") << E{{{"a", "b,c"}, 2}};
+    QTest::newRow("sep=, in UTF-16") << utf16("sep=,\na;b,c\n", true) << E{{{"a;b", "c"}, 2}};
+    QTest::newRow("sep= alone") << QByteArray("sep=\t") << E{};
+  }
+
+  void reads_utf16_and_sep_lines() {
+    QFETCH(QByteArray, text);
+    QFETCH(std::vector<Expected>, expected);
+    for (const std::size_t buffer :
+         {CsvReader::default_buffer_size, std::size_t{4}, std::size_t{5}}) {
+      std::istringstream in(text.toStdString());
+      CsvReader reader(in, CsvReader::detect, CsvReader::default_record_limit, buffer);
+      std::vector<CsvRecord> records;
+      CsvRecord record;
+      while (reader.next(record)) records.push_back(record);
+      QVERIFY(!reader.error());
+      QCOMPARE(records.size(), expected.size());
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        QCOMPARE(show(records[i].fields), show(expected[i].fields));
+        QCOMPARE(records[i].line, expected[i].line);
+      }
+    }
+  }
+
+  // A NUL byte (a NUL character in UTF-16), an unpaired surrogate or an odd last byte stops the
+  // reading where it stands: the records before it are read, the one it is in is not, and the
+  // error names its line. With the format given, UTF-16's mark is found as UTF-8's is.
+  void stops_reading_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("detect");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<std::optional<ErrorKind>>("error");
+    QTest::addColumn<int>("line");
+    const auto none = std::optional<ErrorKind>();
+    QTest::newRow("NUL on line 3") << QByteArray("a\nb\r\nc\0d\ne\n", 11) << true << 2
+                                   << std::optional(ErrorKind::nul_byte) << 3;
+    QTest::newRow("NUL first") << QByteArray("\0a\n", 3) << true << 0
+                               << std::optional(ErrorKind::nul_byte) << 1;
+    QTest::newRow("NUL after a lone CR")
+        << QByteArray("a\r\0", 3) << false << 1 << std::optional(ErrorKind::nul_byte) << 2;
+    QTest::newRow("NUL inside quotes, after a line break")
+        << QByteArray("a\n\"b\n\0\"\n", 8) << true << 1 << std::optional(ErrorKind::nul_byte) << 3;
+    QTest::newRow("NUL in Windows-1252")
+        << QByteArray("\xE3\n\0", 3) << true << 1 << std::optional(ErrorKind::nul_byte) << 2;
+    QTest::newRow("NUL character in UTF-16") << utf16("a\nb", false) + QByteArray("\0\0", 2) << true
+                                             << 1 << std::optional(ErrorKind::nul_byte) << 2;
+    QTest::newRow("odd last byte")
+        << utf16("a\nb", false) + "x" << true << 1 << std::optional(ErrorKind::bad_utf16) << 2;
+    QTest::newRow("high surrogate last") << utf16("a\nb\n", true) + "\xD8\x3D" << true << 2
+                                         << std::optional(ErrorKind::bad_utf16) << 3;
+    QTest::newRow("high surrogate before a line break")
+        << utf16("a\n", false) + "\x3D\xD8" + utf16("\nb\n", false).mid(2) << true << 1
+        << std::optional(ErrorKind::bad_utf16) << 2;
+    QTest::newRow("low surrogate alone")
+        << utf16("a\nb", true) + "\xDE\x00" + utf16("c\n", true).mid(2) << true << 1
+        << std::optional(ErrorKind::bad_utf16) << 2;
+    QTest::newRow("UTF-16 with the format given")
+        << utf16("a,b\n", false) + "x" << false << 1 << std::optional(ErrorKind::bad_utf16) << 2;
+    QTest::newRow("UTF-16 whole") << utf16("a,b\n", false) << false << 1 << none << 0;
+  }
+
+  void stops_reading() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, detect);
+    QFETCH(int, records);
+    QFETCH(std::optional<ErrorKind>, error);
+    QFETCH(int, line);
+    for (const std::size_t buffer :
+         {CsvReader::default_buffer_size, std::size_t{4}, std::size_t{5}}) {
+      std::istringstream in(text.toStdString());
+      CsvReader reader = detect ? CsvReader(in, CsvReader::detect, 1 << 20, buffer)
+                                : CsvReader(in, CsvFormat{}, 1 << 20, buffer);
+      int count = 0;
+      CsvRecord record;
+      while (reader.next(record)) {
+        QCOMPARE(record.problem, Problem::none);
+        ++count;
+      }
+      QCOMPARE(count, records);
+      QCOMPARE(reader.error() ? std::optional(reader.error()->kind) : std::nullopt, error);
+      if (error) QCOMPARE(reader.error()->line, std::uint64_t(line));
+      QVERIFY(!reader.next(record));
+      if (!detect && !error) QVERIFY(is_utf16(reader.format().encoding));
+    }
+  }
+
+  // The batch's raw records stop the same way, leaving no bytes of the record cut short.
+  void raw_records_stop() {
+    std::istringstream in(std::string("a\nbc\0", 6));
+    CsvReader reader(in, CsvReader::detect);
+    std::string bytes;
+    RawRecord record;
+    QVERIFY(reader.next_raw(bytes, record));
+    QVERIFY(!reader.next_raw(bytes, record));
+    QCOMPARE(bytes, std::string("a"));
+    QCOMPARE(reader.error()->line, std::uint64_t{2});
   }
 
   // Windows-1252 comes out as UTF-8 whatever the buffer, its undefined bytes as C1 controls;
@@ -209,6 +353,12 @@ class TestImportCsv : public QObject {
     CsvRecord record;
     QVERIFY(tabs.next(record));
     QCOMPARE(show(record.fields), QStringLiteral("[a|b]"));
+    // A known format's "sep=" line is skipped as a detected one is.
+    std::istringstream sep("sep=;\na;b\n");
+    CsvReader named(sep, CsvFormat{.separator = ';', .separator_line = true});
+    QVERIFY(named.next(record));
+    QCOMPARE(show(record.fields), QStringLiteral("[a|b]"));
+    QCOMPARE(record.line, std::uint64_t{2});
   }
 
   void decimal_commas_data() {

@@ -19,6 +19,18 @@ constexpr LoggerTime aranetctl_time = 1644903268000;
 constexpr LoggerTime aranet_time = 1695713198000;
 constexpr LoggerTime us_noon_time = 1774699683000;
 
+// `text` as UTF-16 with its byte order mark, little or big endian.
+QByteArray utf16(const QByteArray& text, bool big_endian) {
+  QByteArray bytes;
+  for (const QChar unit : QChar(0xFEFF) + QString::fromUtf8(text)) {
+    const char high = static_cast<char>(unit.unicode() >> 8);
+    const char low = static_cast<char>(unit.unicode() & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
 std::vector<std::string> header(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
 }
@@ -262,6 +274,24 @@ class TestImportLogger : public QObject {
     QTest::newRow("unreadable time")
         << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n") << ""
         << "Erro: Horário ilegível na linha 4: \"ontem\"." << 0;
+    const QByteArray tabs = "Hora\tCO₂ (ppm)\n2025-03-18 07:00\t409,5\n2025-03-18 07:02\t442\n";
+    QTest::newRow("UTF-16LE, tabs") << utf16(tabs, false) << ""
+                                    << "" << 2;
+    QTest::newRow("UTF-16BE, tabs") << utf16(tabs, true) << ""
+                                    << "" << 2;
+    QTest::newRow("UTF-16, odd last byte") << utf16(tabs, false) + "x"
+                                           << ""
+                                           << "Erro: A linha 4 tem UTF-16 malformado." << 0;
+    QTest::newRow("sep=; is no header")
+        << QByteArray("sep=;\nTime;CO2\n2025-03-18 07:00;409,5\n2025-03-18 07:02;442\n") << ""
+        << "" << 2;
+    QTest::newRow("NUL byte") << good + QByteArray("2025-03-18 07:04,4\0\n", 20) << ""
+                              << "Erro: A linha 4 tem um byte nulo; não é um arquivo de texto."
+                              << 0;
+    QTest::newRow("header over 64 KiB, quotes and all")
+        << "\"" + QByteArray(65537, 't') + "\",co2\n"
+        << ""
+        << "Erro: O cabeçalho tem mais de 65536 bytes." << 0;
   }
 
   void files() {
@@ -275,6 +305,19 @@ class TestImportLogger : public QObject {
         read_logger_file(std::string_view(file.constData(), file.size()), request);
     QCOMPARE(read.error ? QString::fromStdString(error_text(*read.error)) : QString(), error);
     QCOMPARE(read.file.series.points.size(), std::size_t(points));
+  }
+
+  // Past its limit of readings the record is refused; at the limit it is read.
+  void refuses_past_its_reading_limit() {
+    const std::string_view file =
+        "time,co2\n2025-03-18 07:00,409\n2025-03-18 07:02,442\n2025-03-18 07:04,450\n";
+    QCOMPARE(read_logger_file(file, {}, 3).file.series.points.size(), std::size_t{3});
+    const LoggerReading over = read_logger_file(file, {}, 2);
+    QVERIFY(over.error);
+    QCOMPARE(error_text(*over.error), std::string("Erro: O registro passa de 2 leituras."));
+    QCOMPARE(error_text({.kind = ErrorKind::too_many_readings,
+                         .count = std::size_t{orvasta::import::reading_limit}}),
+             std::string("Erro: O registro passa de 100 milhões de leituras."));
   }
 
   // The front end's hint stands before the sentence's period.
