@@ -344,12 +344,12 @@ int fit_and_report(const FitSettings& settings, const LoggerFile& file,
                              .volume = settings.volume,
                              .fit_generation = settings.fit_generation};
   const auto fitted = fit_ventilation(readings.subspan(at.first, count), readings, request);
+  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
-    streams.err << failure_text(*failure) << '\n';
+    streams.err << failure_text(*failure, window) << '\n';
     return exit_refused;
   }
   const VentilationFit& fit = std::get<VentilationFit>(fitted);
-  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   FitReport report{.file = file,
                    .window = window,
                    .automatic_window = at.automatic,

@@ -258,8 +258,14 @@ std::string series_text(std::span<const LoggerPoint> window, const std::vector<d
   return out;
 }
 
-std::string_view failure_text(FitFailure failure) {
+std::string failure_text(FitFailure failure, std::span<const LoggerPoint> window) {
   switch (failure) {
+    case FitFailure::flat:
+      return "Erro: As leituras da janela não variam (" +
+             shortest(window.empty() ? 0 : window.front().co2) +
+             " ppm do começo ao fim); não há curva a ajustar.";
+    case FitFailure::rising:
+      return "Erro: A concentração sobe na janela; o decaimento precisa de uma queda.";
     case FitFailure::too_few_points:
       return "Erro: A janela tem menos de 3 leituras.";
     case FitFailure::needs_occupants:

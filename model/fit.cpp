@@ -471,6 +471,32 @@ double lowest_hourly_mean(std::span<const Reading> readings) {
 
 namespace {
 
+// The slope of the straight line through the readings, ppm per hour.
+double straight_slope(std::span<const Reading> readings) {
+  double mean_t = 0;
+  double mean_c = 0;
+  for (const Reading& r : readings) mean_t += r.hours, mean_c += r.co2;
+  mean_t /= static_cast<double>(readings.size());
+  mean_c /= static_cast<double>(readings.size());
+  double stt = 0;
+  double stc = 0;
+  for (const Reading& r : readings) {
+    stt += (r.hours - mean_t) * (r.hours - mean_t);
+    stc += (r.hours - mean_t) * (r.co2 - mean_c);
+  }
+  return stt > 0 ? stc / stt : 0;
+}
+
+bool finite(const Estimate& e) {
+  return std::isfinite(e.value) && std::isfinite(e.low) && std::isfinite(e.high);
+}
+
+// A rate is never negative: an interval reaching below zero starts at it.
+Estimate rate(Estimate e) {
+  e.low = std::max(e.low, 0.0);
+  return e;
+}
+
 // Intervals apart, and by more than 1 % of the rate: a clean curve's halves have intervals as
 // narrow as the rounding.
 bool disagree(const Estimate& a, const Estimate& b) {
@@ -483,7 +509,7 @@ void check_halves(std::span<const Reading> window, const CurveRequest& request,
   const std::size_t half = window.size() / 2;
   const auto first = fit_curve(window.first(half), request);
   const auto second = fit_curve(window.subspan(half), request);
-  if (!first || !second) return;
+  if (!first || !second || !finite(first->lambda) || !finite(second->lambda)) return;
   warnings.first_half = first->lambda;
   warnings.second_half = second->lambda;
   warnings.lambda_changes = disagree(first->lambda, second->lambda);
@@ -551,6 +577,10 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
                                                          std::span<const Reading> file,
                                                          const VentilationRequest& request) {
   if (window.size() < 3) return FitFailure::too_few_points;
+  const auto [lowest, highest] =
+      std::minmax_element(window.begin(), window.end(),
+                          [](const Reading& a, const Reading& b) { return a.co2 < b.co2; });
+  if (lowest->co2 == highest->co2) return FitFailure::flat;
   VentilationFit fit;
   fit.method = request.method;
   fit.points = window.size();
@@ -564,6 +594,7 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     const bool above = std::any_of(window.begin(), window.end(),
                                    [&](const Reading& r) { return r.co2 > request.co2_external; });
     if (!above) return FitFailure::no_excess;
+    if (straight_slope(window) >= 0) return FitFailure::rising;
   } else if (request.method == FitMethod::mass_balance) {
     if (request.fit_generation) {
       curve.terms = CurveTerms::fitted_generation;
@@ -580,8 +611,11 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
 
   if (request.method != FitMethod::steady_state) {
     const auto curve_fit = fit_curve(window, curve);
-    if (!curve_fit) return FitFailure::no_fit;
-    fit.lambda = curve_fit->lambda;
+    if (!curve_fit || !finite(curve_fit->lambda) || !std::isfinite(curve_fit->r_squared) ||
+        (curve_fit->generation && !finite(*curve_fit->generation))) {
+      return FitFailure::no_fit;
+    }
+    fit.lambda = rate(curve_fit->lambda);
     fit.ach_base = ach_base(curve_fit->lambda.value);
     fit.generation = curve_fit->generation;
     fit.generation_used = curve_fit->generation_used;
@@ -636,7 +670,7 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     check_plateau_drift(plateau, modelled, fit.warnings);
   }
   if (!rise_fit) fit.modelled.assign(window.size(), level);
-  if (!(level > request.co2_external)) return FitFailure::no_excess;
+  if (!(level >= request.co2_external + 50)) return FitFailure::no_excess;
   fit.steady_level = level;
   const double excess = level - request.co2_external;
   const double per_person_litres_per_second = request.co2_rate / 3600;
@@ -651,8 +685,8 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     Estimate estimate{lambda, lambda, lambda};
     if (std::isfinite(spread)) {
       estimate.low = generation / (excess + spread);
-      estimate.high = excess > spread ? generation / (excess - spread)
-                                      : std::numeric_limits<double>::infinity();
+      if (!(excess > spread)) return FitFailure::no_fit;  // an interval without an end
+      estimate.high = generation / (excess - spread);
     }
     fit.lambda = estimate;
     fit.ach_base = ach_base(lambda);

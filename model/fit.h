@@ -153,11 +153,15 @@ enum class FitFailure {
   too_few_points,   // fewer than 3 readings in the window
   needs_occupants,  // the method needs --ocupantes (and --volume for a fixed G)
   needs_volume,
-  no_excess,  // a decay whose readings never rise above the outdoor level
-  no_fit,     // no finite minimum
+  no_excess,  // a decay whose readings never rise above the outdoor level, or a steady
+              // level less than 50 ppm above it
+  no_fit,     // no finite minimum, or a figure that is not finite
+  flat,       // every reading of the window the same
+  rising,     // a decay whose readings climb
 };
 
-// `window` is what is fitted; `file` the whole file, for the baseline check.
+// `window` is what is fitted; `file` the whole file, for the baseline check. A fit that comes
+// back holds only finite figures, and a λ whose interval starts at zero or above.
 [[nodiscard]] std::variant<VentilationFit, FitFailure> fit_ventilation(
     std::span<const Reading> window, std::span<const Reading> file,
     const VentilationRequest& request);

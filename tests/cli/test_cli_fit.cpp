@@ -334,6 +334,35 @@ class TestCliFit : public QObject {
                              << QString::fromUtf8(
                                     "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 "
                                     "ppm; indique a janela com --de e --ate.");
+    const auto readings = [](auto co2_at) {
+      QByteArray text("time,co2\n");
+      for (int k = 0; k < 30; ++k) {
+        text += QStringLiteral("2025-03-18 07:%1:00,%2\n")
+                    .arg(k, 2, 10, QChar('0'))
+                    .arg(co2_at(k))
+                    .toUtf8();
+      }
+      return text;
+    };
+    QTest::newRow("a decay on a rise")
+        << QStringList{"ajuste", "--de", "07:00", "-"}
+        << readings([](int k) { return 500 + 20 * k; }) << int(exit_refused)
+        << QString::fromUtf8(
+               "Erro: A concentração sobe na janela; o decaimento precisa de uma queda.");
+    const QString frozen = QString::fromUtf8(
+        "Erro: As leituras da janela não variam (800 ppm do começo ao fim); não há curva a "
+        "ajustar.");
+    QTest::newRow("a frozen sensor's decay")
+        << QStringList{"ajuste", "--de", "07:00", "-"} << readings([](int) { return 800; })
+        << int(exit_refused) << frozen;
+    QTest::newRow("a frozen sensor's balance, G fitted")
+        << QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao", "-"}
+        << readings([](int) { return 800; }) << int(exit_refused) << frozen;
+    QTest::newRow("a steady state barely above outdoor")
+        << QStringList{"ajuste", "--metodo",      "estacionario", "--ocupantes",
+                       "2",      "--co2-externo", "420",          "-"}
+        << readings([](int k) { return k < 3 ? 420 + 10 * k : 450; }) << int(exit_refused)
+        << QString::fromUtf8("Erro: As leituras da janela não passam do CO₂ externo.");
     QTest::newRow("empty window")
         << QStringList{"ajuste", "--de", "03:00", "--ate", "04:00", file} << none
         << int(exit_refused)

@@ -399,9 +399,80 @@ class TestFit : public QObject {
   }
 
   void a_decay_needs_readings_above_outdoor() {
-    const auto flat = closed_form(0, 1, 0, 5, 2);
-    QCOMPARE(std::get<FitFailure>(fit_ventilation(flat, flat, {.co2_external = outdoor})),
+    const auto below = closed_form(-100, 1, 0, 5, 2);  // up from 320 ppm towards outdoor
+    QCOMPARE(std::get<FitFailure>(fit_ventilation(below, below, {.co2_external = outdoor})),
              FitFailure::no_excess);
+  }
+
+  // Windows whose fit could mean nothing: refused, and whatever does come back from a
+  // sensor that barely moves holds finite figures and a rate that is not negative.
+  void meaningless_windows_are_refused_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("fit_generation");
+    QTest::addColumn<QString>("curve");
+    QTest::addColumn<int>("failure");  // -1: a fit or no_fit, either with finite figures
+    const auto decay = static_cast<int>(FitMethod::decay);
+    const auto balance = static_cast<int>(FitMethod::mass_balance);
+    const auto steady = static_cast<int>(FitMethod::steady_state);
+    const auto flat = static_cast<int>(FitFailure::flat);
+    QTest::newRow("decay, rising")
+        << decay << false << "rising" << static_cast<int>(FitFailure::rising);
+    QTest::newRow("decay, rising with noise")
+        << decay << false << "rising, noisy" << static_cast<int>(FitFailure::rising);
+    QTest::newRow("decay, frozen") << decay << false << "frozen" << flat;
+    QTest::newRow("balance, frozen") << balance << false << "frozen" << flat;
+    QTest::newRow("balance fitting G, frozen") << balance << true << "frozen" << flat;
+    QTest::newRow("steady, frozen") << steady << false << "frozen" << flat;
+    QTest::newRow("steady, 30 ppm above outdoor")
+        << steady << false << "low plateau" << static_cast<int>(FitFailure::no_excess);
+    QTest::newRow("decay, one ppm off") << decay << false << "one ppm off" << -1;
+    QTest::newRow("balance fitting G, one ppm off") << balance << true << "one ppm off" << -1;
+    QTest::newRow("balance, one ppm off") << balance << false << "one ppm off" << -1;
+    QTest::newRow("steady, one ppm off") << steady << false << "one ppm off" << -1;
+  }
+
+  void meaningless_windows_are_refused() {
+    QFETCH(int, method);
+    QFETCH(bool, fit_generation);
+    QFETCH(QString, curve);
+    QFETCH(int, failure);
+    std::vector<Reading> readings;
+    if (curve.startsWith("rising")) {
+      readings = closed_form(0, 2, generation_ppm_per_hour(30, 7, 220), 1, 2);
+      Noise noise(4);
+      if (curve.endsWith("noisy")) {
+        for (Reading& r : readings) r.co2 = std::round(r.co2 + noise.gaussian(30));
+      }
+    } else if (curve == "low plateau") {
+      readings = closed_form(0, 2, 60, 1, 4);  // 30 ppm above the outdoor level
+    } else {
+      readings = closed_form(380, 1, 0, 1, 2);
+      for (Reading& r : readings) r.co2 = 800;
+      if (curve == "one ppm off") readings[40].co2 = 801;
+    }
+    const VentilationRequest request{.method = static_cast<FitMethod>(method),
+                                     .co2_external = outdoor,
+                                     .occupants = 30,
+                                     .volume = 220,
+                                     .fit_generation = fit_generation};
+    const auto fitted = fit_ventilation(readings, readings, request);
+    if (failure >= 0) {
+      QVERIFY(std::holds_alternative<FitFailure>(fitted));
+      QCOMPARE(static_cast<int>(std::get<FitFailure>(fitted)), failure);
+      return;
+    }
+    if (const auto* fit = std::get_if<VentilationFit>(&fitted)) {
+      if (fit->lambda) {
+        QVERIFY(std::isfinite(fit->lambda->value) && fit->lambda->value > 0);
+        QVERIFY(std::isfinite(fit->lambda->high) && fit->lambda->low >= 0);
+      }
+      if (fit->r_squared) QVERIFY(std::isfinite(*fit->r_squared));
+      for (const auto& half : {fit->warnings.first_half, fit->warnings.second_half}) {
+        if (half) QVERIFY(std::isfinite(half->low) && std::isfinite(half->high));
+      }
+    } else {
+      QVERIFY(std::get<FitFailure>(fitted) != FitFailure::flat);
+    }
   }
 
   // Irregular times and the edges, where the reach holds fewer readings; an even count takes
