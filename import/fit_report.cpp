@@ -75,6 +75,19 @@ std::string_view method_key(FitMethod method) {
 
 std::vector<std::string> warning_texts(const FitReport& r) {
   std::vector<std::string> texts;
+  if (r.file.impossible > 0) {
+    texts.push_back(std::to_string(r.file.impossible) +
+                    (r.file.impossible == 1 ? " leitura impossível foi deixada"
+                                            : " leituras impossíveis foram deixadas") +
+                    " de fora (a primeira na linha " + std::to_string(r.file.first_impossible) +
+                    ": " + quoted(r.file.first_impossible_text) + ").");
+  }
+  if (r.file.ceiling) {
+    const auto clock = [](LoggerTime time) { return format_logger_time(time).substr(11, 5); };
+    texts.push_back("leituras no teto do sensor (" + shortest(r.file.ceiling->level) + " ppm) de " +
+                    clock(r.file.ceiling->from) + " a " + clock(r.file.ceiling->to) +
+                    " foram deixadas de fora.");
+  }
   const FitWarnings& w = r.fit.warnings;
   if (w.lambda_changes) {
     texts.push_back("a ventilação muda dentro da janela: a primeira metade dá λ = " +

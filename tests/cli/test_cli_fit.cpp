@@ -385,6 +385,65 @@ class TestCliFit : public QObject {
     QCOMPARE(run.out, std::string());
   }
 
+  // Readings no sensor gives and a sensor's ceiling are left out of a decay of λ 0.8 read
+  // every minute from 10:00, which then fits as the clean one does; a column written with
+  // thousands points reads as its numbers.
+  void impossible_and_saturated_readings_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("warning");  // none: no warning of the readings
+    QTest::newRow("clean") << "clean" << QString();
+    QTest::newRow("impossible") << "impossible"
+                                << "Aviso: 5 leituras impossíveis foram deixadas de fora (a "
+                                   "primeira na linha 12: \"-1650\").";
+    QTest::newRow("one impossible")
+        << "1.8"
+        << "Aviso: 1 leitura impossível foi deixada de fora (a primeira na linha 41: "
+           "\"1.8\").";
+    QTest::newRow("ceiling at 5000")
+        << "ceiling"
+        << "Aviso: leituras no teto do sensor (5000 ppm) de 10:00 a 10:14 foram deixadas de fora.";
+    QTest::newRow("four at the ceiling are readings") << "short ceiling" << QString();
+    QTest::newRow("thousands points") << "thousands" << QString();
+    QTest::newRow("three decimals") << "decimals" << QString();
+  }
+
+  void impossible_and_saturated_readings() {
+    QFETCH(QString, kind);
+    QFETCH(QString, warning);
+    const bool semicolons = kind == "thousands" || kind == "decimals";
+    std::string input = semicolons ? "time;co2\n" : "time,co2\n";
+    const double start = kind == "ceiling" ? 6000 : (kind == "short ceiling" ? 5000 : 2000);
+    const char* const impossible[] = {"-1650", "0", "1e7", "inf", "99"};
+    for (int k = 0; k <= 180; ++k) {
+      const double co2 = std::round(420 + (start - 420) * std::exp(-0.8 * k / 60.0));
+      std::string cell =
+          std::to_string(static_cast<int>(kind == "ceiling" ? std::min(co2, 5000.0) : co2));
+      if (kind == "short ceiling" && k < 4) cell = "5000";
+      if (kind == "impossible" && k >= 10 && k < 15) cell = impossible[k - 10];
+      if (kind == "1.8" && k == 39) cell = "1.8";
+      if (kind == "thousands" && co2 >= 1000) cell.insert(cell.size() - 3, ".");
+      if (kind == "decimals") cell += ".000";
+      char line[64];
+      std::snprintf(line, sizeof line, "2025-03-18 %02d:%02d:00%c%s\n", 10 + k / 60, k % 60,
+                    semicolons ? ';' : ',', cell.c_str());
+      input += line;
+    }
+    const Run run = run_args({"ajuste", "--co2-externo", "420", "--json", "-"}, input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    const QJsonObject o = json_of(run);
+    QVERIFY2(std::abs(o["lambda_trocas_h"].toDouble() - 0.8) < 0.005,
+             qPrintable(QString::number(o["lambda_trocas_h"].toDouble())));
+    QStringList readings_warnings;
+    for (const auto& w : o["avisos"].toArray()) {
+      if (w.toString().contains("leitura")) readings_warnings << "Aviso: " + w.toString();
+    }
+    QCOMPARE(readings_warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    if (!warning.isEmpty()) {
+      const Run text = run_args({"ajuste", "--co2-externo", "420", "-"}, input);
+      QVERIFY2(text.out.find(warning.toStdString() + "\n") != std::string::npos, text.out.c_str());
+    }
+  }
+
   // Readings without a CO₂ value are counted, not fatal.
   void rows_without_a_reading() {
     std::string input = "time,co2\n";
