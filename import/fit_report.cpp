@@ -100,6 +100,11 @@ std::vector<std::string> warning_texts(const FitReport& r) {
                     " h após o início; o nível é o da curva ajustada.");
   }
   if (w.few_points) texts.push_back("menos de 10 leituras na janela.");
+  if (w.short_window) {
+    texts.push_back("a janela é curta demais para um intervalo confiável (" +
+                    std::to_string(r.window.size()) +
+                    " leituras; 2/λ = " + fixed(*w.short_window, 2) + " h).");
+  }
   if (w.low_baseline) {
     texts.push_back(
         "o sensor marca menos de 350 ppm por uma hora inteira; sua linha de base pode estar "

@@ -47,9 +47,14 @@ struct CurveFit {
   Estimate lambda;                     // per hour
   Estimate initial_excess;             // C(0) − C_ext at the first reading, ppm
   std::optional<Estimate> generation;  // ppm per hour, when fitted
+  std::optional<Estimate> asymptote;   // G/λ, ppm above the outdoor level, when G is fitted
   double generation_used = 0;          // the fitted G or the fixed one
-  double r_squared = 0;                // 1 − residual / total sum of squares, in ppm
-  double residual_sd = 0;              // ppm
+  // The residuals' lag-1 autocorrelation the intervals allow for (0: none found), and the
+  // degrees of freedom of their t.
+  double correlation = 0;
+  double interval_degrees = 0;
+  double r_squared = 0;    // 1 − residual / total sum of squares, in ppm
+  double residual_sd = 0;  // ppm
   std::size_t points = 0;
   std::size_t degrees_of_freedom = 0;  // readings less parameters
   // ppm per hour, only in a fit asked to take a linear drift of the readings along.
@@ -123,7 +128,10 @@ struct FitWarnings {
   bool lambda_changes = false;
   bool plateau_not_reached = false;  // steady state: the window ends before 3/λ
   bool few_points = false;           // fewer than 10 readings
-  bool low_baseline = false;         // the file's lowest hourly mean is below 350 ppm
+  // Fewer than 20 readings, or a window shorter than 2/λ (the hours given): the interval
+  // may not hold 95 %.
+  std::optional<double> short_window;
+  bool low_baseline = false;  // the file's lowest hourly mean is below 350 ppm
   // A linear drift of the readings that the curve does not explain (with G fixed; on the
   // plateau for the steady state): significant at 99 % and at least 1 % of the window's mean
   // level across the window. ppm per hour.
@@ -134,14 +142,14 @@ struct VentilationFit {
   FitMethod method = FitMethod::decay;
   std::size_t points = 0;
   double co2_external = 0;
-  // Per hour. For the steady state it comes from the plateau's level and needs the volume.
+  // Per hour. For the steady state it is G over the steady excess and needs the volume.
   std::optional<Estimate> lambda;
   std::optional<double> ach_base;
   std::optional<Estimate> generation;  // ppm per hour, when fitted
   double generation_used = 0;          // ppm per hour
   std::optional<double> r_squared;
   std::optional<double> outdoor_air_per_person;  // L/s per person
-  std::optional<double> steady_level;            // ppm, steady state
+  std::optional<double> steady_level;            // ppm, steady state: the rise's asymptote
   std::optional<double> plateau_start_hours;     // from the first reading of the window
   std::optional<std::size_t> plateau_first;      // the plateau's first reading in the window
   std::optional<double> approach_lambda;         // steady state: λ of the rise to the plateau

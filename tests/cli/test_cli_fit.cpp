@@ -444,6 +444,23 @@ class TestCliFit : public QObject {
     }
   }
 
+  // Outside the conditions under which the intervals were proven: fewer than 20 readings, or
+  // shorter than 2/λ.
+  void short_window_is_warned_about() {
+    std::string input = "time,co2\n";
+    for (int k = 0; k < 15; ++k) {
+      char line[80];
+      std::snprintf(line, sizeof line, "2025-03-18 07:%02d:00,%.6f\n", k,
+                    420 + 1500 * std::exp(-0.8 * k / 60.0));
+      input += line;
+    }
+    const Run run = run_args({"ajuste", "--co2-externo", "420", "-"}, input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    QVERIFY2(run.out.find("\nAviso: a janela é curta demais para um intervalo confiável (15 "
+                          "leituras; 2/λ = 2.50 h).\n") != std::string::npos,
+             run.out.c_str());
+  }
+
   // Readings without a CO₂ value are counted, not fatal.
   void rows_without_a_reading() {
     std::string input = "time,co2\n";

@@ -321,13 +321,15 @@ class TestFit : public QObject {
     const VentilationFit fit = fit_ok(readings, request);
     COMPARE_RELATIVE(*fit.approach_lambda, 2.0, 1e-9);
     COMPARE_RELATIVE(*fit.plateau_start_hours, 1.5, 1e-9);
-    // The plateau's mean still holds the last 5 % of the rise: within 1 % of the level.
+    // The level is the rise's asymptote, not a plateau's mean, which still holds the rise's
+    // last few percent.
     const double level = outdoor + generation / 2;
-    COMPARE_RELATIVE(*fit.steady_level, level, 0.01);
-    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 7.0 / 3600 * 1e6 / (level - outdoor), 0.02);
-    COMPARE_RELATIVE(fit.lambda->value, 2.0, 0.02);
+    COMPARE_RELATIVE(*fit.steady_level, level, 1e-9);
+    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 7.0 / 3600 * 1e6 / (level - outdoor), 1e-9);
+    COMPARE_RELATIVE(fit.lambda->value, 2.0, 1e-9);
+    QVERIFY(holds(*fit.lambda, 2.0));
     // The model's own figure for the same room: V·λ·1000/3600/N.
-    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 220 * 2 * 1000.0 / 3600 / 30, 0.02);
+    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 220 * 2 * 1000.0 / 3600 / 30, 1e-9);
     QVERIFY(!fit.warnings.plateau_not_reached && !fit.warnings.drift);
 
     const std::vector<Reading> early(readings.begin(), readings.begin() + 60);  // one hour
@@ -344,6 +346,13 @@ class TestFit : public QObject {
     QVERIFY(!fit_ok(decay, {}).warnings.few_points);
     const std::vector<Reading> nine(decay.begin(), decay.begin() + 9);
     QVERIFY(fit_ok(nine, {}).warnings.few_points);
+
+    // Shorter than 20 readings or than 2/λ, the conditions the intervals were proven under.
+    const VentilationRequest at_outdoor{.co2_external = outdoor};
+    COMPARE_RELATIVE(*fit_ok(decay, at_outdoor).warnings.short_window, 2.0, 1e-9);
+    QVERIFY(!fit_ok(closed_form(1580, 1, 0, 6, 2), at_outdoor).warnings.short_window);  // 21
+    QVERIFY(fit_ok(closed_form(1580, 1, 0, 6, 1.9), at_outdoor).warnings.short_window);
+    QVERIFY(fit_ok(closed_form(1580, 1, 0, 1, 0.6), at_outdoor).warnings.short_window);
 
     // The whole file's lowest hourly mean, not the window's.
     std::vector<Reading> file = closed_form(1580, 1, 0, 5, 6);
