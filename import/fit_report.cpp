@@ -159,8 +159,14 @@ std::string report_text(const FitReport& r) {
         "ppm";
   }
   text += ")\nPontos na janela: " + std::to_string(r.window.size());
-  text += "\nCO₂ externo: " + fixed(r.co2_external, 1) + " ppm";
-  if (r.co2_external_automatic) text += " (automático: a menor média de 60 minutos)";
+  text += "\nCO₂ externo: ";
+  if (const auto& outdoor = fit.co2_external_fitted) {
+    text += fixed(outdoor->value, 1) + " ppm (IC 95 %: " + fixed(outdoor->low, 1) + " a " +
+            fixed(outdoor->high, 1) + "; ajustado com λ)";
+  } else {
+    text += fixed(r.co2_external, 1) + " ppm";
+    if (r.co2_external_automatic) text += " (automático: a menor média de 60 minutos)";
+  }
   text += '\n';
 
   if (fit.method == FitMethod::steady_state) {
@@ -236,6 +242,12 @@ std::string report_json(const FitReport& r) {
   out += r.automatic_window ? "true" : "false";
   number("pontos", static_cast<double>(r.window.size()));
   number("co2_externo_ppm", r.co2_external);
+  number("co2_externo_ic95_min", fit.co2_external_fitted
+                                     ? std::optional<double>(fit.co2_external_fitted->low)
+                                     : std::nullopt);
+  number("co2_externo_ic95_max", fit.co2_external_fitted
+                                     ? std::optional<double>(fit.co2_external_fitted->high)
+                                     : std::nullopt);
   key("co2_externo_automatico");
   out += r.co2_external_automatic ? "true" : "false";
   const auto interval = [&](std::string_view name, const std::optional<Estimate>& e) {

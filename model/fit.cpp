@@ -122,17 +122,20 @@ bool solve(Matrix a, Vector b, std::size_t size, Vector& x) {
   return true;
 }
 
-// The parameters in order: λ, the initial excess, then G when fitted, then the drift.
+// The parameters in order: λ, the initial excess, then G when fitted, then the drift, then the
+// outdoor level's offset from the one given.
 struct Layout {
   std::size_t count = 2;
   std::optional<std::size_t> generation;
   std::optional<std::size_t> drift;
+  std::optional<std::size_t> outdoor;
 };
 
 Layout layout_of(const CurveRequest& request) {
   Layout layout;
   if (request.terms == CurveTerms::fitted_generation) layout.generation = layout.count++;
   if (request.with_drift) layout.drift = layout.count++;
+  if (request.fit_co2_external) layout.outdoor = layout.count++;
   return layout;
 }
 
@@ -149,6 +152,7 @@ struct Curve {
     const double t = time(i);
     double m = continuous_co2(request.co2_external, p[1], p[0], generation(p), t);
     if (layout.drift) m += p[*layout.drift] * t;
+    if (layout.outdoor) m += p[*layout.outdoor];
     return m;
   }
   void gradient(const Vector& p, std::size_t i, Vector& g) const {
@@ -158,6 +162,7 @@ struct Curve {
     g[1] = decay;
     if (layout.generation) g[*layout.generation] = rise(p[0], t);
     if (layout.drift) g[*layout.drift] = t;
+    if (layout.outdoor) g[*layout.outdoor] = 1;
   }
   double residual_sum(const Vector& p) const {
     double sum = 0;
@@ -257,7 +262,9 @@ std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const Curve
   const Curve curve{readings, request, layout_of(request)};
   const std::size_t count = curve.layout.count;
   const std::size_t n = readings.size();
-  if (n < count + 1) return std::nullopt;
+  if (n < count + 1 || count > max_parameters) return std::nullopt;
+  // G/λ and the outdoor level are one constant: the curve cannot tell them apart.
+  if (curve.layout.generation && curve.layout.outdoor) return std::nullopt;
 
   // A start from a grid of λ over six decades, each with its best linear terms: the residual
   // sum is far from convex in λ, so a local search alone may settle on a wrong valley.
@@ -362,6 +369,11 @@ std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const Curve
     fit.asymptote = Estimate{level, level - half, level + half};
   }
   fit.generation_used = curve.generation(p);
+  if (curve.layout.outdoor) {
+    const Estimate offset = estimate(*curve.layout.outdoor);
+    const double given = request.co2_external;
+    fit.co2_external = Estimate{given + offset.value, given + offset.low, given + offset.high};
+  }
   if (curve.layout.drift) {
     fit.drift = estimate(*curve.layout.drift);
     fit.drift_standard_error = spread[*curve.layout.drift];
@@ -662,12 +674,27 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     if (!request.occupants) return FitFailure::needs_occupants;
     curve.terms = CurveTerms::fitted_generation;
   }
+  // With the steady state's G known from the volume the rise is the balance's curve, and the
+  // outdoor level can be fitted with it.
+  const bool steady_known_generation =
+      request.method == FitMethod::steady_state && request.fit_co2_external && request.volume;
+  if (steady_known_generation) {
+    curve.terms = CurveTerms::fixed_generation;
+    curve.generation =
+        generation_ppm_per_hour(*request.occupants, request.co2_rate, *request.volume);
+  }
+  curve.fit_co2_external = request.fit_co2_external && curve.terms == CurveTerms::fixed_generation;
 
   if (request.method != FitMethod::steady_state) {
     const auto curve_fit = fit_curve(window, curve);
     if (!curve_fit || !finite(curve_fit->lambda) || !std::isfinite(curve_fit->r_squared) ||
         (curve_fit->generation && !finite(*curve_fit->generation))) {
       return FitFailure::no_fit;
+    }
+    if (curve_fit->co2_external) {
+      if (!finite(*curve_fit->co2_external)) return FitFailure::no_fit;
+      fit.co2_external_fitted = curve_fit->co2_external;
+      fit.co2_external = curve_fit->co2_external->value;
     }
     fit.lambda = rate(curve_fit->lambda);
     fit.ach_base = ach_base(curve_fit->lambda.value);
@@ -689,9 +716,21 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
   // the fit's (a plateau's mean would still hold the rise's last few percent). The rise's own
   // λ tells where the plateau starts (3/λ, 95 % of the way), for the report and the drift.
   const auto rise_fit = fit_curve(window, curve);
-  if (!rise_fit || !rise_fit->asymptote || !finite(*rise_fit->asymptote) ||
-      !std::isfinite(rise_fit->r_squared)) {
+  if (!rise_fit || !std::isfinite(rise_fit->r_squared) || !finite(rise_fit->lambda)) {
     return FitFailure::no_fit;
+  }
+  // With G known the asymptote is G/λ, its interval λ's.
+  const Estimate excess =
+      steady_known_generation
+          ? Estimate{curve.generation / rise_fit->lambda.value,
+                     curve.generation / rise_fit->lambda.high,
+                     rise_fit->lambda.low > 0 ? curve.generation / rise_fit->lambda.low : nan}
+          : rise_fit->asymptote.value_or(Estimate{nan, nan, nan});
+  if (!finite(excess)) return FitFailure::no_fit;
+  if (rise_fit->co2_external) {
+    if (!finite(*rise_fit->co2_external)) return FitFailure::no_fit;
+    fit.co2_external_fitted = rise_fit->co2_external;
+    fit.co2_external = rise_fit->co2_external->value;
   }
   const double approach = rise_fit->lambda.value;
   fit.approach_lambda = approach;
@@ -710,9 +749,8 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     check_plateau_drift(window.subspan(plateau_first),
                         std::span<const double>(fit.modelled).subspan(plateau_first), fit.warnings);
   }
-  const Estimate excess = *rise_fit->asymptote;
   if (!(excess.value >= 50)) return FitFailure::no_excess;
-  fit.steady_level = request.co2_external + excess.value;
+  fit.steady_level = fit.co2_external + excess.value;
   const double per_person_litres_per_second = request.co2_rate / 3600;
   if (*request.occupants != 0) {
     fit.outdoor_air_per_person = per_person_litres_per_second * 1e6 / excess.value;

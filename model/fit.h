@@ -44,11 +44,12 @@ struct Estimate {
 
 // One least-squares fit of the curve above to readings, in ppm.
 struct CurveFit {
-  Estimate lambda;                     // per hour
-  Estimate initial_excess;             // C(0) − C_ext at the first reading, ppm
-  std::optional<Estimate> generation;  // ppm per hour, when fitted
-  std::optional<Estimate> asymptote;   // G/λ, ppm above the outdoor level, when G is fitted
-  double generation_used = 0;          // the fitted G or the fixed one
+  Estimate lambda;                       // per hour
+  Estimate initial_excess;               // C(0) − C_ext at the first reading, ppm
+  std::optional<Estimate> generation;    // ppm per hour, when fitted
+  std::optional<Estimate> asymptote;     // G/λ, ppm above the outdoor level, when G is fitted
+  std::optional<Estimate> co2_external;  // ppm, when fitted
+  double generation_used = 0;            // the fitted G or the fixed one
   // The residuals' lag-1 autocorrelation the intervals allow for (0: none found), and the
   // degrees of freedom of their t.
   double correlation = 0;
@@ -73,6 +74,9 @@ struct CurveRequest {
   CurveTerms terms = CurveTerms::fixed_generation;
   double generation = 0;  // ppm per hour, for fixed_generation
   bool with_drift = false;
+  // The outdoor level fitted with λ, from co2_external; not with a fitted G, which it cannot
+  // be told apart from.
+  bool fit_co2_external = false;
 };
 
 // Time runs from the first reading. Gives none when the readings are too few for the terms
@@ -118,6 +122,9 @@ struct VentilationRequest {
   std::optional<double> occupants = std::nullopt;
   std::optional<double> volume = std::nullopt;  // m³
   bool fit_generation = false;                  // the mass balance fits G too
+  // The outdoor level fitted with λ, from co2_external: the decay, the balance with G known,
+  // the steady state with the volume (whose G is then known). Ignored elsewhere.
+  bool fit_co2_external = false;
 };
 
 // What the fit's assumptions say about the readings.
@@ -141,7 +148,8 @@ struct FitWarnings {
 struct VentilationFit {
   FitMethod method = FitMethod::decay;
   std::size_t points = 0;
-  double co2_external = 0;
+  double co2_external = 0;                      // ppm: the one given, or the fitted one
+  std::optional<Estimate> co2_external_fitted;  // when fitted with λ
   // Per hour. For the steady state it is G over the steady excess and needs the volume.
   std::optional<Estimate> lambda;
   std::optional<double> ach_base;

@@ -76,8 +76,11 @@ class TestCliFit : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("decay") << QStringList{"--co2-externo", "420"};
     QTest::newRow("mass balance") << (QStringList{"--metodo", "balanco"} + lesson);
+    // G/λ and the outdoor level are one constant: with G fitted the level is given.
+    QStringList given_outdoor = lesson;
+    given_outdoor[1] = "420";
     QTest::newRow("mass balance, G fitted")
-        << (QStringList{"--metodo", "balanco", "--ajustar-geracao"} + lesson);
+        << (QStringList{"--metodo", "balanco", "--ajustar-geracao"} + given_outdoor);
     QTest::newRow("steady state") << (QStringList{"--metodo", "estacionario"} + lesson);
   }
 
@@ -112,11 +115,11 @@ class TestCliFit : public QObject {
       }
       QCOMPARE(o["pontos"].toInt(), 68);
     } else {
-      // The plateau's mean from 3/λ on still holds the end of the rise: a little above 2.5.
-      const double lambda = o["lambda_trocas_h"].toDouble();
-      QVERIFY2(lambda > 2.5 && lambda < 2.5 * 1.03, qPrintable(QString::number(lambda)));
+      QVERIFY(holds(o, "lambda_trocas_h", 2.5));
       QVERIFY(o["co2_estacionario_ppm"].toDouble() > 1000);
     }
+    // auto: fitted with λ where the curve tells it apart.
+    if (args.contains("auto") && method != u"estacionario") QVERIFY(holds(o, "co2_externo", 420));
     QVERIFY(o["avisos"].toArray().isEmpty());
   }
 
@@ -128,27 +131,33 @@ class TestCliFit : public QObject {
     const double outdoor = lowest_hourly_mean(readings);
     const auto window = automatic_decay_window(readings, outdoor);
     QVERIFY(window);
+    // The window is found above the lowest hourly mean, and the outdoor level then fitted with
+    // λ, as it is without --co2-externo.
     const QJsonObject o =
         json_of(run_args({"ajuste", "--json", "--co2-externo", "auto", sample("aranetctl.csv")}));
-    QCOMPARE(o["co2_externo_ppm"].toDouble(), outdoor);
+    QVERIFY(o["co2_externo_ppm"].toDouble() != outdoor);
+    QVERIFY(holds(o, "co2_externo", 420));
     QVERIFY(o["co2_externo_automatico"].toBool());
+    QCOMPARE(json_of(run_args({"ajuste", "--json", sample("aranetctl.csv")})), o);
     QCOMPARE(o["pontos"].toInt(), int(window->last - window->first + 1));
     QCOMPARE(o["janela_de"].toString(), QString("2025-03-18 10:46:38"));
     QCOMPARE(o["janela_ate"].toString(), QString("2025-03-18 14:52:38"));
 
-    const QJsonObject whole = json_of(run_args(
-        {"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao", sample("aranetctl.csv")}));
+    const QJsonObject whole =
+        json_of(run_args({"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao",
+                          "--co2-externo", "400", sample("aranetctl.csv")}));
     QCOMPARE(whole["janela_de"].toString(), QString("2025-03-18 07:00:38"));
     QCOMPARE(whole["janela_ate"].toString(), QString("2025-03-18 17:00:38"));
-    QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);  // the form's
+    QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);
+    QVERIFY(whole["co2_externo_ic95_min"].isNull() && !whole["co2_externo_automatico"].toBool());
 
     // A time of day and an ISO time name the same bounds; an end earlier in the day than the
     // start is the next day's.
     const auto bounds = [](const QStringList& extra) {
-      const QJsonObject b =
-          json_of(run_args(QStringList{"ajuste", "--json", "--metodo", "balanco",
-                                       "--ajustar-geracao", sample("aranetctl.csv")} +
-                           extra));
+      const QJsonObject b = json_of(
+          run_args(QStringList{"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao",
+                               "--co2-externo", "400", sample("aranetctl.csv")} +
+                   extra));
       return b["janela_de"].toString() + " " + b["janela_ate"].toString();
     };
     QCOMPARE(bounds({"--de", "08:30", "--ate", "10:45"}),
@@ -175,20 +184,20 @@ class TestCliFit : public QObject {
                           "automática")));
     QCOMPARE(lines[3], QString("Pontos na janela: 117"));
     QCOMPARE(lines[4],
-             QString::fromUtf8("CO₂ externo: 418.6 ppm (automático: a menor média de 60 minutos)"));
+             QString::fromUtf8("CO₂ externo: 413.4 ppm (IC 95 %: 405.3 a 421.5; ajustado com λ)"));
     QVERIFY(
-        lines[5].startsWith(QString::fromUtf8("λ: 0.593 trocas/h (IC 95 %: 0.586 a 0.599); "
+        lines[5].startsWith(QString::fromUtf8("λ: 0.581 trocas/h (IC 95 %: 0.562 a 0.600); "
                                               "ACH base (sala fechada, ar-condicionado "
-                                              "desligado): 0.590 trocas/h")));
-    QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9977"));
-    QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.19 L/s"));
+                                              "desligado): 0.578 trocas/h")));
+    QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9978"));
+    QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.16 L/s"));
     QCOMPARE(lines.size(), 9);
   }
 
   // The form's 400 ppm against an outdoor level of about 420: the decay no longer fits one
   // rate, and the report says so.
   void a_wrong_outdoor_level_is_warned_about() {
-    const Run run = run_args({"ajuste", sample("aranet.csv")});
+    const Run run = run_args({"ajuste", "--co2-externo", "400", sample("aranet.csv")});
     QCOMPARE(run.status, exit_ok);
     QVERIFY2(run.out.find("Aviso: a ventilação muda dentro da janela") != std::string::npos,
              run.out.c_str());
@@ -356,8 +365,18 @@ class TestCliFit : public QObject {
         << QStringList{"ajuste", "--de", "07:00", "-"} << readings([](int) { return 800; })
         << int(exit_refused) << frozen;
     QTest::newRow("a frozen sensor's balance, G fitted")
-        << QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao", "-"}
+        << QStringList{"ajuste",        "--metodo", "balanco", "--ajustar-geracao",
+                       "--co2-externo", "420",      "-"}
         << readings([](int) { return 800; }) << int(exit_refused) << frozen;
+    const QString unfitted = QString::fromUtf8(
+        "Erro: Com --ajustar-geracao, o CO₂ externo não pode ser ajustado; dê --co2-externo PPM.");
+    QTest::newRow("G fitted, outdoor auto")
+        << QStringList{"ajuste",        "--metodo", "balanco", "--ajustar-geracao",
+                       "--co2-externo", "auto",     file}
+        << none << int(exit_usage) << unfitted;
+    QTest::newRow("G fitted, outdoor not given")
+        << QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao", file} << none
+        << int(exit_usage) << unfitted;
     QTest::newRow("a steady state barely above outdoor")
         << QStringList{"ajuste", "--metodo",      "estacionario", "--ocupantes",
                        "2",      "--co2-externo", "420",          "-"}
@@ -470,7 +489,7 @@ class TestCliFit : public QObject {
                     k == 4 ? "" : (k == 9 ? "erro" : std::to_string(1400 - 20 * k).c_str()));
       input += line;
     }
-    const Run run = run_args({"ajuste", "-"}, input);
+    const Run run = run_args({"ajuste", "--co2-externo", "400", "-"}, input);
     QVERIFY2(run.status == exit_ok, run.err.c_str());
     QVERIFY2(
         run.out.find("2 linhas sem leitura de CO₂, a primeira na linha 6") != std::string::npos,

@@ -22,6 +22,9 @@ constexpr int runs = 1000;
 
 enum class Method { decay, balance, balance_fitted_generation, steady_state };
 
+// The outdoor level given, or fitted with λ from the lowest hourly mean, as the command does.
+enum class Outdoor { given, fitted };
+
 // 25 people at 12 L/h in 180 m³.
 double lesson_generation() { return generation_ppm_per_hour(25, 12, 180); }
 
@@ -35,7 +38,8 @@ struct Cell {
 // A decay starts 800 ppm above the outdoor level and lasts 2/λ; a lesson starts from the
 // outdoor level and lasts 2/λ (the balance) or 5/λ (the steady state); each at least 20
 // readings.
-Cell run_cell(Method method, double sd, double step_minutes, double lambda, std::uint64_t seed) {
+Cell run_cell(Method method, Outdoor outdoor_level, double sd, double step_minutes, double lambda,
+              std::uint64_t seed) {
   const double step = step_minutes / 60;
   const double lasting = method == Method::steady_state ? 5 / lambda : 2 / lambda;
   const int steps = std::max(19, static_cast<int>(std::ceil(lasting / step - 1e-9)));
@@ -71,6 +75,10 @@ Cell run_cell(Method method, double sd, double step_minutes, double lambda, std:
   for (int run = 0; run < runs; ++run) {
     readings = clean;
     for (Reading& r : readings) r.co2 = std::round(r.co2 + noise.gaussian(sd));
+    if (outdoor_level == Outdoor::fitted) {
+      request.fit_co2_external = true;
+      request.co2_external = lowest_hourly_mean(readings);
+    }
     const auto fitted = fit_ventilation(readings, readings, request);
     const auto* fit = std::get_if<VentilationFit>(&fitted);
     if (!fit || !fit->lambda) {
@@ -106,13 +114,14 @@ void grid() {
   }
 }
 
-void check(Method method) {
+void check(Method method, Outdoor outdoor_level = Outdoor::given) {
   QFETCH(double, sd);
   QFETCH(double, step);
   QFETCH(double, lambda);
-  const auto seed = static_cast<std::uint64_t>(1000 * static_cast<int>(method) + 100 * sd +
+  const auto seed = static_cast<std::uint64_t>(1000 * static_cast<int>(method) +
+                                               50000 * static_cast<int>(outdoor_level) + 100 * sd +
                                                10 * step + 1000 * lambda);
-  const Cell cell = run_cell(method, sd, step, lambda, seed);
+  const Cell cell = run_cell(method, outdoor_level, sd, step, lambda, seed);
   qInfo("held %d of %d, median error %+.3f %% (interval ±%.1f %%), refused %d", cell.held, runs,
         100 * cell.median_error, 100 * cell.median_half_width, cell.refused);
   QVERIFY2(cell.held >= 925 && cell.held <= 975, qPrintable(QString::number(cell.held)));
@@ -151,6 +160,12 @@ class TestFitCoverage : public QObject {
   void balance_fitted_generation() { check(Method::balance_fitted_generation); }
   void steady_state_data() { grid(); }
   void steady_state() { check(Method::steady_state); }
+  void decay_outdoor_fitted_data() { grid(); }
+  void decay_outdoor_fitted() { check(Method::decay, Outdoor::fitted); }
+  void balance_outdoor_fitted_data() { grid(); }
+  void balance_outdoor_fitted() { check(Method::balance, Outdoor::fitted); }
+  void steady_state_outdoor_fitted_data() { grid(); }
+  void steady_state_outdoor_fitted() { check(Method::steady_state, Outdoor::fitted); }
 
   // AR(1) noise of ρ 0.7 at the sampling step, 10 ppm, every minute, λ 0.6 over 4 hours (241
   // readings) and λ 2 over 100 minutes: the widened interval holds the true λ in at least 900
