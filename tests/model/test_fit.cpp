@@ -124,6 +124,17 @@ class TestFit : public QObject {
       QVERIFY(std::abs(both->generation->value) <= 1e-9 * excess * lambda);
     }
 
+    // The outdoor level fitted with λ, from a guess 20 ppm off; with G fitted too it is not
+    // told apart from G/λ.
+    const auto outdoor_fitted = fit_curve(
+        readings, {.co2_external = 400, .generation = generation, .fit_co2_external = true});
+    QVERIFY(outdoor_fitted && outdoor_fitted->co2_external);
+    COMPARE_RELATIVE(outdoor_fitted->co2_external->value, outdoor, 1e-9);
+    COMPARE_RELATIVE(outdoor_fitted->lambda.value, lambda, 1e-7);
+    QVERIFY(!fit_curve(
+        readings,
+        {.co2_external = 400, .terms = CurveTerms::fitted_generation, .fit_co2_external = true}));
+
     // The same through the methods.
     VentilationRequest request{.co2_external = outdoor, .occupants = 30, .volume = 220};
     request.method = build_up ? FitMethod::mass_balance : FitMethod::decay;
