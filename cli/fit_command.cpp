@@ -39,6 +39,7 @@ struct FitSettings {
   std::optional<std::string> to;    // --ate
   double co2_external = *read_real(field_table[Field::co2_external].default_text);  // ppm
   bool co2_external_automatic = false;
+  bool co2_external_given = false;  // a number or auto; without it the level is fitted as auto
   std::optional<std::string> time_column;
   std::optional<std::string> co2_column;
   std::optional<std::string> date_format;
@@ -189,7 +190,9 @@ std::optional<std::string> take_field(FitSettings& settings, Field field, std::s
         return "CO₂ externo inválido: " + quoted(value) + " (ppm, ou auto).";
       } else {
         settings.co2_external = *real;
+        settings.co2_external_automatic = false;
       }
+      settings.co2_external_given = true;
       break;
   }
   return std::nullopt;
@@ -256,12 +259,21 @@ std::optional<std::string> take_option(FitSettings& settings, const OptionEntry&
   return std::nullopt;
 }
 
+// auto, or no --co2-externo: the outdoor level is fitted with λ where the method can.
+bool fits_co2_external(const FitSettings& settings) {
+  return settings.co2_external_automatic || !settings.co2_external_given;
+}
+
 bool bound_reads(std::string_view text) { return read_iso_time(text) || read_time_of_day(text); }
 
 // A usage problem of the settings as a whole (a method without what it needs, a bad time of
 // --de or --ate, a bad --formato-data), as a sentence for usage_error.
 std::optional<std::string> check_settings(const FitSettings& settings) {
   if (auto problem = method_row(settings.method).needs(settings)) return problem;
+  if (settings.fit_generation && fits_co2_external(settings)) {
+    return std::string(
+        "Com --ajustar-geracao, o CO₂ externo não pode ser ajustado; dê --co2-externo PPM.");
+  }
   for (const auto& [bound, option] : {std::pair{&settings.from, "--de"}, {&settings.to, "--ate"}}) {
     if (*bound && !bound_reads(**bound)) {
       return "Horário inválido em " + std::string(option) + ": " + import::quoted(**bound) +
@@ -377,19 +389,20 @@ int fit_and_report(const FitSettings& settings, const LoggerFile& file,
                              .co2_rate = settings.co2_rate,
                              .occupants = settings.occupants,
                              .volume = settings.volume,
-                             .fit_generation = settings.fit_generation};
+                             .fit_generation = settings.fit_generation,
+                             .fit_co2_external = fits_co2_external(settings)};
   const auto fitted = fit_ventilation(readings.subspan(at.first, count), readings, request);
+  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
-    streams.err << failure_text(*failure) << '\n';
+    streams.err << failure_text(*failure, window) << '\n';
     return exit_refused;
   }
   const VentilationFit& fit = std::get<VentilationFit>(fitted);
-  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   FitReport report{.file = file,
                    .window = window,
                    .automatic_window = at.automatic,
-                   .co2_external = co2_external,
-                   .co2_external_automatic = settings.co2_external_automatic,
+                   .co2_external = fit.co2_external,
+                   .co2_external_automatic = fits_co2_external(settings),
                    .occupants = settings.occupants,
                    .volume = settings.volume,
                    .co2_rate = settings.co2_rate,
@@ -434,8 +447,10 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
     return exit_usage;
   }
+  // Where it is fitted, the lowest hourly mean is where the fit starts (and what the decay's
+  // window is found above).
   const double co2_external =
-      settings.co2_external_automatic ? lowest_hourly_mean(readings) : settings.co2_external;
+      fits_co2_external(settings) ? lowest_hourly_mean(readings) : settings.co2_external;
   const std::optional<Window> window =
       settings.from || settings.to
           ? given_window(settings, points, streams)
@@ -484,11 +499,12 @@ std::optional<std::string> refuse(const OptionEntry&, std::string_view typed) {
 std::string paragraph() {
   return "Valem também --ocupantes e --volume (sem valor inicial: o balanco pede os dois, salvo "
          "com --ajustar-geracao, e o estacionario pede --ocupantes), --taxa-co2, --co2-externo "
-         "(um número, ou auto: a menor média de 60 minutos do arquivo), --json, --serie "
-         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela), --saida e --saida-csv. "
-         "Sem --de e --ate, o decaimento toma a queda mais longa da mediana de 5 minutos acima "
-         "do CO₂ externo + 50 ppm, e os outros métodos o arquivo inteiro. A saída dá λ em trocas/h "
-         "com o intervalo de 95 %, o "
+         "(um número; auto, ou sem a opção: ajustado com λ, ou a menor média de 60 minutos no "
+         "estacionario sem --volume; com --ajustar-geracao, só um número), --json, --serie "
+         "ARQUIVO (horario,medido_ppm,modelado_ppm na janela), --saida e --saida-csv. Sem --de e "
+         "--ate, o decaimento toma a queda mais longa da mediana de 5 minutos acima do CO₂ "
+         "externo + 50 ppm, e os outros métodos o arquivo inteiro. A saída dá λ em trocas/h com "
+         "o intervalo de 95 %, o "
          "R², o ACH base para a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa "
          "quando se sabem os ocupantes, e um aviso para cada hipótese que falha.";
 }

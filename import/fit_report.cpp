@@ -75,6 +75,19 @@ std::string_view method_key(FitMethod method) {
 
 std::vector<std::string> warning_texts(const FitReport& r) {
   std::vector<std::string> texts;
+  if (r.file.impossible > 0) {
+    texts.push_back(std::to_string(r.file.impossible) +
+                    (r.file.impossible == 1 ? " leitura impossível foi deixada"
+                                            : " leituras impossíveis foram deixadas") +
+                    " de fora (a primeira na linha " + std::to_string(r.file.first_impossible) +
+                    ": " + quoted(r.file.first_impossible_text) + ").");
+  }
+  if (r.file.ceiling) {
+    const auto clock = [](LoggerTime time) { return format_logger_time(time).substr(11, 5); };
+    texts.push_back("leituras no teto do sensor (" + shortest(r.file.ceiling->level) + " ppm) de " +
+                    clock(r.file.ceiling->from) + " a " + clock(r.file.ceiling->to) +
+                    " foram deixadas de fora.");
+  }
   const FitWarnings& w = r.fit.warnings;
   if (w.lambda_changes) {
     texts.push_back("a ventilação muda dentro da janela: a primeira metade dá λ = " +
@@ -87,6 +100,11 @@ std::vector<std::string> warning_texts(const FitReport& r) {
                     " h após o início; o nível é o da curva ajustada.");
   }
   if (w.few_points) texts.push_back("menos de 10 leituras na janela.");
+  if (w.short_window) {
+    texts.push_back("a janela é curta demais para um intervalo confiável (" +
+                    std::to_string(r.window.size()) +
+                    " leituras; 2/λ = " + fixed(*w.short_window, 2) + " h).");
+  }
   if (w.low_baseline) {
     texts.push_back(
         "o sensor marca menos de 350 ppm por uma hora inteira; sua linha de base pode estar "
@@ -141,8 +159,14 @@ std::string report_text(const FitReport& r) {
         "ppm";
   }
   text += ")\nPontos na janela: " + std::to_string(r.window.size());
-  text += "\nCO₂ externo: " + fixed(r.co2_external, 1) + " ppm";
-  if (r.co2_external_automatic) text += " (automático: a menor média de 60 minutos)";
+  text += "\nCO₂ externo: ";
+  if (const auto& outdoor = fit.co2_external_fitted) {
+    text += fixed(outdoor->value, 1) + " ppm (IC 95 %: " + fixed(outdoor->low, 1) + " a " +
+            fixed(outdoor->high, 1) + "; ajustado com λ)";
+  } else {
+    text += fixed(r.co2_external, 1) + " ppm";
+    if (r.co2_external_automatic) text += " (automático: a menor média de 60 minutos)";
+  }
   text += '\n';
 
   if (fit.method == FitMethod::steady_state) {
@@ -218,6 +242,12 @@ std::string report_json(const FitReport& r) {
   out += r.automatic_window ? "true" : "false";
   number("pontos", static_cast<double>(r.window.size()));
   number("co2_externo_ppm", r.co2_external);
+  number("co2_externo_ic95_min", fit.co2_external_fitted
+                                     ? std::optional<double>(fit.co2_external_fitted->low)
+                                     : std::nullopt);
+  number("co2_externo_ic95_max", fit.co2_external_fitted
+                                     ? std::optional<double>(fit.co2_external_fitted->high)
+                                     : std::nullopt);
   key("co2_externo_automatico");
   out += r.co2_external_automatic ? "true" : "false";
   const auto interval = [&](std::string_view name, const std::optional<Estimate>& e) {
@@ -258,8 +288,14 @@ std::string series_text(std::span<const LoggerPoint> window, const std::vector<d
   return out;
 }
 
-std::string_view failure_text(FitFailure failure) {
+std::string failure_text(FitFailure failure, std::span<const LoggerPoint> window) {
   switch (failure) {
+    case FitFailure::flat:
+      return "Erro: As leituras da janela não variam (" +
+             shortest(window.empty() ? 0 : window.front().co2) +
+             " ppm do começo ao fim); não há curva a ajustar.";
+    case FitFailure::rising:
+      return "Erro: A concentração sobe na janela; o decaimento precisa de uma queda.";
     case FitFailure::too_few_points:
       return "Erro: A janela tem menos de 3 leituras.";
     case FitFailure::needs_occupants:

@@ -39,7 +39,7 @@ std::string report_text(const FitReport& report);
 std::string report_json(const FitReport& report);
 // horario,medido_ppm,modelado_ppm and a line for each reading of the window.
 std::string series_text(std::span<const LoggerPoint> window, const std::vector<double>& modelled);
-// The whole "Erro: ..." line of a fit that failed.
-std::string_view failure_text(FitFailure failure);
+// The whole "Erro: ..." line of a fit that failed on the window's readings.
+std::string failure_text(FitFailure failure, std::span<const LoggerPoint> window);
 
 }  // namespace orvasta::import

@@ -1,6 +1,8 @@
 #include "import/logger_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -55,16 +57,101 @@ std::optional<ImportError> read_cells(CsvReader& reader, std::size_t time_index,
   return std::nullopt;
 }
 
+// A cell such as 1.802 or 12.400: a point and three digits, below 100 ppm read as a decimal.
+bool thousands_shaped(std::string_view cell) {
+  const auto point = cell.find('.');
+  if (point == std::string_view::npos || point == 0 || point > 2 || cell.size() != point + 4) {
+    return false;
+  }
+  if (cell[0] == '0') return false;
+  return std::all_of(cell.begin(), cell.end(),
+                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+// A column that groups thousands with a point: every cell with a point is a point and three
+// digits, and some such cell would be an impossible reading as a decimal. A logger that
+// writes three decimals writes them in every cell, and its readings are in the hundreds.
+bool groups_thousands(const std::vector<RawReading>& raw) {
+  bool any = false;
+  for (const RawReading& r : raw) {
+    const std::string_view cell = trim_ascii_space(r.co2);
+    const auto point = cell.find('.');
+    if (point == std::string_view::npos) continue;
+    if (cell.size() != point + 4 || cell.find_first_not_of("0123456789.") != cell.npos) {
+      return false;
+    }
+    if (thousands_shaped(cell)) {
+      any = true;
+    } else if (point > 3) {
+      return false;
+    }
+  }
+  return any;
+}
+
+bool possible_reading(double co2) { return std::isfinite(co2) && co2 >= 100 && co2 <= 100'000; }
+
+// The full scales of common sensors.
+constexpr double ceilings_ppm[] = {2000, 5000, 9999, 10000, 40000};
+
+// Takes the runs of at least five readings at the record's maximum out, where that maximum is
+// a full scale.
+void set_ceiling_aside(LoggerFile& file) {
+  auto& points = file.series.points;
+  if (points.empty()) return;
+  double top = points.front().co2;
+  for (const LoggerPoint& p : points) top = std::max(top, p.co2);
+  if (std::find(std::begin(ceilings_ppm), std::end(ceilings_ppm), top) == std::end(ceilings_ppm)) {
+    return;
+  }
+  std::vector<LoggerPoint> kept;
+  kept.reserve(points.size());
+  LoggerCeiling ceiling{.level = top};
+  std::size_t i = 0;
+  while (i < points.size()) {
+    std::size_t end = i;
+    while (end < points.size() && points[end].co2 == top) ++end;
+    if (end - i >= 5) {
+      if (ceiling.readings == 0) ceiling.from = points[i].time;
+      ceiling.to = points[end - 1].time;
+      ceiling.readings += end - i;
+      i = end;
+      continue;
+    }
+    kept.insert(kept.end(), points.begin() + static_cast<std::ptrdiff_t>(i),
+                points.begin() + static_cast<std::ptrdiff_t>(std::max(end, i + 1)));
+    i = std::max(end, i + 1);
+  }
+  if (ceiling.readings == 0) return;
+  points = std::move(kept);
+  file.ceiling = ceiling;
+}
+
 // The cells read as times and readings, the column's time format decided from all of them.
 std::optional<ImportError> read_points(const std::vector<RawReading>& raw,
                                        const TimeReader& time_reader, LoggerFile& file) {
   std::vector<LoggerPoint> points;
   points.reserve(raw.size());
+  file.thousands_points = groups_thousands(raw);
+  std::string co2_text;
   for (const RawReading& r : raw) {
-    const std::string co2_text = decimal_point_text(trim_ascii_space(r.co2));
+    const std::string_view cell = trim_ascii_space(r.co2);
+    if (file.thousands_points && thousands_shaped(cell)) {
+      co2_text.assign(cell);
+      co2_text.erase(co2_text.find('.'), 1);
+    } else {
+      co2_text = decimal_point_text(cell);
+    }
     const auto co2 = read_real(co2_text);
-    if (!co2 || !std::isfinite(*co2)) {
+    if (!co2) {
       if (file.without_reading++ == 0) file.first_without_reading = r.line;
+      continue;
+    }
+    if (!possible_reading(*co2)) {
+      if (file.impossible++ == 0) {
+        file.first_impossible = r.line;
+        file.first_impossible_text = std::string(cell);
+      }
       continue;
     }
     const auto time = time_reader.read(r.time);
@@ -74,6 +161,7 @@ std::optional<ImportError> read_points(const std::vector<RawReading>& raw,
     points.push_back({*time, *co2, r.line});
   }
   file.series = tidy_readings(std::move(points));
+  set_ceiling_aside(file);
   return std::nullopt;
 }
 

@@ -22,11 +22,26 @@ struct LoggerRequest {
   std::optional<std::string> date_format;  // a pattern check_time_pattern accepts
 };
 
+// A sensor's ceiling: the readings at the record's maximum, where that is a common sensor's
+// full scale, in runs of at least five.
+struct LoggerCeiling {
+  double level = 0;  // ppm
+  std::size_t readings = 0;
+  LoggerTime from = 0;  // the first and the last of them
+  LoggerTime to = 0;
+};
+
 struct LoggerFile {
-  LoggerSeries series;
+  LoggerSeries series;              // without the impossible readings nor the ceiling's
   std::size_t rows = 0;             // records after the header
   std::size_t without_reading = 0;  // rows whose CO₂ cell is empty or no number
   std::uint64_t first_without_reading = 0;
+  // Readings below 100 ppm, above 100,000 ppm or not finite; the first as written.
+  std::size_t impossible = 0;
+  std::uint64_t first_impossible = 0;
+  std::string first_impossible_text;
+  std::optional<LoggerCeiling> ceiling;
+  bool thousands_points = false;  // the CO₂ column writes 1.802 for 1802
 };
 
 struct LoggerReading {

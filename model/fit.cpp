@@ -122,17 +122,20 @@ bool solve(Matrix a, Vector b, std::size_t size, Vector& x) {
   return true;
 }
 
-// The parameters in order: λ, the initial excess, then G when fitted, then the drift.
+// The parameters in order: λ, the initial excess, then G when fitted, then the drift, then the
+// outdoor level's offset from the one given.
 struct Layout {
   std::size_t count = 2;
   std::optional<std::size_t> generation;
   std::optional<std::size_t> drift;
+  std::optional<std::size_t> outdoor;
 };
 
 Layout layout_of(const CurveRequest& request) {
   Layout layout;
   if (request.terms == CurveTerms::fitted_generation) layout.generation = layout.count++;
   if (request.with_drift) layout.drift = layout.count++;
+  if (request.fit_co2_external) layout.outdoor = layout.count++;
   return layout;
 }
 
@@ -149,6 +152,7 @@ struct Curve {
     const double t = time(i);
     double m = continuous_co2(request.co2_external, p[1], p[0], generation(p), t);
     if (layout.drift) m += p[*layout.drift] * t;
+    if (layout.outdoor) m += p[*layout.outdoor];
     return m;
   }
   void gradient(const Vector& p, std::size_t i, Vector& g) const {
@@ -158,6 +162,7 @@ struct Curve {
     g[1] = decay;
     if (layout.generation) g[*layout.generation] = rise(p[0], t);
     if (layout.drift) g[*layout.drift] = t;
+    if (layout.outdoor) g[*layout.outdoor] = 1;
   }
   double residual_sum(const Vector& p) const {
     double sum = 0;
@@ -182,6 +187,29 @@ struct Curve {
     }
   }
 };
+
+// The lag-1 autocorrelation of the residuals at p, corrected for the bias of a short series
+// ((n·r + 1)/(n − 3), Marriott and Pope's first-order term for a fitted mean), taken as zero
+// unless it stands 2/√n above it: white noise's own wander would otherwise widen half the
+// intervals of short windows, and a real correlation of 0.7 over 100 readings clears it by far.
+double residual_correlation(const Curve& curve, const Vector& p) {
+  const std::size_t n = curve.readings.size();
+  if (n < 8) return 0;
+  double previous = curve.readings[0].co2 - curve.value(p, 0);
+  double squares = previous * previous;
+  double products = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double r = curve.readings[i].co2 - curve.value(p, i);
+    products += previous * r;
+    squares += r * r;
+    previous = r;
+  }
+  if (!(squares > 0)) return 0;
+  const double size = static_cast<double>(n);
+  const double corrected = (size * (products / squares) + 1) / (size - 3);
+  if (!(corrected > 2 / std::sqrt(size))) return 0;
+  return std::min(corrected, 0.98);
+}
 
 // For a given λ every other parameter enters linearly: their least-squares values, and the
 // residual sum they leave, over every `stride`-th reading.
@@ -234,7 +262,9 @@ std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const Curve
   const Curve curve{readings, request, layout_of(request)};
   const std::size_t count = curve.layout.count;
   const std::size_t n = readings.size();
-  if (n < count + 1) return std::nullopt;
+  if (n < count + 1 || count > max_parameters) return std::nullopt;
+  // G/λ and the outdoor level are one constant: the curve cannot tell them apart.
+  if (curve.layout.generation && curve.layout.outdoor) return std::nullopt;
 
   // A start from a grid of λ over six decades, each with its best linear terms: the residual
   // sum is far from convex in λ, so a local search alone may settle on a wrong valley.
@@ -291,19 +321,29 @@ std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const Curve
   }
   if (!(p[0] > 0) || !std::isfinite(sum)) return std::nullopt;
 
-  // The covariance s²·(JᵀJ)⁻¹, column by column of the inverse.
+  // The covariance s²·(JᵀJ)⁻¹, column by column of the inverse, widened for residuals that
+  // follow one another (a sensor's smoothing, a draught) as the variance of a mean of an AR(1)
+  // series is: by (1 + ρ)/(1 − ρ), on n·(1 − ρ)/(1 + ρ) − p degrees of freedom.
   Matrix jtj;
   Vector jtr;
   curve.normal_equations(p, jtj, jtr);
-  const double degrees = static_cast<double>(n - count);
-  const double variance = sum / degrees;
+  const double rho = residual_correlation(curve, p);
+  const double widening = (1 + rho) / (1 - rho);
+  const double degrees =
+      std::max(1.0, static_cast<double>(n) / widening - static_cast<double>(count));
+  const double variance = sum / static_cast<double>(n - count);
   const double t = t_quantile_975(degrees);
+  Matrix covariance{};
   Vector spread{};
   for (std::size_t a = 0; a < count; ++a) {
     Vector unit{};
     unit[a] = 1;
     Vector column{};
-    spread[a] = solve(jtj, unit, count, column) ? std::sqrt(variance * column[a]) : nan;
+    const bool solved = solve(jtj, unit, count, column);
+    for (std::size_t b = 0; b < count; ++b) {
+      covariance[b][a] = solved ? variance * widening * column[b] : nan;
+    }
+    spread[a] = std::sqrt(covariance[a][a]);
   }
   const auto estimate = [&](std::size_t a) {
     return Estimate{p[a], p[a] - t * spread[a], p[a] + t * spread[a]};
@@ -312,8 +352,28 @@ std::optional<CurveFit> fit_curve(std::span<const Reading> readings, const Curve
   CurveFit fit;
   fit.lambda = estimate(0);
   fit.initial_excess = estimate(1);
-  if (curve.layout.generation) fit.generation = estimate(*curve.layout.generation);
+  fit.correlation = rho;
+  fit.interval_degrees = degrees;
+  if (curve.layout.generation) {
+    const std::size_t g = *curve.layout.generation;
+    fit.generation = estimate(g);
+    // G/λ, by the covariance's first-order propagation (exact for the fit reparametrized by
+    // the asymptote, whose Jacobian is this one's by the chain rule).
+    const double level = p[g] / p[0];
+    const double d_lambda = -level / p[0];
+    const double d_generation = 1 / p[0];
+    const double level_variance = d_lambda * d_lambda * covariance[0][0] +
+                                  2 * d_lambda * d_generation * covariance[0][g] +
+                                  d_generation * d_generation * covariance[g][g];
+    const double half = t * std::sqrt(level_variance);
+    fit.asymptote = Estimate{level, level - half, level + half};
+  }
   fit.generation_used = curve.generation(p);
+  if (curve.layout.outdoor) {
+    const Estimate offset = estimate(*curve.layout.outdoor);
+    const double given = request.co2_external;
+    fit.co2_external = Estimate{given + offset.value, given + offset.low, given + offset.high};
+  }
   if (curve.layout.drift) {
     fit.drift = estimate(*curve.layout.drift);
     fit.drift_standard_error = spread[*curve.layout.drift];
@@ -471,6 +531,32 @@ double lowest_hourly_mean(std::span<const Reading> readings) {
 
 namespace {
 
+// The slope of the straight line through the readings, ppm per hour.
+double straight_slope(std::span<const Reading> readings) {
+  double mean_t = 0;
+  double mean_c = 0;
+  for (const Reading& r : readings) mean_t += r.hours, mean_c += r.co2;
+  mean_t /= static_cast<double>(readings.size());
+  mean_c /= static_cast<double>(readings.size());
+  double stt = 0;
+  double stc = 0;
+  for (const Reading& r : readings) {
+    stt += (r.hours - mean_t) * (r.hours - mean_t);
+    stc += (r.hours - mean_t) * (r.co2 - mean_c);
+  }
+  return stt > 0 ? stc / stt : 0;
+}
+
+bool finite(const Estimate& e) {
+  return std::isfinite(e.value) && std::isfinite(e.low) && std::isfinite(e.high);
+}
+
+// A rate is never negative: an interval reaching below zero starts at it.
+Estimate rate(Estimate e) {
+  e.low = std::max(e.low, 0.0);
+  return e;
+}
+
 // Intervals apart, and by more than 1 % of the rate: a clean curve's halves have intervals as
 // narrow as the rounding.
 bool disagree(const Estimate& a, const Estimate& b) {
@@ -483,20 +569,19 @@ void check_halves(std::span<const Reading> window, const CurveRequest& request,
   const std::size_t half = window.size() / 2;
   const auto first = fit_curve(window.first(half), request);
   const auto second = fit_curve(window.subspan(half), request);
-  if (!first || !second) return;
+  if (!first || !second || !finite(first->lambda) || !finite(second->lambda)) return;
   warnings.first_half = first->lambda;
   warnings.second_half = second->lambda;
   warnings.lambda_changes = disagree(first->lambda, second->lambda);
 }
 
-bool drifts(double drift, double standard_error, std::size_t degrees,
-            std::span<const Reading> window) {
+bool drifts(double drift, double standard_error, double degrees, std::span<const Reading> window) {
   if (degrees < 1) return false;
   double mean = 0;
   for (const Reading& r : window) mean += r.co2;
   mean /= static_cast<double>(window.size());
   const double span = window.back().hours - window.front().hours;
-  return std::abs(drift) > t_quantile_995(static_cast<double>(degrees)) * standard_error &&
+  return std::abs(drift) > t_quantile_995(degrees) * standard_error &&
          std::abs(drift) * span >= 0.01 * mean;
 }
 
@@ -505,7 +590,7 @@ void check_drift(std::span<const Reading> window, CurveRequest request, FitWarni
   request.with_drift = true;
   const auto fit = fit_curve(window, request);
   if (fit && fit->drift &&
-      drifts(fit->drift->value, fit->drift_standard_error, fit->degrees_of_freedom, window)) {
+      drifts(fit->drift->value, fit->drift_standard_error, fit->interval_degrees, window)) {
     warnings.drift = fit->drift->value;
   }
 }
@@ -538,7 +623,14 @@ void check_plateau_drift(std::span<const Reading> plateau, std::span<const doubl
     residual += e * e;
   }
   const double standard_error = std::sqrt(residual / static_cast<double>(n - 2) / stt);
-  if (drifts(slope, standard_error, n - 2, plateau)) warnings.drift = slope;
+  if (drifts(slope, standard_error, static_cast<double>(n - 2), plateau)) warnings.drift = slope;
+}
+
+// Shorter than the conditions under which the intervals were proven to hold 95 %: 20
+// readings and 2/λ.
+void note_short_window(std::span<const Reading> window, double lambda, FitWarnings& warnings) {
+  const double span = window.back().hours - window.front().hours;
+  if (window.size() < 20 || span < 2 / lambda * (1 - 1e-9)) warnings.short_window = 2 / lambda;
 }
 
 double outdoor_air(double volume, double lambda, double occupants) {
@@ -551,6 +643,10 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
                                                          std::span<const Reading> file,
                                                          const VentilationRequest& request) {
   if (window.size() < 3) return FitFailure::too_few_points;
+  const auto [lowest, highest] =
+      std::minmax_element(window.begin(), window.end(),
+                          [](const Reading& a, const Reading& b) { return a.co2 < b.co2; });
+  if (lowest->co2 == highest->co2) return FitFailure::flat;
   VentilationFit fit;
   fit.method = request.method;
   fit.points = window.size();
@@ -564,6 +660,7 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     const bool above = std::any_of(window.begin(), window.end(),
                                    [&](const Reading& r) { return r.co2 > request.co2_external; });
     if (!above) return FitFailure::no_excess;
+    if (straight_slope(window) >= 0) return FitFailure::rising;
   } else if (request.method == FitMethod::mass_balance) {
     if (request.fit_generation) {
       curve.terms = CurveTerms::fitted_generation;
@@ -577,11 +674,29 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
     if (!request.occupants) return FitFailure::needs_occupants;
     curve.terms = CurveTerms::fitted_generation;
   }
+  // With the steady state's G known from the volume the rise is the balance's curve, and the
+  // outdoor level can be fitted with it.
+  const bool steady_known_generation =
+      request.method == FitMethod::steady_state && request.fit_co2_external && request.volume;
+  if (steady_known_generation) {
+    curve.terms = CurveTerms::fixed_generation;
+    curve.generation =
+        generation_ppm_per_hour(*request.occupants, request.co2_rate, *request.volume);
+  }
+  curve.fit_co2_external = request.fit_co2_external && curve.terms == CurveTerms::fixed_generation;
 
   if (request.method != FitMethod::steady_state) {
     const auto curve_fit = fit_curve(window, curve);
-    if (!curve_fit) return FitFailure::no_fit;
-    fit.lambda = curve_fit->lambda;
+    if (!curve_fit || !finite(curve_fit->lambda) || !std::isfinite(curve_fit->r_squared) ||
+        (curve_fit->generation && !finite(*curve_fit->generation))) {
+      return FitFailure::no_fit;
+    }
+    if (curve_fit->co2_external) {
+      if (!finite(*curve_fit->co2_external)) return FitFailure::no_fit;
+      fit.co2_external_fitted = curve_fit->co2_external;
+      fit.co2_external = curve_fit->co2_external->value;
+    }
+    fit.lambda = rate(curve_fit->lambda);
     fit.ach_base = ach_base(curve_fit->lambda.value);
     fit.generation = curve_fit->generation;
     fit.generation_used = curve_fit->generation_used;
@@ -591,71 +706,64 @@ std::variant<VentilationFit, FitFailure> fit_ventilation(std::span<const Reading
       fit.outdoor_air_per_person =
           outdoor_air(*request.volume, curve_fit->lambda.value, *request.occupants);
     }
+    note_short_window(window, curve_fit->lambda.value, fit.warnings);
     check_halves(window, curve, fit.warnings);
     if (curve.terms == CurveTerms::fixed_generation) check_drift(window, curve, fit.warnings);
     return fit;
   }
 
-  // The steady state: the rise's own λ tells where the plateau starts (3/λ, 95 % of the way);
-  // the plateau's mean is the level.
+  // The steady state: the level is the fitted rise's asymptote, C_ext + G/λ, and its interval
+  // the fit's (a plateau's mean would still hold the rise's last few percent). The rise's own
+  // λ tells where the plateau starts (3/λ, 95 % of the way), for the report and the drift.
   const auto rise_fit = fit_curve(window, curve);
+  if (!rise_fit || !std::isfinite(rise_fit->r_squared) || !finite(rise_fit->lambda)) {
+    return FitFailure::no_fit;
+  }
+  // With G known the asymptote is G/λ, its interval λ's.
+  const Estimate excess =
+      steady_known_generation
+          ? Estimate{curve.generation / rise_fit->lambda.value,
+                     curve.generation / rise_fit->lambda.high,
+                     rise_fit->lambda.low > 0 ? curve.generation / rise_fit->lambda.low : nan}
+          : rise_fit->asymptote.value_or(Estimate{nan, nan, nan});
+  if (!finite(excess)) return FitFailure::no_fit;
+  if (rise_fit->co2_external) {
+    if (!finite(*rise_fit->co2_external)) return FitFailure::no_fit;
+    fit.co2_external_fitted = rise_fit->co2_external;
+    fit.co2_external = rise_fit->co2_external->value;
+  }
+  const double approach = rise_fit->lambda.value;
+  fit.approach_lambda = approach;
+  fit.r_squared = rise_fit->r_squared;
+  fit.modelled = rise_fit->modelled;
+  fit.plateau_start_hours = 3 / approach;
   std::size_t plateau_first = 0;
-  double level = nan;
-  if (rise_fit) {
-    const double lambda = rise_fit->lambda.value;
-    fit.approach_lambda = lambda;
-    fit.r_squared = rise_fit->r_squared;
-    fit.modelled = rise_fit->modelled;
-    const double start = 3 / lambda;
-    fit.plateau_start_hours = start;
-    while (plateau_first < window.size() &&
-           window[plateau_first].hours - window.front().hours < start) {
-      ++plateau_first;
-    }
-    if (plateau_first + 2 > window.size()) {
-      fit.warnings.plateau_not_reached = true;
-      level = request.co2_external + rise_fit->generation_used / lambda;
-    }
+  while (plateau_first < window.size() &&
+         window[plateau_first].hours - window.front().hours < 3 / approach) {
+    ++plateau_first;
   }
-  if (!fit.warnings.plateau_not_reached) fit.plateau_first = plateau_first;
-  const auto plateau = window.subspan(plateau_first);
-  double spread = nan;
-  if (!fit.warnings.plateau_not_reached) {
-    double mean = 0;
-    for (const Reading& r : plateau) mean += r.co2;
-    mean /= static_cast<double>(plateau.size());
-    double squares = 0;
-    for (const Reading& r : plateau) squares += (r.co2 - mean) * (r.co2 - mean);
-    const double degrees = static_cast<double>(plateau.size() - 1);
-    spread = t_quantile_975(degrees) *
-             std::sqrt(squares / degrees / static_cast<double>(plateau.size()));
-    level = mean;
-    const std::span<const double> modelled =
-        rise_fit ? std::span<const double>(fit.modelled).subspan(plateau_first)
-                 : std::span<const double>();
-    check_plateau_drift(plateau, modelled, fit.warnings);
+  if (plateau_first + 2 > window.size()) {
+    fit.warnings.plateau_not_reached = true;
+  } else {
+    fit.plateau_first = plateau_first;
+    check_plateau_drift(window.subspan(plateau_first),
+                        std::span<const double>(fit.modelled).subspan(plateau_first), fit.warnings);
   }
-  if (!rise_fit) fit.modelled.assign(window.size(), level);
-  if (!(level > request.co2_external)) return FitFailure::no_excess;
-  fit.steady_level = level;
-  const double excess = level - request.co2_external;
+  if (!(excess.value >= 50)) return FitFailure::no_excess;
+  fit.steady_level = fit.co2_external + excess.value;
   const double per_person_litres_per_second = request.co2_rate / 3600;
   if (*request.occupants != 0) {
-    fit.outdoor_air_per_person = per_person_litres_per_second * 1e6 / excess;
+    fit.outdoor_air_per_person = per_person_litres_per_second * 1e6 / excess.value;
   }
   if (request.volume) {
+    if (!(excess.low > 0)) return FitFailure::no_fit;  // an interval without an end
     const double generation =
         generation_ppm_per_hour(*request.occupants, request.co2_rate, *request.volume);
     fit.generation_used = generation;
-    const double lambda = generation / excess;
-    Estimate estimate{lambda, lambda, lambda};
-    if (std::isfinite(spread)) {
-      estimate.low = generation / (excess + spread);
-      estimate.high = excess > spread ? generation / (excess - spread)
-                                      : std::numeric_limits<double>::infinity();
-    }
-    fit.lambda = estimate;
+    const double lambda = generation / excess.value;
+    fit.lambda = Estimate{lambda, generation / excess.high, generation / excess.low};
     fit.ach_base = ach_base(lambda);
+    note_short_window(window, lambda, fit.warnings);
   }
   return fit;
 }

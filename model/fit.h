@@ -44,12 +44,18 @@ struct Estimate {
 
 // One least-squares fit of the curve above to readings, in ppm.
 struct CurveFit {
-  Estimate lambda;                     // per hour
-  Estimate initial_excess;             // C(0) − C_ext at the first reading, ppm
-  std::optional<Estimate> generation;  // ppm per hour, when fitted
-  double generation_used = 0;          // the fitted G or the fixed one
-  double r_squared = 0;                // 1 − residual / total sum of squares, in ppm
-  double residual_sd = 0;              // ppm
+  Estimate lambda;                       // per hour
+  Estimate initial_excess;               // C(0) − C_ext at the first reading, ppm
+  std::optional<Estimate> generation;    // ppm per hour, when fitted
+  std::optional<Estimate> asymptote;     // G/λ, ppm above the outdoor level, when G is fitted
+  std::optional<Estimate> co2_external;  // ppm, when fitted
+  double generation_used = 0;            // the fitted G or the fixed one
+  // The residuals' lag-1 autocorrelation the intervals allow for (0: none found), and the
+  // degrees of freedom of their t.
+  double correlation = 0;
+  double interval_degrees = 0;
+  double r_squared = 0;    // 1 − residual / total sum of squares, in ppm
+  double residual_sd = 0;  // ppm
   std::size_t points = 0;
   std::size_t degrees_of_freedom = 0;  // readings less parameters
   // ppm per hour, only in a fit asked to take a linear drift of the readings along.
@@ -68,6 +74,9 @@ struct CurveRequest {
   CurveTerms terms = CurveTerms::fixed_generation;
   double generation = 0;  // ppm per hour, for fixed_generation
   bool with_drift = false;
+  // The outdoor level fitted with λ, from co2_external; not with a fitted G, which it cannot
+  // be told apart from.
+  bool fit_co2_external = false;
 };
 
 // Time runs from the first reading. Gives none when the readings are too few for the terms
@@ -113,6 +122,9 @@ struct VentilationRequest {
   std::optional<double> occupants = std::nullopt;
   std::optional<double> volume = std::nullopt;  // m³
   bool fit_generation = false;                  // the mass balance fits G too
+  // The outdoor level fitted with λ, from co2_external: the decay, the balance with G known,
+  // the steady state with the volume (whose G is then known). Ignored elsewhere.
+  bool fit_co2_external = false;
 };
 
 // What the fit's assumptions say about the readings.
@@ -123,7 +135,10 @@ struct FitWarnings {
   bool lambda_changes = false;
   bool plateau_not_reached = false;  // steady state: the window ends before 3/λ
   bool few_points = false;           // fewer than 10 readings
-  bool low_baseline = false;         // the file's lowest hourly mean is below 350 ppm
+  // Fewer than 20 readings, or a window shorter than 2/λ (the hours given): the interval
+  // may not hold 95 %.
+  std::optional<double> short_window;
+  bool low_baseline = false;  // the file's lowest hourly mean is below 350 ppm
   // A linear drift of the readings that the curve does not explain (with G fixed; on the
   // plateau for the steady state): significant at 99 % and at least 1 % of the window's mean
   // level across the window. ppm per hour.
@@ -133,15 +148,16 @@ struct FitWarnings {
 struct VentilationFit {
   FitMethod method = FitMethod::decay;
   std::size_t points = 0;
-  double co2_external = 0;
-  // Per hour. For the steady state it comes from the plateau's level and needs the volume.
+  double co2_external = 0;                      // ppm: the one given, or the fitted one
+  std::optional<Estimate> co2_external_fitted;  // when fitted with λ
+  // Per hour. For the steady state it is G over the steady excess and needs the volume.
   std::optional<Estimate> lambda;
   std::optional<double> ach_base;
   std::optional<Estimate> generation;  // ppm per hour, when fitted
   double generation_used = 0;          // ppm per hour
   std::optional<double> r_squared;
   std::optional<double> outdoor_air_per_person;  // L/s per person
-  std::optional<double> steady_level;            // ppm, steady state
+  std::optional<double> steady_level;            // ppm, steady state: the rise's asymptote
   std::optional<double> plateau_start_hours;     // from the first reading of the window
   std::optional<std::size_t> plateau_first;      // the plateau's first reading in the window
   std::optional<double> approach_lambda;         // steady state: λ of the rise to the plateau
@@ -153,11 +169,15 @@ enum class FitFailure {
   too_few_points,   // fewer than 3 readings in the window
   needs_occupants,  // the method needs --ocupantes (and --volume for a fixed G)
   needs_volume,
-  no_excess,  // a decay whose readings never rise above the outdoor level
-  no_fit,     // no finite minimum
+  no_excess,  // a decay whose readings never rise above the outdoor level, or a steady
+              // level less than 50 ppm above it
+  no_fit,     // no finite minimum, or a figure that is not finite
+  flat,       // every reading of the window the same
+  rising,     // a decay whose readings climb
 };
 
-// `window` is what is fitted; `file` the whole file, for the baseline check.
+// `window` is what is fitted; `file` the whole file, for the baseline check. A fit that comes
+// back holds only finite figures, and a λ whose interval starts at zero or above.
 [[nodiscard]] std::variant<VentilationFit, FitFailure> fit_ventilation(
     std::span<const Reading> window, std::span<const Reading> file,
     const VentilationRequest& request);

@@ -862,8 +862,9 @@ class TestCli : public QObject {
     QFETCH(QStringList, window);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run run = run_args(QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao"} +
-                             window + QStringList{QFINDTESTDATA("../data/loggers/aranetctl.csv")});
+    const Run run = run_args(
+        QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao", "--co2-externo", "400"} +
+        window + QStringList{QFINDTESTDATA("../data/loggers/aranetctl.csv")});
     QCOMPARE(run.status, status);
     QCOMPARE(QString::fromStdString(run.err).section(u'\n', 0, 0), message);
     QCOMPARE(run.out.empty(), status != exit_ok);

@@ -76,8 +76,11 @@ class TestCliFit : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("decay") << QStringList{"--co2-externo", "420"};
     QTest::newRow("mass balance") << (QStringList{"--metodo", "balanco"} + lesson);
+    // G/λ and the outdoor level are one constant: with G fitted the level is given.
+    QStringList given_outdoor = lesson;
+    given_outdoor[1] = "420";
     QTest::newRow("mass balance, G fitted")
-        << (QStringList{"--metodo", "balanco", "--ajustar-geracao"} + lesson);
+        << (QStringList{"--metodo", "balanco", "--ajustar-geracao"} + given_outdoor);
     QTest::newRow("steady state") << (QStringList{"--metodo", "estacionario"} + lesson);
   }
 
@@ -112,11 +115,11 @@ class TestCliFit : public QObject {
       }
       QCOMPARE(o["pontos"].toInt(), 68);
     } else {
-      // The plateau's mean from 3/λ on still holds the end of the rise: a little above 2.5.
-      const double lambda = o["lambda_trocas_h"].toDouble();
-      QVERIFY2(lambda > 2.5 && lambda < 2.5 * 1.03, qPrintable(QString::number(lambda)));
+      QVERIFY(holds(o, "lambda_trocas_h", 2.5));
       QVERIFY(o["co2_estacionario_ppm"].toDouble() > 1000);
     }
+    // auto: fitted with λ where the curve tells it apart.
+    if (args.contains("auto") && method != u"estacionario") QVERIFY(holds(o, "co2_externo", 420));
     QVERIFY(o["avisos"].toArray().isEmpty());
   }
 
@@ -128,27 +131,33 @@ class TestCliFit : public QObject {
     const double outdoor = lowest_hourly_mean(readings);
     const auto window = automatic_decay_window(readings, outdoor);
     QVERIFY(window);
+    // The window is found above the lowest hourly mean, and the outdoor level then fitted with
+    // λ, as it is without --co2-externo.
     const QJsonObject o =
         json_of(run_args({"ajuste", "--json", "--co2-externo", "auto", sample("aranetctl.csv")}));
-    QCOMPARE(o["co2_externo_ppm"].toDouble(), outdoor);
+    QVERIFY(o["co2_externo_ppm"].toDouble() != outdoor);
+    QVERIFY(holds(o, "co2_externo", 420));
     QVERIFY(o["co2_externo_automatico"].toBool());
+    QCOMPARE(json_of(run_args({"ajuste", "--json", sample("aranetctl.csv")})), o);
     QCOMPARE(o["pontos"].toInt(), int(window->last - window->first + 1));
     QCOMPARE(o["janela_de"].toString(), QString("2025-03-18 10:46:38"));
     QCOMPARE(o["janela_ate"].toString(), QString("2025-03-18 14:52:38"));
 
-    const QJsonObject whole = json_of(run_args(
-        {"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao", sample("aranetctl.csv")}));
+    const QJsonObject whole =
+        json_of(run_args({"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao",
+                          "--co2-externo", "400", sample("aranetctl.csv")}));
     QCOMPARE(whole["janela_de"].toString(), QString("2025-03-18 07:00:38"));
     QCOMPARE(whole["janela_ate"].toString(), QString("2025-03-18 17:00:38"));
-    QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);  // the form's
+    QCOMPARE(whole["co2_externo_ppm"].toDouble(), 400.0);
+    QVERIFY(whole["co2_externo_ic95_min"].isNull() && !whole["co2_externo_automatico"].toBool());
 
     // A time of day and an ISO time name the same bounds; an end earlier in the day than the
     // start is the next day's, here past the record's end.
     const auto bounds = [](const QStringList& extra) {
-      const QJsonObject b =
-          json_of(run_args(QStringList{"ajuste", "--json", "--metodo", "balanco",
-                                       "--ajustar-geracao", sample("aranetctl.csv")} +
-                           extra));
+      const QJsonObject b = json_of(
+          run_args(QStringList{"ajuste", "--json", "--metodo", "balanco", "--ajustar-geracao",
+                               "--co2-externo", "400", sample("aranetctl.csv")} +
+                   extra));
       return b["janela_de"].toString() + " " + b["janela_ate"].toString();
     };
     QCOMPARE(bounds({"--de", "08:30", "--ate", "10:45"}),
@@ -176,20 +185,20 @@ class TestCliFit : public QObject {
                           "automática")));
     QCOMPARE(lines[3], QString("Pontos na janela: 117"));
     QCOMPARE(lines[4],
-             QString::fromUtf8("CO₂ externo: 418.6 ppm (automático: a menor média de 60 minutos)"));
+             QString::fromUtf8("CO₂ externo: 413.4 ppm (IC 95 %: 405.3 a 421.5; ajustado com λ)"));
     QVERIFY(
-        lines[5].startsWith(QString::fromUtf8("λ: 0.593 trocas/h (IC 95 %: 0.586 a 0.599); "
+        lines[5].startsWith(QString::fromUtf8("λ: 0.581 trocas/h (IC 95 %: 0.562 a 0.600); "
                                               "ACH base (sala fechada, ar-condicionado "
-                                              "desligado): 0.590 trocas/h")));
-    QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9977"));
-    QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.19 L/s"));
+                                              "desligado): 0.578 trocas/h")));
+    QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9978"));
+    QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.16 L/s"));
     QCOMPARE(lines.size(), 9);
   }
 
   // The form's 400 ppm against an outdoor level of about 420: the decay no longer fits one
   // rate, and the report says so.
   void a_wrong_outdoor_level_is_warned_about() {
-    const Run run = run_args({"ajuste", sample("aranet.csv")});
+    const Run run = run_args({"ajuste", "--co2-externo", "400", sample("aranet.csv")});
     QCOMPARE(run.status, exit_ok);
     QVERIFY2(run.out.find("Aviso: a ventilação muda dentro da janela") != std::string::npos,
              run.out.c_str());
@@ -340,6 +349,45 @@ class TestCliFit : public QObject {
         << QString::fromUtf8(
                "Erro: A janela de 03:00 a 04:00 está fora do registro (de "
                "2025-03-18 07:00:38 a 2025-03-18 17:00:38).");
+    const auto readings = [](auto co2_at) {
+      QByteArray text("time,co2\n");
+      for (int k = 0; k < 30; ++k) {
+        text += QStringLiteral("2025-03-18 07:%1:00,%2\n")
+                    .arg(k, 2, 10, QChar('0'))
+                    .arg(co2_at(k))
+                    .toUtf8();
+      }
+      return text;
+    };
+    QTest::newRow("a decay on a rise")
+        << QStringList{"ajuste", "--de", "07:00", "-"}
+        << readings([](int k) { return 500 + 20 * k; }) << int(exit_refused)
+        << QString::fromUtf8(
+               "Erro: A concentração sobe na janela; o decaimento precisa de uma queda.");
+    const QString frozen = QString::fromUtf8(
+        "Erro: As leituras da janela não variam (800 ppm do começo ao fim); não há curva a "
+        "ajustar.");
+    QTest::newRow("a frozen sensor's decay")
+        << QStringList{"ajuste", "--de", "07:00", "-"} << readings([](int) { return 800; })
+        << int(exit_refused) << frozen;
+    QTest::newRow("a frozen sensor's balance, G fitted")
+        << QStringList{"ajuste",        "--metodo", "balanco", "--ajustar-geracao",
+                       "--co2-externo", "420",      "-"}
+        << readings([](int) { return 800; }) << int(exit_refused) << frozen;
+    const QString unfitted = QString::fromUtf8(
+        "Erro: Com --ajustar-geracao, o CO₂ externo não pode ser ajustado; dê --co2-externo PPM.");
+    QTest::newRow("G fitted, outdoor auto")
+        << QStringList{"ajuste",        "--metodo", "balanco", "--ajustar-geracao",
+                       "--co2-externo", "auto",     file}
+        << none << int(exit_usage) << unfitted;
+    QTest::newRow("G fitted, outdoor not given")
+        << QStringList{"ajuste", "--metodo", "balanco", "--ajustar-geracao", file} << none
+        << int(exit_usage) << unfitted;
+    QTest::newRow("a steady state barely above outdoor")
+        << QStringList{"ajuste", "--metodo",      "estacionario", "--ocupantes",
+                       "2",      "--co2-externo", "420",          "-"}
+        << readings([](int k) { return k < 3 ? 420 + 10 * k : 450; }) << int(exit_refused)
+        << QString::fromUtf8("Erro: As leituras da janela não passam do CO₂ externo.");
     QTest::newRow("missing file") << QStringList{"ajuste", "falta.csv"} << none << int(exit_usage)
                                   << QString::fromUtf8(
                                          "Erro: Não foi possível abrir "
@@ -357,6 +405,82 @@ class TestCliFit : public QObject {
     QCOMPARE(run.out, std::string());
   }
 
+  // Readings no sensor gives and a sensor's ceiling are left out of a decay of λ 0.8 read
+  // every minute from 10:00, which then fits as the clean one does; a column written with
+  // thousands points reads as its numbers.
+  void impossible_and_saturated_readings_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("warning");  // none: no warning of the readings
+    QTest::newRow("clean") << "clean" << QString();
+    QTest::newRow("impossible") << "impossible"
+                                << "Aviso: 5 leituras impossíveis foram deixadas de fora (a "
+                                   "primeira na linha 12: \"-1650\").";
+    QTest::newRow("one impossible")
+        << "1.8"
+        << "Aviso: 1 leitura impossível foi deixada de fora (a primeira na linha 41: "
+           "\"1.8\").";
+    QTest::newRow("ceiling at 5000")
+        << "ceiling"
+        << "Aviso: leituras no teto do sensor (5000 ppm) de 10:00 a 10:14 foram deixadas de fora.";
+    QTest::newRow("four at the ceiling are readings") << "short ceiling" << QString();
+    QTest::newRow("thousands points") << "thousands" << QString();
+    QTest::newRow("three decimals") << "decimals" << QString();
+  }
+
+  void impossible_and_saturated_readings() {
+    QFETCH(QString, kind);
+    QFETCH(QString, warning);
+    const bool semicolons = kind == "thousands" || kind == "decimals";
+    std::string input = semicolons ? "time;co2\n" : "time,co2\n";
+    const double start = kind == "ceiling" ? 6000 : (kind == "short ceiling" ? 5000 : 2000);
+    const char* const impossible[] = {"-1650", "0", "1e7", "inf", "99"};
+    for (int k = 0; k <= 180; ++k) {
+      const double co2 = std::round(420 + (start - 420) * std::exp(-0.8 * k / 60.0));
+      std::string cell =
+          std::to_string(static_cast<int>(kind == "ceiling" ? std::min(co2, 5000.0) : co2));
+      if (kind == "short ceiling" && k < 4) cell = "5000";
+      if (kind == "impossible" && k >= 10 && k < 15) cell = impossible[k - 10];
+      if (kind == "1.8" && k == 39) cell = "1.8";
+      if (kind == "thousands" && co2 >= 1000) cell.insert(cell.size() - 3, ".");
+      if (kind == "decimals") cell += ".000";
+      char line[64];
+      std::snprintf(line, sizeof line, "2025-03-18 %02d:%02d:00%c%s\n", 10 + k / 60, k % 60,
+                    semicolons ? ';' : ',', cell.c_str());
+      input += line;
+    }
+    const Run run = run_args({"ajuste", "--co2-externo", "420", "--json", "-"}, input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    const QJsonObject o = json_of(run);
+    QVERIFY2(std::abs(o["lambda_trocas_h"].toDouble() - 0.8) < 0.005,
+             qPrintable(QString::number(o["lambda_trocas_h"].toDouble())));
+    QStringList readings_warnings;
+    for (const auto& w : o["avisos"].toArray()) {
+      if (w.toString().contains("leitura")) readings_warnings << "Aviso: " + w.toString();
+    }
+    QCOMPARE(readings_warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    if (!warning.isEmpty()) {
+      const Run text = run_args({"ajuste", "--co2-externo", "420", "-"}, input);
+      QVERIFY2(text.out.find(warning.toStdString() + "\n") != std::string::npos, text.out.c_str());
+    }
+  }
+
+  // Outside the conditions under which the intervals were proven: fewer than 20 readings, or
+  // shorter than 2/λ.
+  void short_window_is_warned_about() {
+    std::string input = "time,co2\n";
+    for (int k = 0; k < 15; ++k) {
+      char line[80];
+      std::snprintf(line, sizeof line, "2025-03-18 07:%02d:00,%.6f\n", k,
+                    420 + 1500 * std::exp(-0.8 * k / 60.0));
+      input += line;
+    }
+    const Run run = run_args({"ajuste", "--co2-externo", "420", "-"}, input);
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    QVERIFY2(run.out.find("\nAviso: a janela é curta demais para um intervalo confiável (15 "
+                          "leituras; 2/λ = 2.50 h).\n") != std::string::npos,
+             run.out.c_str());
+  }
+
   // Readings without a CO₂ value are counted, not fatal.
   void rows_without_a_reading() {
     std::string input = "time,co2\n";
@@ -366,7 +490,7 @@ class TestCliFit : public QObject {
                     k == 4 ? "" : (k == 9 ? "erro" : std::to_string(1400 - 20 * k).c_str()));
       input += line;
     }
-    const Run run = run_args({"ajuste", "-"}, input);
+    const Run run = run_args({"ajuste", "--co2-externo", "400", "-"}, input);
     QVERIFY2(run.status == exit_ok, run.err.c_str());
     QVERIFY2(
         run.out.find("2 linhas sem leitura de CO₂, a primeira na linha 6") != std::string::npos,

@@ -124,6 +124,17 @@ class TestFit : public QObject {
       QVERIFY(std::abs(both->generation->value) <= 1e-9 * excess * lambda);
     }
 
+    // The outdoor level fitted with λ, from a guess 20 ppm off; with G fitted too it is not
+    // told apart from G/λ.
+    const auto outdoor_fitted = fit_curve(
+        readings, {.co2_external = 400, .generation = generation, .fit_co2_external = true});
+    QVERIFY(outdoor_fitted && outdoor_fitted->co2_external);
+    COMPARE_RELATIVE(outdoor_fitted->co2_external->value, outdoor, 1e-9);
+    COMPARE_RELATIVE(outdoor_fitted->lambda.value, lambda, 1e-7);
+    QVERIFY(!fit_curve(
+        readings,
+        {.co2_external = 400, .terms = CurveTerms::fitted_generation, .fit_co2_external = true}));
+
     // The same through the methods.
     VentilationRequest request{.co2_external = outdoor, .occupants = 30, .volume = 220};
     request.method = build_up ? FitMethod::mass_balance : FitMethod::decay;
@@ -321,13 +332,15 @@ class TestFit : public QObject {
     const VentilationFit fit = fit_ok(readings, request);
     COMPARE_RELATIVE(*fit.approach_lambda, 2.0, 1e-9);
     COMPARE_RELATIVE(*fit.plateau_start_hours, 1.5, 1e-9);
-    // The plateau's mean still holds the last 5 % of the rise: within 1 % of the level.
+    // The level is the rise's asymptote, not a plateau's mean, which still holds the rise's
+    // last few percent.
     const double level = outdoor + generation / 2;
-    COMPARE_RELATIVE(*fit.steady_level, level, 0.01);
-    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 7.0 / 3600 * 1e6 / (level - outdoor), 0.02);
-    COMPARE_RELATIVE(fit.lambda->value, 2.0, 0.02);
+    COMPARE_RELATIVE(*fit.steady_level, level, 1e-9);
+    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 7.0 / 3600 * 1e6 / (level - outdoor), 1e-9);
+    COMPARE_RELATIVE(fit.lambda->value, 2.0, 1e-9);
+    QVERIFY(holds(*fit.lambda, 2.0));
     // The model's own figure for the same room: V·λ·1000/3600/N.
-    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 220 * 2 * 1000.0 / 3600 / 30, 0.02);
+    COMPARE_RELATIVE(*fit.outdoor_air_per_person, 220 * 2 * 1000.0 / 3600 / 30, 1e-9);
     QVERIFY(!fit.warnings.plateau_not_reached && !fit.warnings.drift);
 
     const std::vector<Reading> early(readings.begin(), readings.begin() + 60);  // one hour
@@ -344,6 +357,13 @@ class TestFit : public QObject {
     QVERIFY(!fit_ok(decay, {}).warnings.few_points);
     const std::vector<Reading> nine(decay.begin(), decay.begin() + 9);
     QVERIFY(fit_ok(nine, {}).warnings.few_points);
+
+    // Shorter than 20 readings or than 2/λ, the conditions the intervals were proven under.
+    const VentilationRequest at_outdoor{.co2_external = outdoor};
+    COMPARE_RELATIVE(*fit_ok(decay, at_outdoor).warnings.short_window, 2.0, 1e-9);
+    QVERIFY(!fit_ok(closed_form(1580, 1, 0, 6, 2), at_outdoor).warnings.short_window);  // 21
+    QVERIFY(fit_ok(closed_form(1580, 1, 0, 6, 1.9), at_outdoor).warnings.short_window);
+    QVERIFY(fit_ok(closed_form(1580, 1, 0, 1, 0.6), at_outdoor).warnings.short_window);
 
     // The whole file's lowest hourly mean, not the window's.
     std::vector<Reading> file = closed_form(1580, 1, 0, 5, 6);
@@ -399,9 +419,80 @@ class TestFit : public QObject {
   }
 
   void a_decay_needs_readings_above_outdoor() {
-    const auto flat = closed_form(0, 1, 0, 5, 2);
-    QCOMPARE(std::get<FitFailure>(fit_ventilation(flat, flat, {.co2_external = outdoor})),
+    const auto below = closed_form(-100, 1, 0, 5, 2);  // up from 320 ppm towards outdoor
+    QCOMPARE(std::get<FitFailure>(fit_ventilation(below, below, {.co2_external = outdoor})),
              FitFailure::no_excess);
+  }
+
+  // Windows whose fit could mean nothing: refused, and whatever does come back from a
+  // sensor that barely moves holds finite figures and a rate that is not negative.
+  void meaningless_windows_are_refused_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("fit_generation");
+    QTest::addColumn<QString>("curve");
+    QTest::addColumn<int>("failure");  // -1: a fit or no_fit, either with finite figures
+    const auto decay = static_cast<int>(FitMethod::decay);
+    const auto balance = static_cast<int>(FitMethod::mass_balance);
+    const auto steady = static_cast<int>(FitMethod::steady_state);
+    const auto flat = static_cast<int>(FitFailure::flat);
+    QTest::newRow("decay, rising")
+        << decay << false << "rising" << static_cast<int>(FitFailure::rising);
+    QTest::newRow("decay, rising with noise")
+        << decay << false << "rising, noisy" << static_cast<int>(FitFailure::rising);
+    QTest::newRow("decay, frozen") << decay << false << "frozen" << flat;
+    QTest::newRow("balance, frozen") << balance << false << "frozen" << flat;
+    QTest::newRow("balance fitting G, frozen") << balance << true << "frozen" << flat;
+    QTest::newRow("steady, frozen") << steady << false << "frozen" << flat;
+    QTest::newRow("steady, 30 ppm above outdoor")
+        << steady << false << "low plateau" << static_cast<int>(FitFailure::no_excess);
+    QTest::newRow("decay, one ppm off") << decay << false << "one ppm off" << -1;
+    QTest::newRow("balance fitting G, one ppm off") << balance << true << "one ppm off" << -1;
+    QTest::newRow("balance, one ppm off") << balance << false << "one ppm off" << -1;
+    QTest::newRow("steady, one ppm off") << steady << false << "one ppm off" << -1;
+  }
+
+  void meaningless_windows_are_refused() {
+    QFETCH(int, method);
+    QFETCH(bool, fit_generation);
+    QFETCH(QString, curve);
+    QFETCH(int, failure);
+    std::vector<Reading> readings;
+    if (curve.startsWith("rising")) {
+      readings = closed_form(0, 2, generation_ppm_per_hour(30, 7, 220), 1, 2);
+      Noise noise(4);
+      if (curve.endsWith("noisy")) {
+        for (Reading& r : readings) r.co2 = std::round(r.co2 + noise.gaussian(30));
+      }
+    } else if (curve == "low plateau") {
+      readings = closed_form(0, 2, 60, 1, 4);  // 30 ppm above the outdoor level
+    } else {
+      readings = closed_form(380, 1, 0, 1, 2);
+      for (Reading& r : readings) r.co2 = 800;
+      if (curve == "one ppm off") readings[40].co2 = 801;
+    }
+    const VentilationRequest request{.method = static_cast<FitMethod>(method),
+                                     .co2_external = outdoor,
+                                     .occupants = 30,
+                                     .volume = 220,
+                                     .fit_generation = fit_generation};
+    const auto fitted = fit_ventilation(readings, readings, request);
+    if (failure >= 0) {
+      QVERIFY(std::holds_alternative<FitFailure>(fitted));
+      QCOMPARE(static_cast<int>(std::get<FitFailure>(fitted)), failure);
+      return;
+    }
+    if (const auto* fit = std::get_if<VentilationFit>(&fitted)) {
+      if (fit->lambda) {
+        QVERIFY(std::isfinite(fit->lambda->value) && fit->lambda->value > 0);
+        QVERIFY(std::isfinite(fit->lambda->high) && fit->lambda->low >= 0);
+      }
+      if (fit->r_squared) QVERIFY(std::isfinite(*fit->r_squared));
+      for (const auto& half : {fit->warnings.first_half, fit->warnings.second_half}) {
+        if (half) QVERIFY(std::isfinite(half->low) && std::isfinite(half->high));
+      }
+    } else {
+      QVERIFY(std::get<FitFailure>(fitted) != FitFailure::flat);
+    }
   }
 
   // Irregular times and the edges, where the reach holds fewer readings; an even count takes
