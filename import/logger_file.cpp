@@ -1,6 +1,8 @@
 #include "import/logger_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -9,12 +11,7 @@
 namespace orvasta::import {
 namespace {
 
-// One record's two cells as read, before the column's time format is decided.
-struct RawReading {
-  std::string time;
-  std::string co2;
-  std::uint64_t line = 0;
-};
+constexpr LoggerTime hour = 3'600'000;
 
 std::optional<std::size_t> column_of(const CsvRecord& header,
                                      const std::optional<std::string>& named,
@@ -29,44 +26,210 @@ std::optional<std::size_t> column_of(const CsvRecord& header,
   return found;
 }
 
-// Every record's two cells, after the header that names them.
-std::optional<ImportError> read_cells(CsvReader& reader, std::size_t time_index,
-                                      std::size_t co2_index, LoggerFile& file,
-                                      std::vector<RawReading>& raw) {
-  CsvRecord record;
-  while (reader.next(record)) {
-    ++file.rows;
-    if (auto error = record_error(record)) return error;
-    RawReading reading;
-    reading.line = record.line;
-    if (time_index < record.fields.size()) reading.time = std::move(record.fields[time_index]);
-    if (co2_index < record.fields.size()) reading.co2 = std::move(record.fields[co2_index]);
-    raw.push_back(std::move(reading));
+// How a point's time was read where its column's slash order is not decided yet: a slash date
+// is read day first where it can be, and turned over once the order is known.
+enum class SlashReading : std::uint8_t { none, day_first, month_first };
+
+// The points of the records, in the file's order, as they were read.
+struct Cells {
+  std::vector<LoggerPoint> points;
+  std::vector<SlashReading> slash;  // one per point, without a pattern
+  SlashDateTally tally;
+  bool zoned = false;  // the file gives its clock's offset from UTC
+  // The first time read as no time: under either order, and under only one of them.
+  std::optional<ImportError> unreadable;
+  std::optional<ImportError> unreadable_day_first;
+  std::optional<ImportError> unreadable_month_first;
+};
+
+void keep_first(std::optional<ImportError>& first, std::uint64_t line, std::string_view text) {
+  if (!first) {
+    first =
+        ImportError{.kind = ErrorKind::unreadable_time, .line = line, .text = std::string(text)};
   }
-  if (reader.failed()) return ImportError{.kind = ErrorKind::read_failed};
+}
+
+// One record's time and reading into `cells`; a record without a CO₂ number is counted.
+void take_record(const CsvRecord& record, std::size_t time_index, std::size_t co2_index,
+                 const std::optional<TimeReader>& pattern,
+                 std::optional<std::int32_t> header_offset, LoggerFile& file, Cells& cells) {
+  const std::string_view time_text =
+      time_index < record.fields.size() ? std::string_view(record.fields[time_index]) : "";
+  const std::string_view co2_cell =
+      co2_index < record.fields.size() ? std::string_view(record.fields[co2_index]) : "";
+  if (!pattern) cells.tally.add(time_text);
+  const auto co2 = read_real(decimal_point_text(trim_ascii_space(co2_cell)));
+  if (!co2 || !std::isfinite(*co2)) {
+    if (file.without_reading++ == 0) file.first_without_reading = record.line;
+    return;
+  }
+  const std::int32_t file_offset = header_offset.value_or(0);
+  if (pattern) {
+    if (const auto time = pattern->read(time_text)) {
+      cells.points.push_back({*time, *co2, record.line, file_offset});
+    } else {
+      keep_first(cells.unreadable, record.line, time_text);
+    }
+    return;
+  }
+  if (const auto iso = read_iso_zoned(time_text)) {
+    cells.zoned |= iso->offset_minutes.has_value();
+    cells.points.push_back(
+        {iso->time, *co2, record.line, iso->offset_minutes.value_or(file_offset)});
+    cells.slash.push_back(SlashReading::none);
+    return;
+  }
+  const auto day_first = read_slash_time(time_text, DateOrder::day_first);
+  const auto month_first = read_slash_time(time_text, DateOrder::month_first);
+  if (!day_first && !month_first) return keep_first(cells.unreadable, record.line, time_text);
+  if (!day_first) keep_first(cells.unreadable_day_first, record.line, time_text);
+  if (!month_first) keep_first(cells.unreadable_month_first, record.line, time_text);
+  cells.points.push_back({day_first ? *day_first : *month_first, *co2, record.line, file_offset});
+  cells.slash.push_back(day_first ? SlashReading::day_first : SlashReading::month_first);
+}
+
+// The point's time under `order`; its own where its date is no slash date or reads alike.
+LoggerTime time_under(const Cells& cells, std::size_t i, DateOrder order) {
+  const SlashReading read = cells.slash[i];
+  const LoggerTime time = cells.points[i].time;
+  const SlashReading wanted =
+      order == DateOrder::day_first ? SlashReading::day_first : SlashReading::month_first;
+  if (read == SlashReading::none || read == wanted) return time;
+  return swap_day_and_month(time).value_or(time);
+}
+
+// The median of the steps between `count` times, as milliseconds (steps past 49 days count
+// as 49 days), 0 for fewer than two times; steps of 0 are left out.
+template <typename TimeAt>
+LoggerTime median_step(std::size_t count, TimeAt time_at) {
+  std::vector<std::uint32_t> steps;
+  steps.reserve(count);
+  for (std::size_t i = 1; i < count; ++i) {
+    const LoggerTime step = std::abs(time_at(i) - time_at(i - 1));
+    if (step == 0) continue;
+    steps.push_back(static_cast<std::uint32_t>(
+        std::min<LoggerTime>(step, std::numeric_limits<std::uint32_t>::max())));
+  }
+  if (steps.empty()) return 0;
+  const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+  std::nth_element(steps.begin(), middle, steps.end());
+  return *middle;
+}
+
+// A step `signed_step` (along the file's order) is the usual one with the clock set back, or
+// ahead, by an hour.
+bool clock_back(LoggerTime signed_step, LoggerTime typical) {
+  return typical > 0 && typical < hour / 2 &&
+         std::abs(signed_step - (typical - hour)) <= typical / 2;
+}
+bool clock_ahead(LoggerTime signed_step, LoggerTime typical) {
+  return typical > 0 && typical < hour / 2 &&
+         std::abs(signed_step - (typical + hour)) <= typical / 2;
+}
+
+// How the times go under one reading of the dates: +1 oldest first, -1 newest first; the steps
+// against that order (a clock set back an hour aside), the first of them, and those against
+// it or longer than ten times the median step.
+struct Steps {
+  int direction = 1;
+  std::size_t against = 0;
+  std::uint64_t first_against_line = 0;
+  std::size_t bad = 0;
+};
+
+template <typename TimeAt>
+Steps steps_of(const std::vector<LoggerPoint>& points, TimeAt time_at, LoggerTime typical) {
+  Steps steps;
+  std::size_t rising = 0;
+  std::size_t falling = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const LoggerTime step = time_at(i) - time_at(i - 1);
+    rising += step > 0;
+    falling += step < 0;
+  }
+  steps.direction = falling > rising ? -1 : 1;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const LoggerTime step = steps.direction * (time_at(i) - time_at(i - 1));
+    const bool against = step < 0 && !clock_back(step, typical);
+    if (against && steps.against++ == 0) steps.first_against_line = points[i].line;
+    if (against || step > 10 * typical) ++steps.bad;
+  }
+  return steps;
+}
+
+// The order of slash dates no rule decided: the reading whose steps go along the file's
+// order, day first on a tie (with its note); an error when neither does.
+std::optional<ImportError> order_by_steps(const Cells& cells, DateOrder& order, LoggerFile& file) {
+  const auto at = [&](DateOrder o) {
+    return [&cells, o](std::size_t i) { return time_under(cells, i, o); };
+  };
+  const LoggerTime typical = median_step(cells.points.size(), at(DateOrder::day_first));
+  const Steps day_first = steps_of(cells.points, at(DateOrder::day_first), typical);
+  const Steps month_first = steps_of(cells.points, at(DateOrder::month_first), typical);
+  if (day_first.against > 0 && month_first.against > 0) {
+    return ImportError{.kind = ErrorKind::dates_out_of_order, .line = day_first.first_against_line};
+  }
+  order = month_first.bad < day_first.bad ? DateOrder::month_first : DateOrder::day_first;
+  if (month_first.bad == day_first.bad) file.notes.push_back({.kind = NoteKind::ambiguous_dates});
   return std::nullopt;
 }
 
-// The cells read as times and readings, the column's time format decided from all of them.
-std::optional<ImportError> read_points(const std::vector<RawReading>& raw,
-                                       const TimeReader& time_reader, LoggerFile& file) {
-  std::vector<LoggerPoint> points;
-  points.reserve(raw.size());
-  for (const RawReading& r : raw) {
-    const std::string co2_text = decimal_point_text(trim_ascii_space(r.co2));
-    const auto co2 = read_real(co2_text);
-    if (!co2 || !std::isfinite(*co2)) {
-      if (file.without_reading++ == 0) file.first_without_reading = r.line;
-      continue;
+// Whether a slash date reads otherwise month first.
+bool ambiguous(const Cells& cells) {
+  for (std::size_t i = 0; i < cells.points.size(); ++i) {
+    if (cells.slash[i] != SlashReading::none &&
+        time_under(cells, i, DateOrder::month_first) != cells.points[i].time) {
+      return true;
     }
-    const auto time = time_reader.read(r.time);
-    if (!time) {
-      return ImportError{.kind = ErrorKind::unreadable_time, .line = r.line, .text = r.time};
-    }
-    points.push_back({*time, *co2, r.line});
   }
-  file.series = tidy_readings(std::move(points));
+  return false;
+}
+
+// The slash dates turned to the column's order; the first time that order cannot read.
+std::optional<ImportError> settle_dates(std::string_view header, Cells& cells, LoggerFile& file) {
+  if (cells.unreadable) return cells.unreadable;
+  DateOrder order = DateOrder::day_first;
+  if (const auto decided = cells.tally.decided(header)) {
+    order = *decided;
+  } else if (ambiguous(cells)) {
+    if (auto error = order_by_steps(cells, order, file)) return error;
+  }
+  if (const auto& wrong = order == DateOrder::day_first ? cells.unreadable_day_first
+                                                        : cells.unreadable_month_first) {
+    return wrong;
+  }
+  for (std::size_t i = 0; i < cells.points.size(); ++i) {
+    cells.points[i].time = time_under(cells, i, order);
+  }
   return std::nullopt;
+}
+
+// In a file without zones and in order, oldest or newest first: a step of the usual interval
+// less an hour is a clock set back, and the readings after it are placed an hour on; a step of
+// an hour more is a clock set ahead, named (a real gap of an hour reads the same). Returns the
+// instants the clock jumps ahead to.
+std::vector<LoggerTime> place_across_clock_changes(std::vector<LoggerPoint>& points,
+                                                   std::vector<ImportNote>& notes) {
+  std::vector<LoggerTime> jumps;
+  const auto time_at = [&points](std::size_t i) { return points[i].time; };
+  const LoggerTime typical = median_step(points.size(), time_at);
+  if (points.size() < 3 || typical <= 0 || typical >= hour / 2) return jumps;
+  const Steps steps = steps_of(points, time_at, typical);
+  if (steps.against > 0) return jumps;
+  std::int32_t offset = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const LoggerTime step = steps.direction * (points[i].time - points[i - 1].time);
+    if (clock_back(step, typical)) {
+      offset -= 60 * steps.direction;
+      notes.push_back({.kind = NoteKind::clock_back, .line = points[i].line});
+    }
+    points[i].offset_minutes = offset;
+    if (clock_ahead(step, typical)) {
+      notes.push_back({.kind = NoteKind::clock_ahead, .line = points[i].line});
+      jumps.push_back(std::max(points[i].instant(), points[i - 1].instant()));
+    }
+  }
+  return jumps;
 }
 
 }  // namespace
@@ -92,16 +255,45 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request) {
                                    ErrorKind::no_co2_column, reading.error);
   if (!co2_index) return reading;
 
-  std::vector<RawReading> raw;
-  reading.error = read_cells(reader, *time_index, *co2_index, reading.file, raw);
+  LoggerFile& file = reading.file;
+  const std::string time_header = header.fields[*time_index];
+  const std::optional<std::int32_t> header_offset = header_offset_minutes(time_header);
+  std::optional<TimeReader> pattern;
+  if (request.date_format) pattern = TimeReader::with_pattern(*request.date_format);
+  Cells cells;
+  cells.zoned = header_offset.has_value();
+  CsvRecord record;
+  while (reader.next(record)) {
+    ++file.rows;
+    if (auto error = record_error(record)) {
+      reading.error = std::move(error);
+      return reading;
+    }
+    take_record(record, *time_index, *co2_index, pattern, header_offset, file, cells);
+  }
+  if (reader.failed()) {
+    reading.error = ImportError{.kind = ErrorKind::read_failed};
+    return reading;
+  }
+  if (pattern) {
+    reading.error = cells.unreadable;
+  } else {
+    reading.error = settle_dates(time_header, cells, file);
+  }
   if (reading.error) return reading;
-  std::vector<std::string_view> times;
-  times.reserve(raw.size());
-  for (const RawReading& r : raw) times.push_back(r.time);
-  const TimeReader time_reader = request.date_format
-                                     ? TimeReader::with_pattern(*request.date_format)
-                                     : TimeReader::for_column(header.fields[*time_index], times);
-  reading.error = read_points(raw, time_reader, reading.file);
+  cells.slash = {};
+  std::vector<LoggerTime> jumps;
+  if (!cells.zoned) jumps = place_across_clock_changes(cells.points, file.notes);
+  file.series = tidy_readings(std::move(cells.points));
+  for (const LoggerTime jump : jumps) {
+    const auto& points = file.series.points;
+    const auto at = std::lower_bound(
+        points.begin(), points.end(), jump,
+        [](const LoggerPoint& p, LoggerTime instant) { return p.instant() < instant; });
+    if (at != points.begin() && at != points.end()) {
+      file.series.clock_jumps.push_back(static_cast<std::size_t>(at - points.begin()));
+    }
+  }
   return reading;
 }
 

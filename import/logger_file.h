@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/csv.h"
 #include "import/errors.h"
@@ -27,6 +28,7 @@ struct LoggerFile {
   std::size_t rows = 0;             // records after the header
   std::size_t without_reading = 0;  // rows whose CO₂ cell is empty or no number
   std::uint64_t first_without_reading = 0;
+  std::vector<ImportNote> notes;  // what the front end shows as warnings, in the file's order
 };
 
 struct LoggerReading {

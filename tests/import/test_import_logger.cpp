@@ -1,6 +1,9 @@
 // A logger's export read as a time series: the times as each logger writes them, the columns
 // found by their names, sorting, repeated times and gaps.
 #include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@ using namespace orvasta::import;
 namespace {
 
 using MaybeTime = std::optional<LoggerTime>;
+using Lines = std::vector<std::uint64_t>;
 
 // 2022-02-15 05:34:28 and the like, worked out apart from the program.
 constexpr LoggerTime aranetctl_time = 1644903268000;
@@ -23,9 +27,73 @@ std::vector<std::string> header(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
 }
 
+constexpr LoggerTime minute = 60000;
+
+// A logger's record across a change of the clock at `change` (UTC): a reading every `step`
+// from two hours before it, the clock `before` minutes off UTC until the change and `after`
+// from it, each time with its zone or without, oldest or newest first.
+struct ClockFile {
+  LoggerTime change = 0;
+  std::int32_t before = 0;
+  std::int32_t after = 0;
+  bool zones = true;
+  bool newest_first = false;
+  LoggerTime step = minute;
+  int readings = 240;
+};
+
+std::string zone_text(std::int32_t offset) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                std::abs(offset) % 60);
+  return text;
+}
+
+QByteArray clock_file(const ClockFile& f) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < f.readings; ++k) {
+    const LoggerTime utc = f.change - 2 * 60 * minute + k * f.step;
+    const std::int32_t offset = utc < f.change ? f.before : f.after;
+    std::string line = format_logger_time(utc + offset * minute);
+    line[10] = 'T';
+    if (f.zones) line += zone_text(offset);
+    line += "," + std::to_string(400 + k) + "\n";
+    lines.push_back(line);
+  }
+  if (f.newest_first) std::reverse(lines.begin(), lines.end());
+  std::string text = "time,co2\n";
+  for (const std::string& line : lines) text += line;
+  return QByteArray::fromStdString(text);
+}
+
+// Readings every five minutes over ten hours from `first` (ISO), their dates written with
+// slashes in `order`, oldest first or newest first, or with the first two swapped.
+QByteArray slash_file(const char* header, const char* first, DateOrder order,
+                      bool newest_first = false, bool swapped = false) {
+  std::vector<std::string> lines;
+  const LoggerTime start = *read_iso_time(first);
+  for (int k = 0; k <= 120; ++k) {
+    const std::string iso = format_logger_time(start + k * 5 * minute);
+    const std::string day = iso.substr(8, 2), month = iso.substr(5, 2);
+    lines.push_back((order == DateOrder::day_first ? day + "/" + month : month + "/" + day) + "/" +
+                    iso.substr(0, 4) + " " + iso.substr(11) + "," + std::to_string(400 + k) + "\n");
+  }
+  if (newest_first) std::reverse(lines.begin(), lines.end());
+  if (swapped) std::swap(lines[3], lines[90]);
+  std::string text = std::string(header) + ",co2\n";
+  for (const std::string& line : lines) text += line;
+  return QByteArray::fromStdString(text);
+}
+
+// 2025-11-02 06:00 UTC, when New York sets its clock back from 02:00 to 01:00; 2025-03-09
+// 07:00 UTC, when it sets it ahead from 02:00 to 03:00.
+const LoggerTime fall_back = *read_iso_time("2025-11-02 06:00:00");
+const LoggerTime spring_forward = *read_iso_time("2025-03-09 07:00:00");
+
 }  // namespace
 
 Q_DECLARE_METATYPE(MaybeTime)
+Q_DECLARE_METATYPE(Lines)
 
 class TestImportLogger : public QObject {
   Q_OBJECT
@@ -234,6 +302,151 @@ class TestImportLogger : public QObject {
     QCOMPARE(series.gaps[1].to, 30 * minute);
     QVERIFY(tidy_readings({}).points.empty());
   }
+  // Readings placed by their instants across a change of the clock: by the file's zones, or,
+  // without zones, by the step an hour short (the clock set back); a step an hour long (set
+  // ahead) is named and left a gap. Every reading is kept, one step apart in time.
+  void clock_changes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("gaps");
+    QTest::addColumn<Lines>("jumps");  // the readings the clock jumps ahead to, by index
+    const ClockFile back{.change = fall_back, .before = -240, .after = -300};
+    const ClockFile ahead{.change = spring_forward, .before = -300, .after = -240};
+    QTest::newRow("set back, zones") << clock_file(back) << "" << 0 << Lines{};
+    QTest::newRow("set ahead, zones") << clock_file(ahead) << "" << 0 << Lines{};
+    ClockFile plain = back;
+    plain.zones = false;
+    const QString back_note = QString::fromUtf8(
+        "Aviso: o relógio volta uma hora na linha 122 (fim do horário de verão?); as leituras "
+        "seguem em ordem.\n");
+    QTest::newRow("set back, no zones") << clock_file(plain) << back_note << 0 << Lines{};
+    plain.newest_first = true;
+    QTest::newRow("set back, no zones, newest first")
+        << clock_file(plain) << back_note << 0 << Lines{};
+    plain.step = 5 * minute;
+    plain.readings = 48;
+    QTest::newRow("set back, five-minute steps")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio volta uma hora na linha 26 (fim do horário de verão?); as "
+               "leituras seguem em ordem.\n")
+        << 0 << Lines{};
+    plain = ahead;
+    plain.zones = false;
+    QTest::newRow("set ahead, no zones")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio adianta uma hora na linha 122 (início do horário de verão?).\n")
+        << 1 << Lines{120};
+    plain.newest_first = true;
+    QTest::newRow("set ahead, no zones, newest first")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio adianta uma hora na linha 122 (início do horário de verão?).\n")
+        << 1 << Lines{120};
+  }
+
+  void clock_changes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, notes);
+    QFETCH(int, gaps);
+    QFETCH(Lines, jumps);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QVERIFY(!read.error);
+    const LoggerSeries& series = read.file.series;
+    QString shown;
+    for (const ImportNote& note : read.file.notes) {
+      shown += QString::fromStdString(note_text(note)) + '\n';
+    }
+    QCOMPARE(shown, notes);
+    QCOMPARE(series.repeated_times, std::size_t(0));
+    QCOMPARE(series.points.size(), std::size_t(file.count('\n') - 1));
+    QCOMPARE(static_cast<int>(series.gaps.size()), gaps);
+    QCOMPARE(Lines(series.clock_jumps.begin(), series.clock_jumps.end()), jumps);
+    std::size_t long_steps = 0;
+    for (std::size_t i = 1; i < series.points.size(); ++i) {
+      const LoggerTime step = series.points[i].instant() - series.points[i - 1].instant();
+      QVERIFY(step == series.typical_step || step == series.typical_step + 60 * minute);
+      long_steps += step != series.typical_step;
+      // The readings by time are the readings by count (the CO₂ counts them).
+      QCOMPARE(series.points[i].co2, series.points[i - 1].co2 + 1);
+    }
+    QCOMPARE(long_steps, std::size_t(gaps));
+  }
+
+  // Slash dates that no day or month above 12, header or AM/PM orders are read in the order
+  // whose steps follow the file's; on a tie day first, with a note; in order under neither, an
+  // error.
+  void ambiguous_dates_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("first");  // the earliest reading, or the error
+    QTest::addColumn<QString>("note");
+    const QString ambiguous = QString::fromUtf8(
+        "Aviso: datas ambíguas; lidas como dia/mês (use --formato-data para mês/dia).");
+    const auto m = DateOrder::month_first;
+    const auto d = DateOrder::day_first;
+    QTest::newRow("month first over a night")
+        << slash_file("time", "2025-03-05 20:00", m) << "2025-03-05 20:00:00"
+        << "";
+    QTest::newRow("month first, newest first")
+        << slash_file("time", "2025-03-05 20:00", m, true) << "2025-03-05 20:00:00"
+        << "";
+    QTest::newRow("day first over a night")
+        << slash_file("time", "2025-05-03 20:00", d) << "2025-05-03 20:00:00"
+        << "";
+    QTest::newRow("the header decides")
+        << slash_file("Time(dd/mm/yyyy)", "2025-05-03 08:00", d) << "2025-05-03 08:00:00"
+        << "";
+    QTest::newRow("one day: either")
+        << slash_file("time", "2025-03-05 08:00", m) << "2025-05-03 08:00:00" << ambiguous;
+    QTest::newRow("one day and month: no doubt")
+        << slash_file("time", "2025-03-03 08:00", m) << "2025-03-03 08:00:00"
+        << "";
+    QTest::newRow("in order under neither")
+        << slash_file("time", "2025-03-05 20:00", m, false, true)
+        << QString::fromUtf8("Erro: Horário fora de ordem na linha 6 (lido como dia/mês).") << "";
+  }
+
+  void ambiguous_dates() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, first);
+    QFETCH(QString, note);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QString notes;
+    for (const ImportNote& n : read.file.notes) notes += QString::fromStdString(note_text(n));
+    QCOMPARE(notes, note);
+    if (read.error) {
+      QCOMPARE(QString::fromStdString(error_text(*read.error)), first);
+      return;
+    }
+    const LoggerSeries& series = read.file.series;
+    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time)), first);
+    QCOMPARE(series.points.size(), std::size_t(121));
+    QVERIFY(series.gaps.empty());
+    QCOMPARE(series.points.back().time - series.points.front().time, 600 * minute);
+  }
+
+  // The clock a header names: its times are that far off UTC, and are shown as written.
+  void header_zones() {
+    QCOMPARE(header_offset_minutes("Date Time, GMT-03:00"), std::optional<std::int32_t>(-180));
+    QCOMPARE(header_offset_minutes("hora (UTC+0530)"), std::optional<std::int32_t>(330));
+    QCOMPARE(header_offset_minutes("Time(dd/mm/yyyy)"), std::optional<std::int32_t>());
+    const std::string file = "\"Date Time, GMT-03:00\",CO2\n18/03/2025 07:00:00,409\n";
+    const LoggerReading read = read_logger_file(file);
+    QVERIFY(!read.error);
+    QCOMPARE(read.file.series.points.size(), std::size_t(1));
+    QCOMPARE(format_logger_time(read.file.series.points[0].time),
+             std::string("2025-03-18 07:00:00"));
+    QCOMPARE(read.file.series.points[0].instant(), *read_iso_time("2025-03-18 10:00:00"));
+    const auto zoned = read_iso_zoned("2025-11-02T01:30:00-05:00");
+    QVERIFY(zoned);
+    QCOMPARE(format_logger_time(zoned->time), std::string("2025-11-02 01:30:00"));
+    QCOMPARE(zoned->offset_minutes, std::optional<std::int32_t>(-300));
+    QCOMPARE(read_iso_zoned("2025-11-02 01:30:00")->offset_minutes, std::optional<std::int32_t>());
+    QCOMPARE(read_iso_zoned("2025-11-02 01:30:00Z")->offset_minutes,
+             std::optional<std::int32_t>(0));
+  }
+
   // The file read whole from its bytes: its series, or the error with what it found and where,
   // in the words every front end shows.
   void files_data() {
