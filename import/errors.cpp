@@ -56,6 +56,9 @@ std::string note_text(const ImportNote& note) {
     case NoteKind::clock_ahead:
       return "Aviso: o relógio adianta uma hora na linha " + line +
              " (início do horário de verão?).";
+    case NoteKind::footer:
+      return "Aviso: as linhas de " + line + " a " + std::to_string(note.last_line) +
+             " vêm depois da última leitura e foram ignoradas.";
     case NoteKind::ambiguous_dates:
       break;
   }

@@ -41,11 +41,13 @@ enum class NoteKind {
   clock_back,       // the clock goes back an hour on `line`, the readings still in order
   clock_ahead,      // the clock jumps ahead an hour on `line`
   ambiguous_dates,  // no rule told day/month from month/day; read as day/month
+  footer,           // the lines from `line` to `last_line` follow the last reading, left out
 };
 
 struct ImportNote {
   NoteKind kind = NoteKind::ambiguous_dates;
   std::uint64_t line = 0;  // from 1, where a line is named
+  std::uint64_t last_line = 0;
 };
 
 // The whole "Aviso: ..." sentence.

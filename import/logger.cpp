@@ -233,9 +233,12 @@ std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order
   if (!first || !s.take('/')) return std::nullopt;
   const auto second = s.number(1, 2);
   if (!second || !s.take('/')) return std::nullopt;
-  const auto year = s.number(4, 4);
-  if (!year || !s.spaces()) return std::nullopt;
-  p.year = *year;
+  // Four digits, or two of this century, as HOBO loggers write them.
+  const std::size_t year_start = s.at;
+  const auto year = s.number(2, 4);
+  const std::size_t year_digits = s.at - year_start;
+  if (!year || year_digits == 3 || !s.spaces()) return std::nullopt;
+  p.year = year_digits == 2 ? 2000 + *year : *year;
   p.day = order == DateOrder::day_first ? *first : *second;
   p.month = order == DateOrder::day_first ? *second : *first;
   if (!clock_of(s, p)) return std::nullopt;

@@ -39,8 +39,8 @@ std::optional<ZonedTime> read_iso_zoned(std::string_view text);
 // The offset a header cell gives its column's times: "Date Time, GMT-03:00", "hora (UTC+1)".
 std::optional<std::int32_t> header_offset_minutes(std::string_view header);
 
-// d/m/yyyy or m/d/yyyy by `order`, a space, H:mm with optional :ss, an optional AM or PM
-// (12 AM is midnight, 12 PM noon).
+// d/m/yyyy or m/d/yyyy by `order` (or yy, of 2000 to 2099), a space, H:mm with optional :ss, an
+// optional AM or PM (12 AM is midnight, 12 PM noon).
 std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order);
 
 // A pattern as strftime writes one: %d %m %Y %y %H %I %M %S %p, %f (a fraction of a second),

@@ -26,6 +26,32 @@ std::optional<std::size_t> column_of(const CsvRecord& header,
   return found;
 }
 
+// The columns a record's time comes from: one, or a date and a time of day joined.
+struct TimeColumns {
+  std::size_t time = 0;
+  std::optional<std::size_t> clock;
+};
+
+// Title lines above a header are looked through up to this many.
+constexpr int most_title_lines = 16;
+
+struct Columns {
+  TimeColumns time;
+  std::size_t co2 = 0;
+};
+
+// The record's columns, if it is the header: both found, or named.
+std::optional<Columns> columns_of(const CsvRecord& header, const LoggerRequest& request,
+                                  std::optional<ImportError>& error) {
+  const auto time = column_of(header, request.time_column, find_time_column(header.fields),
+                              ErrorKind::no_time_column, error);
+  if (!time) return std::nullopt;
+  const auto co2 = column_of(header, request.co2_column, find_co2_column(header.fields),
+                             ErrorKind::no_co2_column, error);
+  if (!co2) return std::nullopt;
+  return Columns{.time = {.time = *time, .clock = std::nullopt}, .co2 = *co2};
+}
+
 // How a point's time was read where its column's slash order is not decided yet: a slash date
 // is read day first where it can be, and turned over once the order is known.
 enum class SlashReading : std::uint8_t { none, day_first, month_first };
@@ -40,6 +66,13 @@ struct Cells {
   std::optional<ImportError> unreadable;
   std::optional<ImportError> unreadable_day_first;
   std::optional<ImportError> unreadable_month_first;
+  // The records since the last reading: where they start and end, whether one of them has no
+  // time at all (then they are a footer), and the rows without a reading before them.
+  std::uint64_t trailing_first = 0;
+  std::uint64_t trailing_last = 0;
+  bool trailing_timeless = false;
+  std::size_t without_before = 0;
+  std::uint64_t first_without_before = 0;
 };
 
 void keep_first(std::optional<ImportError>& first, std::uint64_t line, std::string_view text) {
@@ -49,43 +82,96 @@ void keep_first(std::optional<ImportError>& first, std::uint64_t line, std::stri
   }
 }
 
+// Whether `text` reads as a time in any of the column's forms.
+bool reads_as_time(std::string_view text, const std::optional<TimeReader>& pattern) {
+  if (pattern) return pattern->read(text).has_value();
+  return read_iso_time(text) || read_slash_time(text, DateOrder::day_first) ||
+         read_slash_time(text, DateOrder::month_first);
+}
+
+void take_point(Cells& cells, LoggerPoint point, SlashReading slash, bool patterned) {
+  cells.points.push_back(point);
+  if (!patterned) cells.slash.push_back(slash);
+  cells.trailing_first = 0;
+  cells.trailing_timeless = false;
+}
+
+// A record that gives no reading: remembered as a start of the footer.
+void take_no_point(Cells& cells, const CsvRecord& record, bool timeless, const LoggerFile& file,
+                   bool counted) {
+  if (cells.trailing_first == 0) {
+    cells.trailing_first = record.line;
+    cells.without_before = file.without_reading - (counted ? 1 : 0);
+    cells.first_without_before = cells.without_before == 0 ? 0 : file.first_without_reading;
+  }
+  cells.trailing_last = record.line;
+  cells.trailing_timeless |= timeless;
+}
+
 // One record's time and reading into `cells`; a record without a CO₂ number is counted.
-void take_record(const CsvRecord& record, std::size_t time_index, std::size_t co2_index,
+void take_record(const CsvRecord& record, const TimeColumns& columns, std::size_t co2_index,
                  const std::optional<TimeReader>& pattern,
-                 std::optional<std::int32_t> header_offset, LoggerFile& file, Cells& cells) {
-  const std::string_view time_text =
-      time_index < record.fields.size() ? std::string_view(record.fields[time_index]) : "";
-  const std::string_view co2_cell =
-      co2_index < record.fields.size() ? std::string_view(record.fields[co2_index]) : "";
+                 std::optional<std::int32_t> header_offset, std::string& joined, LoggerFile& file,
+                 Cells& cells) {
+  const auto cell = [&](std::size_t index) {
+    return index < record.fields.size() ? std::string_view(record.fields[index]) : "";
+  };
+  std::string_view time_text = cell(columns.time);
+  if (columns.clock) {
+    joined.assign(trim_ascii_space(time_text));
+    joined += ' ';
+    joined += trim_ascii_space(cell(*columns.clock));
+    time_text = joined;
+  }
+  const std::string_view co2_cell = cell(co2_index);
   if (!pattern) cells.tally.add(time_text);
   const auto co2 = read_real(decimal_point_text(trim_ascii_space(co2_cell)));
   if (!co2 || !std::isfinite(*co2)) {
     if (file.without_reading++ == 0) file.first_without_reading = record.line;
+    take_no_point(cells, record, !reads_as_time(time_text, pattern), file, true);
     return;
   }
   const std::int32_t file_offset = header_offset.value_or(0);
   if (pattern) {
     if (const auto time = pattern->read(time_text)) {
-      cells.points.push_back({*time, *co2, record.line, file_offset});
+      take_point(cells, {*time, *co2, record.line, file_offset}, SlashReading::none, true);
     } else {
       keep_first(cells.unreadable, record.line, time_text);
+      take_no_point(cells, record, true, file, false);
     }
     return;
   }
   if (const auto iso = read_iso_zoned(time_text)) {
     cells.zoned |= iso->offset_minutes.has_value();
-    cells.points.push_back(
-        {iso->time, *co2, record.line, iso->offset_minutes.value_or(file_offset)});
-    cells.slash.push_back(SlashReading::none);
+    take_point(cells, {iso->time, *co2, record.line, iso->offset_minutes.value_or(file_offset)},
+               SlashReading::none, false);
     return;
   }
   const auto day_first = read_slash_time(time_text, DateOrder::day_first);
   const auto month_first = read_slash_time(time_text, DateOrder::month_first);
-  if (!day_first && !month_first) return keep_first(cells.unreadable, record.line, time_text);
+  if (!day_first && !month_first) {
+    keep_first(cells.unreadable, record.line, time_text);
+    return take_no_point(cells, record, true, file, false);
+  }
   if (!day_first) keep_first(cells.unreadable_day_first, record.line, time_text);
   if (!month_first) keep_first(cells.unreadable_month_first, record.line, time_text);
-  cells.points.push_back({day_first ? *day_first : *month_first, *co2, record.line, file_offset});
-  cells.slash.push_back(day_first ? SlashReading::day_first : SlashReading::month_first);
+  take_point(cells, {day_first ? *day_first : *month_first, *co2, record.line, file_offset},
+             day_first ? SlashReading::day_first : SlashReading::month_first, false);
+}
+
+// Records after the last reading, one of them with no time: a footer, left out with a note
+// (and its rows no more counted as rows without a reading). A time unreadable among the
+// readings stays an error.
+void set_footer_aside(Cells& cells, LoggerFile& file) {
+  if (cells.trailing_first == 0 || !cells.trailing_timeless || cells.points.empty()) return;
+  file.notes.push_back(
+      {.kind = NoteKind::footer, .line = cells.trailing_first, .last_line = cells.trailing_last});
+  file.without_reading = cells.without_before;
+  file.first_without_reading = cells.first_without_before;
+  for (auto* error :
+       {&cells.unreadable, &cells.unreadable_day_first, &cells.unreadable_month_first}) {
+    if (*error && (*error)->line >= cells.trailing_first) error->reset();
+  }
 }
 
 // The point's time under `order`; its own where its date is no slash date or reads alike.
@@ -248,29 +334,53 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request) {
     reading.error = ImportError{.kind = ErrorKind::header_quotes};
     return reading;
   }
-  const auto time_index = column_of(header, request.time_column, find_time_column(header.fields),
-                                    ErrorKind::no_time_column, reading.error);
-  if (!time_index) return reading;
-  const auto co2_index = column_of(header, request.co2_column, find_co2_column(header.fields),
-                                   ErrorKind::no_co2_column, reading.error);
-  if (!co2_index) return reading;
+  auto columns = columns_of(header, request, reading.error);
+  if (!columns) {
+    // A logger's title lines above its header: the header is the first line that has both.
+    CsvRecord candidate;
+    std::optional<ImportError> ignored;
+    for (int k = 0; k < most_title_lines && reader.next(candidate); ++k) {
+      if (candidate.problem != CsvRecord::Problem::none) break;
+      if ((columns = columns_of(candidate, request, ignored))) {
+        header = std::move(candidate);
+        reading.error.reset();
+        break;
+      }
+    }
+    if (!columns) return reading;
+  }
 
   LoggerFile& file = reading.file;
-  const std::string time_header = header.fields[*time_index];
+  const std::string time_header = header.fields[columns->time.time];
   const std::optional<std::int32_t> header_offset = header_offset_minutes(time_header);
   std::optional<TimeReader> pattern;
   if (request.date_format) pattern = TimeReader::with_pattern(*request.date_format);
+  std::vector<std::string> others = header.fields;
+  others[columns->time.time].clear();
+  const std::optional<std::size_t> clock_index = find_time_column(others);
+  bool clock_decided = !clock_index;
   Cells cells;
   cells.zoned = header_offset.has_value();
   CsvRecord record;
+  std::string joined;
   while (reader.next(record)) {
     ++file.rows;
     if (auto error = record_error(record)) {
       reading.error = std::move(error);
       return reading;
     }
-    take_record(record, *time_index, *co2_index, pattern, header_offset, file, cells);
+    const std::size_t at = columns->time.time;
+    if (!clock_decided && at < record.fields.size() && !record.fields[at].empty()) {
+      // Date and time of day in two columns (Data;Hora): a date without a clock, and a clock.
+      clock_decided = true;
+      if (record.fields[at].find(':') == std::string::npos && *clock_index < record.fields.size() &&
+          read_time_of_day(record.fields[*clock_index])) {
+        columns->time.clock = clock_index;
+      }
+    }
+    take_record(record, columns->time, columns->co2, pattern, header_offset, joined, file, cells);
   }
+  set_footer_aside(cells, file);
   if (reader.failed()) {
     reading.error = ImportError{.kind = ErrorKind::read_failed};
     return reading;

@@ -28,7 +28,8 @@ namespace {
 
 const char* const samples[] = {
     "aranet.csv", "aranet-us.csv",   "aranetctl.csv",          "inkbird.txt",
-    "scd41.csv",  "airgradient.csv", "airgradient-export.csv", "aranet-windows-1252.csv"};
+    "scd41.csv",  "airgradient.csv", "airgradient-export.csv", "aranet-windows-1252.csv",
+    "hobo.csv",   "data-hora.csv"};
 
 QString sample(const char* name) {
   return QFINDTESTDATA(QStringLiteral("../data/loggers/") + QLatin1String(name));
@@ -352,7 +353,8 @@ class TestCliFit : public QObject {
         << QString::fromUtf8("Erro: Coluna não encontrada no cabeçalho: \"ppm\".");
     QTest::newRow("unreadable time")
         << QStringList{"ajuste", "-"}
-        << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n") << int(exit_usage)
+        << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n2025-03-18 07:02:00,700\n")
+        << int(exit_usage)
         << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\" (use --formato-data).");
     QTest::newRow("two readings")
         << QStringList{"ajuste", "-"}

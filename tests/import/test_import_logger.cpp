@@ -124,6 +124,8 @@ class TestImportLogger : public QObject {
     QTest::newRow("Aranet US, noon") << "03/28/2026 12:08:03 PM" << 2 << MaybeTime(us_noon_time);
     QTest::newRow("12 AM is midnight") << "03/28/2026 12:30:00 AM" << 2 << MaybeTime(1774657800000);
     QTest::newRow("lower-case a.m.") << "03/28/2026 12:30:00 a.m." << 2 << MaybeTime(1774657800000);
+    QTest::newRow("HOBO, two-digit year") << "03/28/26 12:08:03 PM" << 2 << MaybeTime(us_noon_time);
+    QTest::newRow("three-digit year") << "03/28/202 12:08:03" << 2 << none;
     QTest::newRow("13 PM") << "03/28/2026 13:08:03 PM" << 2 << none;
     QTest::newRow("day first, month 28") << "03/28/2026 12:08:03" << 1 << none;
   }
@@ -473,7 +475,7 @@ class TestImportLogger : public QObject {
     QTest::newRow("record quotes") << QByteArray("time,co2\n2025-03-18 07:00,4\"09\n") << ""
                                    << "Erro: A linha 2 tem aspas malformadas." << 0;
     QTest::newRow("unreadable time")
-        << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n") << ""
+        << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n2025-03-18 07:02,400\n") << ""
         << "Erro: Horário ilegível na linha 4: \"ontem\"." << 0;
   }
 
@@ -488,6 +490,56 @@ class TestImportLogger : public QObject {
         read_logger_file(std::string_view(file.constData(), file.size()), request);
     QCOMPARE(read.error ? QString::fromStdString(error_text(*read.error)) : QString(), error);
     QCOMPARE(read.file.series.points.size(), std::size_t(points));
+  }
+
+  // The layouts loggers and spreadsheets write around their readings: title lines above the
+  // header, the date and the time of day in two columns, a footer after the last reading.
+  void layouts_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");  // empty: read
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("without_reading");
+    const QByteArray readings = "2025-03-18 07:00,409\n2025-03-18 07:02,442\n";
+    QTest::newRow("title lines") << "\"Plot Title: Sala 12\"\nLogger: 21061234,\ntime,co2\n" +
+                                        readings
+                                 << "" << 2 << "" << 0;
+    QTest::newRow("no header under the titles")
+        << QByteArray("Plot Title\nwhen,co2\n") + readings
+        << "Erro: Nenhuma coluna de horário no cabeçalho." << 0 << "" << 0;
+    QTest::newRow("date and time of day")
+        << QByteArray("n;Data;Hora;CO2\n1;2025-03-18;07:00;409\n2;2025-03-18;07:02:00;442\n") << ""
+        << 2 << "" << 0;
+    QTest::newRow("a footer")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\nTotal,2\n\nFim\n"
+        << "" << 2
+        << QString::fromUtf8(
+               "Aviso: as linhas de 4 a 7 vêm depois da última leitura e foram ignoradas.")
+        << 0;
+    QTest::newRow("rows without a reading at the end")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\n"
+        << "" << 2 << "" << 1;
+    QTest::newRow("an unreadable time among the readings")
+        << QByteArray("time,co2\n2025-03-18 07:00,409\nTotal,2\n2025-03-18 07:04,\n") + readings
+        << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"Total\".") << 0 << "" << 1;
+  }
+
+  void layouts() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    QFETCH(int, points);
+    QFETCH(QString, notes);
+    QFETCH(int, without_reading);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QCOMPARE(read.error ? QString::fromStdString(error_text(*read.error)) : QString(), error);
+    if (read.error) return;
+    QCOMPARE(static_cast<int>(read.file.series.points.size()), points);
+    QString shown;
+    for (const ImportNote& n : read.file.notes) shown += QString::fromStdString(note_text(n));
+    QCOMPARE(shown, notes);
+    QCOMPARE(static_cast<int>(read.file.without_reading), without_reading);
+    QCOMPARE(format_logger_time(read.file.series.points[1].time),
+             std::string("2025-03-18 07:02:00"));
   }
 
   // The front end's hint stands before the sentence's period.
