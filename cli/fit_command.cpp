@@ -1,5 +1,6 @@
 // orvasta-cli ajuste [OPÇÕES] ARQUIVO: a room's real ventilation fitted from a CO₂ logger's
 // export.
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <optional>
@@ -56,20 +57,35 @@ struct Window {
   bool automatic = false;
 };
 
-// The decay's: the longest fall of the readings, found in them.
-std::optional<Window> decay_window(std::span<const Reading> readings, double co2_external,
+// The decay's: the longest fall of the readings, found in them, never across a jump of the
+// file's clock (`jumps`, the readings it jumps to).
+std::optional<Window> decay_window(std::span<const Reading> readings,
+                                   std::span<const std::size_t> jumps, double co2_external,
                                    Streams streams) {
-  const auto found = automatic_decay_window(readings, co2_external);
-  if (!found) {
+  std::optional<Window> longest;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= jumps.size(); ++k) {
+    const std::size_t end = k < jumps.size() ? jumps[k] : readings.size();
+    if (const auto found =
+            automatic_decay_window(readings.subspan(start, end - start), co2_external)) {
+      const Window window{start + found->first, start + found->last, true};
+      const auto hours = [&](const Window& w) {
+        return readings[w.last].hours - readings[w.first].hours;
+      };
+      if (!longest || hours(window) > hours(*longest)) longest = window;
+    }
+    start = end;
+  }
+  if (!longest) {
     streams.err << "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 ppm; indique a "
                    "janela com --de e --ate.\n";
-    return std::nullopt;
   }
-  return Window{found->first, found->last, true};
+  return longest;
 }
 
 // The mass balance's and the steady state's: the whole file.
-std::optional<Window> whole_file(std::span<const Reading> readings, double, Streams) {
+std::optional<Window> whole_file(std::span<const Reading> readings, std::span<const std::size_t>,
+                                 double, Streams) {
   return Window{0, readings.size() - 1, false};
 }
 
@@ -99,7 +115,8 @@ struct MethodRow {
   std::string_view word;
   FitMethod method;
   std::optional<std::string> (*needs)(const FitSettings&);
-  std::optional<Window> (*window)(std::span<const Reading>, double co2_external, Streams);
+  std::optional<Window> (*window)(std::span<const Reading>, std::span<const std::size_t> jumps,
+                                  double co2_external, Streams);
 };
 
 constexpr MethodRow methods[] = {
@@ -335,7 +352,12 @@ bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> po
   const auto [from, to] = given_bounds(settings, points);
   const LoggerTime first = points.front().time;
   const LoggerTime last = points.back().time;
-  if (first <= from && from <= to && to <= last) return false;
+  // On the file's clock, which a change of the clock sets back: the record spans from its
+  // earliest time shown to its latest, which need not be its first and last readings'.
+  const auto [earliest, latest] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time < b.time; });
+  if (earliest->time <= from && from <= to && to <= latest->time) return false;
   streams.err << "Erro: A janela de "
               << (settings.from ? *settings.from : format_logger_time(first)) << " a "
               << (settings.to ? *settings.to : format_logger_time(last))
@@ -348,10 +370,11 @@ bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> po
 std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
                                    Streams streams) {
   const auto [from, to] = given_bounds(settings, points);
+  // On the file's clock, which a change of the clock sets back: a time shown twice is its first.
   std::size_t first = 0;
   while (first < points.size() && points[first].time < from) ++first;
   std::size_t last = first;
-  while (last < points.size() && points[last].time <= to) ++last;
+  while (last < points.size() && (!settings.to || points[last].time <= to)) ++last;
   if (last - first < 3) {
     streams.err << "Erro: A janela de " << format_logger_time(from) << " a "
                 << format_logger_time(to) << " tem menos de 3 leituras.\n";
@@ -430,6 +453,7 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
       read_logger_file(in, {settings.time_column, settings.co2_column, settings.date_format});
   if (read.encoding == TextEncoding::windows_1252) streams.err << windows_1252_note << '\n';
   if (is_utf16(read.encoding)) streams.err << utf16_note << '\n';
+  for (const ImportNote& note : read.file.notes) streams.err << note_text(note) << '\n';
   if (read.error) {
     streams.err << reading_error_text(*read.error, in) << '\n';
     return exit_usage;
@@ -442,7 +466,8 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   std::vector<Reading> readings;
   readings.reserve(points.size());
   for (const LoggerPoint& p : points) {
-    readings.push_back({static_cast<double>(p.time - points.front().time) / 3'600'000, p.co2});
+    readings.push_back(
+        {static_cast<double>(p.instant() - points.front().instant()) / 3'600'000, p.co2});
   }
   if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
     return exit_usage;
@@ -454,7 +479,8 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   const std::optional<Window> window =
       settings.from || settings.to
           ? given_window(settings, points, streams)
-          : method_row(settings.method).window(readings, co2_external, streams);
+          : method_row(settings.method)
+                .window(readings, read.file.series.clock_jumps, co2_external, streams);
   if (!window) return exit_refused;
   return fit_and_report(settings, read.file, readings, *window, co2_external, streams);
 }

@@ -7,7 +7,8 @@
 // found by name, the column's date order decided once), then tidied: the readings must come
 // out in strictly rising time, every reading kept or counted as a repeated time, and every gap
 // longer than twice the typical step. Small files are fitted by every method, which must not
-// crash whatever the readings.
+// crash whatever the readings. The export is also read whole by read_logger_file, whose series
+// must rise in instants and keep only possible readings.
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "import/csv.h"
 #include "import/logger.h"
+#include "import/logger_file.h"
 #include "model/fit.h"
 #include "model/number_text.h"
 
@@ -65,6 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(*clock >= 0 && *clock < milliseconds_per_day, "a time of day within a day");
     }
     at = next + 1;
+  }
+
+  // The reader as a whole: its series in rising instants, each kept reading possible, every
+  // clock jump a point of it, and every row accounted for.
+  {
+    LoggerRequest request;
+    if (pattern_ok && !pattern.empty()) request.date_format = std::string(pattern);
+    const LoggerReading whole = read_logger_file(file, request);
+    if (!whole.error) {
+      const LoggerSeries& s = whole.file.series;
+      for (std::size_t i = 1; i < s.points.size(); ++i) {
+        require(s.points[i - 1].instant() < s.points[i].instant(), "instants strictly rising");
+      }
+      for (const LoggerPoint& p : s.points) {
+        require(p.co2 >= 100 && p.co2 <= 100'000, "a kept reading is a possible one");
+      }
+      for (const std::size_t jump : s.clock_jumps) {
+        require(jump > 0 && jump < s.points.size(), "a clock jump within the series");
+      }
+      require(s.points.size() + s.repeated_times <= whole.file.rows, "no more readings than rows");
+    }
   }
 
   std::istringstream in{std::string(file)};

@@ -59,10 +59,31 @@ std::string error_text(const ImportError& error, std::string_view hint) {
     case ErrorKind::too_many_readings:
       text = "Erro: O registro passa de " + readings_text(error.count);
       break;
+    case ErrorKind::dates_out_of_order:
+      text = "Erro: Horário fora de ordem na linha " + line + " (lido como dia/mês)";
+      break;
   }
   text += hint;
   text += '.';
   return text;
+}
+
+std::string note_text(const ImportNote& note) {
+  const std::string line = std::to_string(note.line);
+  switch (note.kind) {
+    case NoteKind::clock_back:
+      return "Aviso: o relógio volta uma hora na linha " + line +
+             " (fim do horário de verão?); as leituras seguem em ordem.";
+    case NoteKind::clock_ahead:
+      return "Aviso: o relógio adianta uma hora na linha " + line +
+             " (início do horário de verão?).";
+    case NoteKind::footer:
+      return "Aviso: as linhas de " + line + " a " + std::to_string(note.last_line) +
+             " vêm depois da última leitura e foram ignoradas.";
+    case NoteKind::ambiguous_dates:
+      break;
+  }
+  return "Aviso: datas ambíguas; lidas como dia/mês (use --formato-data para mês/dia).";
 }
 
 }  // namespace orvasta::import

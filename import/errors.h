@@ -11,19 +11,20 @@
 namespace orvasta::import {
 
 enum class ErrorKind {
-  read_failed,        // the input could not be read
-  empty_input,        // no header
-  header_quotes,      // the header's quotes are malformed
-  header_too_long,    // the header passes `count` bytes
-  record_too_long,    // the record on `line` passes the record limit
-  record_quotes,      // the record on `line` has malformed quotes
-  column_not_found,   // no column of the header is named `text`
-  no_time_column,     // no column of the header names a time
-  no_co2_column,      // no column of the header names the CO₂
-  unreadable_time,    // the time `text` on `line` reads as no time
-  nul_byte,           // a NUL byte on `line`: the input is no text
-  bad_utf16,          // an unpaired surrogate or an odd last byte on `line` of a UTF-16 input
-  too_many_readings,  // the record has more than `count` readings
+  read_failed,         // the input could not be read
+  empty_input,         // no header
+  header_quotes,       // the header's quotes are malformed
+  header_too_long,     // the header passes `count` bytes
+  record_too_long,     // the record on `line` passes the record limit
+  record_quotes,       // the record on `line` has malformed quotes
+  column_not_found,    // no column of the header is named `text`
+  no_time_column,      // no column of the header names a time
+  no_co2_column,       // no column of the header names the CO₂
+  unreadable_time,     // the time `text` on `line` reads as no time
+  nul_byte,            // a NUL byte on `line`: the input is no text
+  bad_utf16,           // an unpaired surrogate or an odd last byte on `line` of a UTF-16 input
+  too_many_readings,   // the record has more than `count` readings
+  dates_out_of_order,  // ambiguous slash dates in order under neither reading, first on `line`
 };
 
 struct ImportError {
@@ -37,5 +38,22 @@ struct ImportError {
 // period (": <reason>" for a read, "; indique-a com --coluna-tempo" for a column, " (use
 // --formato-data)" for a time).
 std::string error_text(const ImportError& error, std::string_view hint = {});
+
+// What a reader tells of a file it did read, as a value: the front end shows it as a warning.
+enum class NoteKind {
+  clock_back,       // the clock goes back an hour on `line`, the readings still in order
+  clock_ahead,      // the clock jumps ahead an hour on `line`
+  ambiguous_dates,  // no rule told day/month from month/day; read as day/month
+  footer,           // the lines from `line` to `last_line` follow the last reading, left out
+};
+
+struct ImportNote {
+  NoteKind kind = NoteKind::ambiguous_dates;
+  std::uint64_t line = 0;  // from 1, where a line is named
+  std::uint64_t last_line = 0;
+};
+
+// The whole "Aviso: ..." sentence.
+std::string note_text(const ImportNote& note);
 
 }  // namespace orvasta::import

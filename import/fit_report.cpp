@@ -152,7 +152,7 @@ std::string report_text(const FitReport& r) {
   if (!notes.empty()) text += ')';
   text += "\nJanela: " + format_logger_time(r.window.front().time) + " a " +
           format_logger_time(r.window.back().time) + " (" +
-          duration_text(r.window.back().time - r.window.front().time);
+          duration_text(r.window.back().instant() - r.window.front().instant());
   if (r.automatic_window) {
     text +=
         "; automática: a queda mais longa da mediana de 5 minutos acima do CO₂ externo + 50 "

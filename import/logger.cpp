@@ -145,6 +145,23 @@ bool clock_of(Scan& s, Parts& p) {
   return true;
 }
 
+// ±hh, ±hhmm or ±hh:mm, in minutes east of UTC.
+std::optional<std::int32_t> zone_offset(Scan& s) {
+  const bool negative = s.take('-');
+  if (!negative && !s.take('+')) return std::nullopt;
+  const auto hours = s.number(2, 2);
+  if (!hours) return std::nullopt;
+  unsigned minutes = 0;
+  s.take(':');
+  if (s.digit()) {
+    const auto m = s.number(2, 2);
+    if (!m) return std::nullopt;
+    minutes = *m;
+  }
+  const auto offset = static_cast<std::int32_t>(*hours * 60 + minutes);
+  return negative ? -offset : offset;
+}
+
 // A column's name as it is matched: without case, accents, spaces or punctuation.
 std::u32string normalized(std::string_view name) {
   return fold_name(name, NameFolding{.strip_punctuation = true});
@@ -160,7 +177,7 @@ std::optional<std::size_t> first_column(std::span<const std::string> header, Pre
 
 }  // namespace
 
-std::optional<LoggerTime> read_iso_time(std::string_view text) {
+std::optional<ZonedTime> read_iso_zoned(std::string_view text) {
   Scan s{trim_ascii_space(text)};
   Parts p;
   const auto year = s.number(4, 4);
@@ -177,13 +194,36 @@ std::optional<LoggerTime> read_iso_time(std::string_view text) {
   if (!s.take('T') && !s.spaces()) return std::nullopt;
   if (!clock_of(s, p)) return std::nullopt;
   s.spaces();
-  if (!s.take('Z') && (s.take('+') || s.take('-'))) {
-    if (!s.number(2, 2)) return std::nullopt;
-    s.take(':');
-    if (s.digit() && !s.number(2, 2)) return std::nullopt;
+  std::optional<std::int32_t> offset;
+  if (s.take('Z')) {
+    offset = 0;
+  } else if (s.at < s.text.size() && (s.text[s.at] == '+' || s.text[s.at] == '-')) {
+    offset = zone_offset(s);
+    if (!offset) return std::nullopt;
   }
   if (!s.done()) return std::nullopt;
-  return assemble(p);
+  const auto time = assemble(p);
+  if (!time) return std::nullopt;
+  return ZonedTime{*time, offset};
+}
+
+std::optional<LoggerTime> read_iso_time(std::string_view text) {
+  const auto zoned = read_iso_zoned(text);
+  if (!zoned) return std::nullopt;
+  return zoned->time;
+}
+
+std::optional<std::int32_t> header_offset_minutes(std::string_view header) {
+  std::string upper(header);
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const std::string_view zone : {"GMT", "UTC"}) {
+    for (std::size_t at = upper.find(zone); at != std::string::npos;
+         at = upper.find(zone, at + 1)) {
+      Scan s{header, at + zone.size()};
+      if (const auto offset = zone_offset(s)) return offset;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order) {
@@ -193,9 +233,12 @@ std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order
   if (!first || !s.take('/')) return std::nullopt;
   const auto second = s.number(1, 2);
   if (!second || !s.take('/')) return std::nullopt;
-  const auto year = s.number(4, 4);
-  if (!year || !s.spaces()) return std::nullopt;
-  p.year = *year;
+  // Four digits, or two of this century, as HOBO loggers write them.
+  const std::size_t year_start = s.at;
+  const auto year = s.number(2, 4);
+  const std::size_t year_digits = s.at - year_start;
+  if (!year || year_digits == 3 || !s.spaces()) return std::nullopt;
+  p.year = year_digits == 2 ? 2000 + *year : *year;
   p.day = order == DateOrder::day_first ? *first : *second;
   p.month = order == DateOrder::day_first ? *second : *first;
   if (!clock_of(s, p)) return std::nullopt;
@@ -298,34 +341,50 @@ std::optional<LoggerTime> read_patterned_time(std::string_view text, std::string
   return assemble(p);
 }
 
-TimeReader TimeReader::for_column(std::string_view header,
-                                  std::span<const std::string_view> values) {
-  TimeReader reader;
-  bool day_above_12 = false;
-  bool month_above_12 = false;
-  bool meridiem = false;
-  for (const std::string_view value : values) {
-    Scan s{trim_ascii_space(value)};
-    const auto first = s.number(1, 2);
-    if (!first || !s.take('/')) continue;
-    const auto second = s.number(1, 2);
-    if (!second || !s.take('/')) continue;
-    day_above_12 |= *first > 12;
-    month_above_12 |= *second > 12;
-    const std::size_t last = s.text.find_last_not_of(" .");
-    if (last != std::string_view::npos && (s.text[last] | 0x20) == 'm') meridiem = true;
-  }
+void SlashDateTally::add(std::string_view value) {
+  Scan s{trim_ascii_space(value)};
+  const auto first = s.number(1, 2);
+  if (!first || !s.take('/')) return;
+  const auto second = s.number(1, 2);
+  if (!second || !s.take('/')) return;
+  day_above_12_ |= *first > 12;
+  month_above_12_ |= *second > 12;
+  const std::size_t last = s.text.find_last_not_of(" .");
+  if (last != std::string_view::npos && (s.text[last] | 0x20) == 'm') meridiem_ = true;
+}
+
+std::optional<DateOrder> SlashDateTally::decided(std::string_view header) const {
   std::string name(header);
   for (char& c : name) c = static_cast<char>(c | 0x20);
-  if (day_above_12 != month_above_12) {
-    reader.order_ = day_above_12 ? DateOrder::day_first : DateOrder::month_first;
-  } else if (name.find("mm/dd") != std::string::npos) {
-    reader.order_ = DateOrder::month_first;
-  } else if (name.find("dd/mm") != std::string::npos) {
-    reader.order_ = DateOrder::day_first;
-  } else {
-    reader.order_ = meridiem ? DateOrder::month_first : DateOrder::day_first;
+  if (day_above_12_ != month_above_12_) {
+    return day_above_12_ ? DateOrder::day_first : DateOrder::month_first;
   }
+  if (name.find("mm/dd") != std::string::npos) return DateOrder::month_first;
+  if (name.find("dd/mm") != std::string::npos) return DateOrder::day_first;
+  if (meridiem_) return DateOrder::month_first;
+  // Days and months above 12 both: no order reads every date; day first, as ever.
+  if (day_above_12_) return DateOrder::day_first;
+  return std::nullopt;
+}
+
+std::optional<LoggerTime> swap_day_and_month(LoggerTime time) {
+  LoggerTime days = time / milliseconds_per_day;
+  if (time % milliseconds_per_day < 0) --days;
+  const Civil date = civil_from_days(days);
+  if (date.day > 12 || date.month > days_in_month(date.year, date.day)) return std::nullopt;
+  return time + (days_from_civil(date.year, date.day, date.month) - days) * milliseconds_per_day;
+}
+
+TimeReader TimeReader::for_column(std::string_view header,
+                                  std::span<const std::string_view> values) {
+  SlashDateTally tally;
+  for (const std::string_view value : values) tally.add(value);
+  return with_order(tally.decided(header).value_or(DateOrder::day_first));
+}
+
+TimeReader TimeReader::with_order(DateOrder order) {
+  TimeReader reader;
+  reader.order_ = order;
   return reader;
 }
 
@@ -336,9 +395,22 @@ TimeReader TimeReader::with_pattern(std::string pattern) {
 }
 
 std::optional<LoggerTime> TimeReader::read(std::string_view text) const {
-  if (pattern_) return read_patterned_time(text, *pattern_);
-  if (const auto iso = read_iso_time(text)) return iso;
-  return read_slash_time(text, order_);
+  const auto zoned = read_zoned(text);
+  if (!zoned) return std::nullopt;
+  return zoned->time;
+}
+
+std::optional<ZonedTime> TimeReader::read_zoned(std::string_view text) const {
+  std::optional<LoggerTime> time;
+  if (pattern_) {
+    time = read_patterned_time(text, *pattern_);
+  } else if (auto iso = read_iso_zoned(text)) {
+    return iso;
+  } else {
+    time = read_slash_time(text, order_);
+  }
+  if (!time) return std::nullopt;
+  return ZonedTime{*time, std::nullopt};
 }
 
 std::optional<LoggerTime> read_time_of_day(std::string_view text) {
@@ -402,10 +474,11 @@ std::optional<std::size_t> find_named_column(std::span<const std::string> header
 
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
   LoggerSeries series;
-  std::stable_sort(points.begin(), points.end(),
-                   [](const LoggerPoint& a, const LoggerPoint& b) { return a.time < b.time; });
+  std::stable_sort(points.begin(), points.end(), [](const LoggerPoint& a, const LoggerPoint& b) {
+    return a.instant() < b.instant();
+  });
   for (const LoggerPoint& point : points) {
-    if (!series.points.empty() && series.points.back().time == point.time) {
+    if (!series.points.empty() && series.points.back().instant() == point.instant()) {
       ++series.repeated_times;
       continue;
     }
@@ -416,7 +489,7 @@ LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
   std::vector<LoggerTime> steps;
   steps.reserve(n - 1);
   for (std::size_t i = 1; i < n; ++i)
-    steps.push_back(series.points[i].time - series.points[i - 1].time);
+    steps.push_back(series.points[i].instant() - series.points[i - 1].instant());
   std::vector<LoggerTime> sorted = steps;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
                    sorted.end());

@@ -13,10 +13,12 @@
 
 namespace orvasta::import {
 
-// A time as written in the file, in milliseconds from 1970-01-01 00:00 of the same clock: a
-// zone written after it (Z, +hh:mm) is read and set aside, so that the times of day of --de and
-// --ate are the ones the file shows.
+// A time as written in the file, in milliseconds from 1970-01-01 00:00 of the same clock: the
+// times of day of --de and --ate are the ones the file shows. A zone written after it (Z,
+// +hh:mm) is the clock's offset from UTC, which read_iso_zoned gives apart.
 using LoggerTime = std::int64_t;
+
+inline constexpr LoggerTime milliseconds_per_minute = 60'000;
 
 inline constexpr LoggerTime milliseconds_per_day = 86'400'000;
 
@@ -27,8 +29,18 @@ enum class DateOrder { day_first, month_first };
 // optional Z or ±hh[:mm].
 std::optional<LoggerTime> read_iso_time(std::string_view text);
 
-// d/m/yyyy or m/d/yyyy by `order`, a space, H:mm with optional :ss, an optional AM or PM
-// (12 AM is midnight, 12 PM noon).
+// The same with its zone: the clock's offset from UTC in minutes, none when no zone is written.
+struct ZonedTime {
+  LoggerTime time = 0;
+  std::optional<std::int32_t> offset_minutes;
+};
+std::optional<ZonedTime> read_iso_zoned(std::string_view text);
+
+// The offset a header cell gives its column's times: "Date Time, GMT-03:00", "hora (UTC+1)".
+std::optional<std::int32_t> header_offset_minutes(std::string_view header);
+
+// d/m/yyyy or m/d/yyyy by `order` (or yy, of 2000 to 2099), a space, H:mm with optional :ss, an
+// optional AM or PM (12 AM is midnight, 12 PM noon).
 std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order);
 
 // A pattern as strftime writes one: %d %m %Y %y %H %I %M %S %p, %f (a fraction of a second),
@@ -37,18 +49,39 @@ std::optional<LoggerTime> read_slash_time(std::string_view text, DateOrder order
 std::optional<std::string> check_time_pattern(std::string_view pattern);
 std::optional<LoggerTime> read_patterned_time(std::string_view text, std::string_view pattern);
 
+// What a column's slash dates tell of their order, value by value.
+class SlashDateTally {
+ public:
+  void add(std::string_view value);
+  // A day or a month above 12 tells; else a header that names it ("Time(MM/DD/YYYY h:mm:ss
+  // A)", "Time(dd/mm/yyyy)"); else AM/PM means month first, as the US writes; else (days
+  // and months above 12 both) day first; else none.
+  std::optional<DateOrder> decided(std::string_view header) const;
+
+ private:
+  bool day_above_12_ = false;
+  bool month_above_12_ = false;
+  bool meridiem_ = false;
+};
+
+// The date of `time` with its day and month swapped, its time of day kept: the other reading
+// of a slash date; none when that is no date (a day above 12).
+std::optional<LoggerTime> swap_day_and_month(LoggerTime time);
+
 // How a file's time column reads: a pattern given with --formato-data, else each value as ISO
 // or as a slash date in the file's order.
 class TimeReader {
  public:
-  // Decides the slash dates' order for the whole column: a day or a month above 12 tells; else
-  // a header that names it ("Time(MM/DD/YYYY h:mm:ss A)", "Time(dd/mm/yyyy)"); else AM/PM
-  // means month first, as the US writes; else day first.
+  // The slash dates' order for the whole column as SlashDateTally decides it, else day first.
   static TimeReader for_column(std::string_view header, std::span<const std::string_view> values);
   static TimeReader with_pattern(std::string pattern);
+  static TimeReader with_order(DateOrder order);
 
   std::optional<LoggerTime> read(std::string_view text) const;
+  // The same with an ISO time's zone.
+  std::optional<ZonedTime> read_zoned(std::string_view text) const;
   DateOrder order() const { return order_; }
+  bool patterned() const { return pattern_.has_value(); }
 
  private:
   DateOrder order_ = DateOrder::day_first;
@@ -73,24 +106,34 @@ std::optional<std::size_t> find_named_column(std::span<const std::string> header
                                              std::string_view name);
 
 struct LoggerPoint {
-  LoggerTime time = 0;
+  LoggerTime time = 0;     // as the file's clock shows it
   double co2 = 0;          // ppm
   std::uint64_t line = 0;  // where the reading stands in the file, from 1
+  // The clock's offset from UTC (or, in a file without zones, from the clock of its first
+  // reading), so that readings are placed and spaced by instant(), across clock changes.
+  std::int32_t offset_minutes = 0;
+
+  LoggerTime instant() const { return time - LoggerTime{offset_minutes} * milliseconds_per_minute; }
 };
 
 struct LoggerGap {
-  LoggerTime from = 0;  // the last reading before it
+  LoggerTime from = 0;  // the last reading before it, on the file's clock
   LoggerTime to = 0;    // the first reading after it
 };
 
 struct LoggerSeries {
-  std::vector<LoggerPoint> points;  // by time, each time once
-  std::size_t repeated_times = 0;   // readings dropped for a time already read
+  std::vector<LoggerPoint> points;  // by instant, each instant once
+  std::size_t repeated_times = 0;   // readings dropped for an instant already read
   LoggerTime typical_step = 0;      // the median interval, ms
   std::vector<LoggerGap> gaps;      // intervals longer than twice the typical one
+  // The points the file's clock jumps an hour ahead to reach (by index, the jump between the
+  // point before and this one), in a file without zones: a window found in the readings never
+  // spans one.
+  std::vector<std::size_t> clock_jumps;
 };
 
-// Sorts by time (readings of the same time keep the file's order, and the first is kept).
+// Sorts by instant (readings of the same instant keep the file's order, and the first is
+// kept).
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points);
 
 }  // namespace orvasta::import

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/csv.h"
 #include "import/errors.h"
@@ -42,6 +43,7 @@ struct LoggerFile {
   std::string first_impossible_text;
   std::optional<LoggerCeiling> ceiling;
   bool thousands_points = false;  // the CO₂ column writes 1.802 for 1802
+  std::vector<ImportNote> notes;  // what the front end shows as warnings, in the file's order
 };
 
 struct LoggerReading {

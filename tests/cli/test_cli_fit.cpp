@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +28,8 @@ namespace {
 
 const char* const samples[] = {
     "aranet.csv", "aranet-us.csv",   "aranetctl.csv",          "inkbird.txt",
-    "scd41.csv",  "airgradient.csv", "airgradient-export.csv", "aranet-windows-1252.csv"};
+    "scd41.csv",  "airgradient.csv", "airgradient-export.csv", "aranet-windows-1252.csv",
+    "hobo.csv",   "data-hora.csv"};
 
 QString sample(const char* name) {
   return QFINDTESTDATA(QStringLiteral("../data/loggers/") + QLatin1String(name));
@@ -62,6 +66,36 @@ bool holds(const QJsonObject& o, const char* key, double value) {
   const QString k = QLatin1String(key);
   return o[k + "_ic95_min"].toDouble() <= value && value <= o[k + "_ic95_max"].toDouble();
 }
+
+// A decay at λ = 0.8 /h from 1420 ppm to 420, a reading a minute with 5 ppm of seeded noise,
+// from two hours before a change of the clock at `change` (UTC), the clock `before` minutes off
+// UTC until then and `after` from then, with its zones or without, oldest or newest first.
+std::string decay_across(LoggerTime change, int before, int after, bool zones, bool newest_first) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, 5);
+  std::vector<std::string> lines;
+  for (int k = 0; k < 240; ++k) {
+    const LoggerTime utc = change - 7'200'000 + k * LoggerTime{60000};
+    const int offset = utc < change ? before : after;
+    std::string line = format_logger_time(utc + offset * LoggerTime{60000});
+    if (zones) {
+      char zone[16];
+      std::snprintf(zone, sizeof zone, "%+03d:%02d", offset / 60, std::abs(offset) % 60);
+      line += zone;
+    }
+    char co2[32];
+    std::snprintf(co2, sizeof co2, ",%.1f\n", 420 + 1000 * std::exp(-0.8 * k / 60) + noise(random));
+    lines.push_back(line + co2);
+  }
+  if (newest_first) std::reverse(lines.begin(), lines.end());
+  std::string text = "time,co2\n";
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// When New York sets its clock back an hour, and ahead.
+const LoggerTime fall_back = *read_iso_time("2025-11-02 06:00:00");
+const LoggerTime spring_forward = *read_iso_time("2025-03-09 07:00:00");
 
 }  // namespace
 
@@ -329,7 +363,8 @@ class TestCliFit : public QObject {
         << QString::fromUtf8("Erro: Coluna não encontrada no cabeçalho: \"ppm\".");
     QTest::newRow("unreadable time")
         << QStringList{"ajuste", "-"}
-        << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n") << int(exit_usage)
+        << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n2025-03-18 07:02:00,700\n")
+        << int(exit_usage)
         << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\" (use --formato-data).");
     QTest::newRow("two readings")
         << QStringList{"ajuste", "-"}
@@ -495,6 +530,91 @@ class TestCliFit : public QObject {
     QVERIFY2(
         run.out.find("2 linhas sem leitura de CO₂, a primeira na linha 6") != std::string::npos,
         run.out.c_str());
+  }
+
+  // A decay across a change of the clock gives its true λ: placed by the file's zones, or,
+  // without them, past a clock set back; a window found in the readings stops at a clock set
+  // ahead in a file without zones.
+  void clock_changes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("spans");  // the window found spans the change
+    QTest::addColumn<QString>("note");
+    const QString back = QString::fromUtf8(
+        "Aviso: o relógio volta uma hora na linha 122 (fim do horário de verão?); as leituras "
+        "seguem em ordem.\n");
+    const auto file = [](LoggerTime change, int before, int after, bool zones, bool newest) {
+      return QByteArray::fromStdString(decay_across(change, before, after, zones, newest));
+    };
+    QTest::newRow("set back, zones") << file(fall_back, -240, -300, true, false) << true << "";
+    QTest::newRow("set ahead, zones")
+        << file(spring_forward, -300, -240, true, false) << true << "";
+    QTest::newRow("set back") << file(fall_back, -240, -300, false, false) << true << back;
+    QTest::newRow("set back, newest first")
+        << file(fall_back, -240, -300, false, true) << true << back;
+    QTest::newRow("set ahead")
+        << file(spring_forward, -300, -240, false, false) << false
+        << QString::fromUtf8(
+               "Aviso: o relógio adianta uma hora na linha 122 (início do horário de verão?).\n");
+  }
+
+  void clock_changes() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, spans);
+    QFETCH(QString, note);
+    const Run run = run_args({"ajuste", "--json", "--co2-externo", "420", "-"}, file.toStdString());
+    QVERIFY2(run.status == exit_ok, run.err.c_str());
+    QCOMPARE(QString::fromStdString(run.err), note);
+    const QJsonObject o = json_of(run);
+    QCOMPARE(o["horarios_repetidos"].toInt(), 0);
+    // The change is at the 121st reading; the window found leaves out the decay's last minutes.
+    QVERIFY2(spans ? o["pontos"].toInt() > 180 : o["pontos"].toInt() <= 120, run.out.c_str());
+    QVERIFY2(holds(o, "lambda_trocas_h", 0.8), run.out.c_str());
+  }
+
+  // --de and --ate read the file's clock; a time it shows twice is its first.
+  void bounds_on_the_files_clock() {
+    for (const bool zones : {true, false}) {
+      const Run run = run_args(
+          {"ajuste", "--json", "--co2-externo", "420", "--de", "01:30", "--ate", "01:45", "-"},
+          decay_across(fall_back, -240, -300, zones, false));
+      QVERIFY2(run.status == exit_ok, run.err.c_str());
+      const QJsonObject o = json_of(run);
+      QCOMPARE(o["janela_de"].toString(), QString("2025-11-02 01:30:00"));
+      QCOMPARE(o["janela_ate"].toString(), QString("2025-11-02 01:45:00"));
+      QCOMPARE(o["pontos"].toInt(), 16);
+      const Run iso = run_args({"ajuste", "--json", "--co2-externo", "420", "--de",
+                                "2025-11-02 01:30:00", "--ate", "2025-11-02 01:45", "-"},
+                               decay_across(fall_back, -240, -300, zones, false));
+      QCOMPARE(iso.out, run.out);
+    }
+  }
+
+  // A record that ends within the hour its clock shows twice ends, on its clock, earlier than
+  // it reached: a window up to that hour's first occurrence is inside it, one past the latest
+  // time shown is not.
+  void window_within_a_record_ending_in_a_repeated_hour() {
+    for (const bool zones : {true, false}) {
+      const std::string whole = decay_across(fall_back, -240, -300, zones, false);
+      // The header and 160 readings: 00:00 to 01:59, then 01:00 to 01:39 again.
+      std::size_t end = 0;
+      for (int k = 0; k < 161; ++k) end = whole.find('\n', end) + 1;
+      const std::string file = whole.substr(0, end);
+      const Run run = run_args(
+          {"ajuste", "--json", "--co2-externo", "420", "--de", "01:30", "--ate", "01:50", "-"},
+          file);
+      QVERIFY2(run.status == exit_ok, run.err.c_str());
+      const QJsonObject o = json_of(run);
+      QCOMPARE(o["janela_ate"].toString(), QString("2025-11-02 01:50:00"));
+      QCOMPARE(o["pontos"].toInt(), 21);
+      const Run past = run_args(
+          {"ajuste", "--co2-externo", "420", "--de", "01:30", "--ate", "02:10", "-"}, file);
+      QCOMPARE(past.status, int(exit_usage));
+      // After the clock's note, where the file has no zones.
+      QVERIFY2(QString::fromStdString(past.err).endsWith(
+                   QString::fromUtf8("Erro: A janela de 01:30 a 02:10 está fora do registro (de "
+                                     "2025-11-02 00:00:00 a 2025-11-02 01:39:00).\n")),
+               past.err.c_str());
+    }
   }
 
   void help_names_the_command() {

@@ -1,6 +1,9 @@
 // A logger's export read as a time series: the times as each logger writes them, the columns
 // found by their names, sorting, repeated times and gaps.
 #include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@ using namespace orvasta::import;
 namespace {
 
 using MaybeTime = std::optional<LoggerTime>;
+using Lines = std::vector<std::uint64_t>;
 
 // 2022-02-15 05:34:28 and the like, worked out apart from the program.
 constexpr LoggerTime aranetctl_time = 1644903268000;
@@ -35,9 +39,73 @@ std::vector<std::string> header(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
 }
 
+constexpr LoggerTime minute = 60000;
+
+// A logger's record across a change of the clock at `change` (UTC): a reading every `step`
+// from two hours before it, the clock `before` minutes off UTC until the change and `after`
+// from it, each time with its zone or without, oldest or newest first.
+struct ClockFile {
+  LoggerTime change = 0;
+  std::int32_t before = 0;
+  std::int32_t after = 0;
+  bool zones = true;
+  bool newest_first = false;
+  LoggerTime step = minute;
+  int readings = 240;
+};
+
+std::string zone_text(std::int32_t offset) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                std::abs(offset) % 60);
+  return text;
+}
+
+QByteArray clock_file(const ClockFile& f) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < f.readings; ++k) {
+    const LoggerTime utc = f.change - 2 * 60 * minute + k * f.step;
+    const std::int32_t offset = utc < f.change ? f.before : f.after;
+    std::string line = format_logger_time(utc + offset * minute);
+    line[10] = 'T';
+    if (f.zones) line += zone_text(offset);
+    line += "," + std::to_string(400 + k) + "\n";
+    lines.push_back(line);
+  }
+  if (f.newest_first) std::reverse(lines.begin(), lines.end());
+  std::string text = "time,co2\n";
+  for (const std::string& line : lines) text += line;
+  return QByteArray::fromStdString(text);
+}
+
+// Readings every five minutes over ten hours from `first` (ISO), their dates written with
+// slashes in `order`, oldest first or newest first, or with the first two swapped.
+QByteArray slash_file(const char* header, const char* first, DateOrder order,
+                      bool newest_first = false, bool swapped = false) {
+  std::vector<std::string> lines;
+  const LoggerTime start = *read_iso_time(first);
+  for (int k = 0; k <= 120; ++k) {
+    const std::string iso = format_logger_time(start + k * 5 * minute);
+    const std::string day = iso.substr(8, 2), month = iso.substr(5, 2);
+    lines.push_back((order == DateOrder::day_first ? day + "/" + month : month + "/" + day) + "/" +
+                    iso.substr(0, 4) + " " + iso.substr(11) + "," + std::to_string(400 + k) + "\n");
+  }
+  if (newest_first) std::reverse(lines.begin(), lines.end());
+  if (swapped) std::swap(lines[3], lines[90]);
+  std::string text = std::string(header) + ",co2\n";
+  for (const std::string& line : lines) text += line;
+  return QByteArray::fromStdString(text);
+}
+
+// 2025-11-02 06:00 UTC, when New York sets its clock back from 02:00 to 01:00; 2025-03-09
+// 07:00 UTC, when it sets it ahead from 02:00 to 03:00.
+const LoggerTime fall_back = *read_iso_time("2025-11-02 06:00:00");
+const LoggerTime spring_forward = *read_iso_time("2025-03-09 07:00:00");
+
 }  // namespace
 
 Q_DECLARE_METATYPE(MaybeTime)
+Q_DECLARE_METATYPE(Lines)
 
 class TestImportLogger : public QObject {
   Q_OBJECT
@@ -68,6 +136,8 @@ class TestImportLogger : public QObject {
     QTest::newRow("Aranet US, noon") << "03/28/2026 12:08:03 PM" << 2 << MaybeTime(us_noon_time);
     QTest::newRow("12 AM is midnight") << "03/28/2026 12:30:00 AM" << 2 << MaybeTime(1774657800000);
     QTest::newRow("lower-case a.m.") << "03/28/2026 12:30:00 a.m." << 2 << MaybeTime(1774657800000);
+    QTest::newRow("HOBO, two-digit year") << "03/28/26 12:08:03 PM" << 2 << MaybeTime(us_noon_time);
+    QTest::newRow("three-digit year") << "03/28/202 12:08:03" << 2 << none;
     QTest::newRow("13 PM") << "03/28/2026 13:08:03 PM" << 2 << none;
     QTest::newRow("day first, month 28") << "03/28/2026 12:08:03" << 1 << none;
   }
@@ -246,6 +316,151 @@ class TestImportLogger : public QObject {
     QCOMPARE(series.gaps[1].to, 30 * minute);
     QVERIFY(tidy_readings({}).points.empty());
   }
+  // Readings placed by their instants across a change of the clock: by the file's zones, or,
+  // without zones, by the step an hour short (the clock set back); a step an hour long (set
+  // ahead) is named and left a gap. Every reading is kept, one step apart in time.
+  void clock_changes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("gaps");
+    QTest::addColumn<Lines>("jumps");  // the readings the clock jumps ahead to, by index
+    const ClockFile back{.change = fall_back, .before = -240, .after = -300};
+    const ClockFile ahead{.change = spring_forward, .before = -300, .after = -240};
+    QTest::newRow("set back, zones") << clock_file(back) << "" << 0 << Lines{};
+    QTest::newRow("set ahead, zones") << clock_file(ahead) << "" << 0 << Lines{};
+    ClockFile plain = back;
+    plain.zones = false;
+    const QString back_note = QString::fromUtf8(
+        "Aviso: o relógio volta uma hora na linha 122 (fim do horário de verão?); as leituras "
+        "seguem em ordem.\n");
+    QTest::newRow("set back, no zones") << clock_file(plain) << back_note << 0 << Lines{};
+    plain.newest_first = true;
+    QTest::newRow("set back, no zones, newest first")
+        << clock_file(plain) << back_note << 0 << Lines{};
+    plain.step = 5 * minute;
+    plain.readings = 48;
+    QTest::newRow("set back, five-minute steps")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio volta uma hora na linha 26 (fim do horário de verão?); as "
+               "leituras seguem em ordem.\n")
+        << 0 << Lines{};
+    plain = ahead;
+    plain.zones = false;
+    QTest::newRow("set ahead, no zones")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio adianta uma hora na linha 122 (início do horário de verão?).\n")
+        << 1 << Lines{120};
+    plain.newest_first = true;
+    QTest::newRow("set ahead, no zones, newest first")
+        << clock_file(plain)
+        << QString::fromUtf8(
+               "Aviso: o relógio adianta uma hora na linha 122 (início do horário de verão?).\n")
+        << 1 << Lines{120};
+  }
+
+  void clock_changes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, notes);
+    QFETCH(int, gaps);
+    QFETCH(Lines, jumps);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QVERIFY(!read.error);
+    const LoggerSeries& series = read.file.series;
+    QString shown;
+    for (const ImportNote& note : read.file.notes) {
+      shown += QString::fromStdString(note_text(note)) + '\n';
+    }
+    QCOMPARE(shown, notes);
+    QCOMPARE(series.repeated_times, std::size_t(0));
+    QCOMPARE(series.points.size(), std::size_t(file.count('\n') - 1));
+    QCOMPARE(static_cast<int>(series.gaps.size()), gaps);
+    QCOMPARE(Lines(series.clock_jumps.begin(), series.clock_jumps.end()), jumps);
+    std::size_t long_steps = 0;
+    for (std::size_t i = 1; i < series.points.size(); ++i) {
+      const LoggerTime step = series.points[i].instant() - series.points[i - 1].instant();
+      QVERIFY(step == series.typical_step || step == series.typical_step + 60 * minute);
+      long_steps += step != series.typical_step;
+      // The readings by time are the readings by count (the CO₂ counts them).
+      QCOMPARE(series.points[i].co2, series.points[i - 1].co2 + 1);
+    }
+    QCOMPARE(long_steps, std::size_t(gaps));
+  }
+
+  // Slash dates that no day or month above 12, header or AM/PM orders are read in the order
+  // whose steps follow the file's; on a tie day first, with a note; in order under neither, an
+  // error.
+  void ambiguous_dates_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("first");  // the earliest reading, or the error
+    QTest::addColumn<QString>("note");
+    const QString ambiguous = QString::fromUtf8(
+        "Aviso: datas ambíguas; lidas como dia/mês (use --formato-data para mês/dia).");
+    const auto m = DateOrder::month_first;
+    const auto d = DateOrder::day_first;
+    QTest::newRow("month first over a night")
+        << slash_file("time", "2025-03-05 20:00", m) << "2025-03-05 20:00:00"
+        << "";
+    QTest::newRow("month first, newest first")
+        << slash_file("time", "2025-03-05 20:00", m, true) << "2025-03-05 20:00:00"
+        << "";
+    QTest::newRow("day first over a night")
+        << slash_file("time", "2025-05-03 20:00", d) << "2025-05-03 20:00:00"
+        << "";
+    QTest::newRow("the header decides")
+        << slash_file("Time(dd/mm/yyyy)", "2025-05-03 08:00", d) << "2025-05-03 08:00:00"
+        << "";
+    QTest::newRow("one day: either")
+        << slash_file("time", "2025-03-05 08:00", m) << "2025-05-03 08:00:00" << ambiguous;
+    QTest::newRow("one day and month: no doubt")
+        << slash_file("time", "2025-03-03 08:00", m) << "2025-03-03 08:00:00"
+        << "";
+    QTest::newRow("in order under neither")
+        << slash_file("time", "2025-03-05 20:00", m, false, true)
+        << QString::fromUtf8("Erro: Horário fora de ordem na linha 6 (lido como dia/mês).") << "";
+  }
+
+  void ambiguous_dates() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, first);
+    QFETCH(QString, note);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QString notes;
+    for (const ImportNote& n : read.file.notes) notes += QString::fromStdString(note_text(n));
+    QCOMPARE(notes, note);
+    if (read.error) {
+      QCOMPARE(QString::fromStdString(error_text(*read.error)), first);
+      return;
+    }
+    const LoggerSeries& series = read.file.series;
+    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time)), first);
+    QCOMPARE(series.points.size(), std::size_t(121));
+    QVERIFY(series.gaps.empty());
+    QCOMPARE(series.points.back().time - series.points.front().time, 600 * minute);
+  }
+
+  // The clock a header names: its times are that far off UTC, and are shown as written.
+  void header_zones() {
+    QCOMPARE(header_offset_minutes("Date Time, GMT-03:00"), std::optional<std::int32_t>(-180));
+    QCOMPARE(header_offset_minutes("hora (UTC+0530)"), std::optional<std::int32_t>(330));
+    QCOMPARE(header_offset_minutes("Time(dd/mm/yyyy)"), std::optional<std::int32_t>());
+    const std::string file = "\"Date Time, GMT-03:00\",CO2\n18/03/2025 07:00:00,409\n";
+    const LoggerReading read = read_logger_file(file);
+    QVERIFY(!read.error);
+    QCOMPARE(read.file.series.points.size(), std::size_t(1));
+    QCOMPARE(format_logger_time(read.file.series.points[0].time),
+             std::string("2025-03-18 07:00:00"));
+    QCOMPARE(read.file.series.points[0].instant(), *read_iso_time("2025-03-18 10:00:00"));
+    const auto zoned = read_iso_zoned("2025-11-02T01:30:00-05:00");
+    QVERIFY(zoned);
+    QCOMPARE(format_logger_time(zoned->time), std::string("2025-11-02 01:30:00"));
+    QCOMPARE(zoned->offset_minutes, std::optional<std::int32_t>(-300));
+    QCOMPARE(read_iso_zoned("2025-11-02 01:30:00")->offset_minutes, std::optional<std::int32_t>());
+    QCOMPARE(read_iso_zoned("2025-11-02 01:30:00Z")->offset_minutes,
+             std::optional<std::int32_t>(0));
+  }
+
   // The file read whole from its bytes: its series, or the error with what it found and where,
   // in the words every front end shows.
   void files_data() {
@@ -272,7 +487,7 @@ class TestImportLogger : public QObject {
     QTest::newRow("record quotes") << QByteArray("time,co2\n2025-03-18 07:00,4\"09\n") << ""
                                    << "Erro: A linha 2 tem aspas malformadas." << 0;
     QTest::newRow("unreadable time")
-        << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n") << ""
+        << QByteArray("time,co2\n\n2025-03-18 07:00,409\nontem,442\n2025-03-18 07:02,400\n") << ""
         << "Erro: Horário ilegível na linha 4: \"ontem\"." << 0;
     const QByteArray tabs = "Hora\tCO₂ (ppm)\n2025-03-18 07:00\t409,5\n2025-03-18 07:02\t442\n";
     QTest::newRow("UTF-16LE, tabs") << utf16(tabs, false) << ""
@@ -318,6 +533,102 @@ class TestImportLogger : public QObject {
     QCOMPARE(error_text({.kind = ErrorKind::too_many_readings,
                          .count = std::size_t{orvasta::import::reading_limit}}),
              std::string("Erro: O registro passa de 100 milhões de leituras."));
+  }
+
+  // The layouts loggers and spreadsheets write around their readings: title lines above the
+  // header, the date and the time of day in two columns, a footer after the last reading.
+  void layouts_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");  // empty: read
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("without_reading");
+    const QByteArray readings = "2025-03-18 07:00,409\n2025-03-18 07:02,442\n";
+    QTest::newRow("title lines") << "\"Plot Title: Sala 12\"\nLogger: 21061234,\ntime,co2\n" +
+                                        readings
+                                 << "" << 2 << "" << 0;
+    QTest::newRow("no header under the titles")
+        << QByteArray("Plot Title\nwhen,co2\n") + readings
+        << "Erro: Nenhuma coluna de horário no cabeçalho." << 0 << "" << 0;
+    QTest::newRow("date and time of day")
+        << QByteArray("n;Data;Hora;CO2\n1;2025-03-18;07:00;409\n2;2025-03-18;07:02:00;442\n") << ""
+        << 2 << "" << 0;
+    QTest::newRow("a footer")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\nTotal,2\n\nFim\n"
+        << "" << 2
+        << QString::fromUtf8(
+               "Aviso: as linhas de 4 a 7 vêm depois da última leitura e foram ignoradas.")
+        << 0;
+    QTest::newRow("rows without a reading at the end")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\n"
+        << "" << 2 << "" << 1;
+    QTest::newRow("an unreadable time among the readings")
+        << QByteArray("time,co2\n2025-03-18 07:00,409\nTotal,2\n2025-03-18 07:04,\n") + readings
+        << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"Total\".") << 0 << "" << 1;
+  }
+
+  // Impossible readings are counted with the first as written, in the file's order, whether a
+  // point and three digits turn out to be a decimal or to group thousands; a footer's are not
+  // counted.
+  void impossible_readings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<double>>("co2");
+    QTest::addColumn<int>("impossible");
+    QTest::addColumn<int>("first_line");
+    QTest::addColumn<QString>("first_text");
+    QTest::addColumn<bool>("thousands");
+    const QByteArray t = "time;co2\n2025-03-18 07:0";
+    QTest::newRow("thousands points")
+        << t + "0;1.802\n" + "2025-03-18 07:01;950\n2025-03-18 07:02;12.400\n"
+        << QList<double>{1802, 950, 12400} << 0 << 0 << "" << true;
+    QTest::newRow("a decimal cell makes 1.802 impossible")
+        << t + "0;50\n" + "2025-03-18 07:01;1.802\n2025-03-18 07:02;950.5\n"
+        << QList<double>{950.5} << 2 << 2 << "50" << false;
+    QTest::newRow("the first impossible one is 1.802")
+        << t + "0;1.802\n" + "2025-03-18 07:01;50\n2025-03-18 07:02;950.5\n"
+        << QList<double>{950.5} << 2 << 2 << "1.802" << false;
+    QTest::newRow("0.123 is a decimal")
+        << t + "0;0.123\n" + "2025-03-18 07:01;900\n2025-03-18 07:02;850\n"
+        << QList<double>{900, 850} << 1 << 2 << "0.123" << false;
+    QTest::newRow("a footer's impossible reading")
+        << t + "0;900\n" + "2025-03-18 07:01;850\nTotal;2\n"
+        << QList<double>{900, 850} << 0 << 0 << "" << false;
+  }
+
+  void impossible_readings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QList<double>, co2);
+    QFETCH(int, impossible);
+    QFETCH(int, first_line);
+    QFETCH(QString, first_text);
+    QFETCH(bool, thousands);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QVERIFY2(!read.error, read.error ? error_text(*read.error).c_str() : "");
+    QList<double> got;
+    for (const LoggerPoint& p : read.file.series.points) got << p.co2;
+    QCOMPARE(got, co2);
+    QCOMPARE(static_cast<int>(read.file.impossible), impossible);
+    QCOMPARE(static_cast<int>(read.file.first_impossible), first_line);
+    QCOMPARE(QString::fromStdString(read.file.first_impossible_text), first_text);
+    QCOMPARE(read.file.thousands_points, thousands);
+  }
+
+  void layouts() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    QFETCH(int, points);
+    QFETCH(QString, notes);
+    QFETCH(int, without_reading);
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QCOMPARE(read.error ? QString::fromStdString(error_text(*read.error)) : QString(), error);
+    if (read.error) return;
+    QCOMPARE(static_cast<int>(read.file.series.points.size()), points);
+    QString shown;
+    for (const ImportNote& n : read.file.notes) shown += QString::fromStdString(note_text(n));
+    QCOMPARE(shown, notes);
+    QCOMPARE(static_cast<int>(read.file.without_reading), without_reading);
+    QCOMPARE(format_logger_time(read.file.series.points[1].time),
+             std::string("2025-03-18 07:02:00"));
   }
 
   // The front end's hint stands before the sentence's period.

@@ -117,6 +117,26 @@ def main():
         lines.append(f'4021,"Sala 12, bloco B",2025-03-18T{h:02}:{m:02}:{sec:02}.000Z,{co2},'
                      f"{t:.1f},{rh}\n")
     write("airgradient-export.csv", "".join(lines))
+    # HOBOware's export: a title line, an index column, the clock's offset in the time's
+    # header, units and serial numbers in the others', two-digit years with AM/PM, and an
+    # event column that holds "Logged" on the last row.
+    serial = "(LGR S/N: 21061234, SEN S/N: 21061234)"
+    lines = ['"Plot Title: Sala 12"\n',
+             f'"#","Date Time, GMT-03:00","CO2, ppm {serial}","Temp, °C {serial}",'
+             '"End Of File (LGR S/N: 21061234)"\n']
+    for i, (s, co2, t, rh, p) in enumerate(rows):
+        h, m, sec = clock(s)
+        twelve = h % 12 or 12
+        half = "AM" if h < 12 else "PM"
+        end = "Logged" if i == len(rows) - 1 else ""
+        lines.append(f"{i + 1},03/18/25 {twelve:02}:{m:02}:{sec:02} {half},{co2},{t:.3f},{end}\n")
+    write("hobo.csv", "".join(lines))
+    # A Brazilian spreadsheet's: the date and the time of day in two columns.
+    lines = ["Data;Hora;CO2 (ppm);Temperatura (°C)\r\n"]
+    for s, co2, t, rh, p in rows:
+        h, m, sec = clock(s)
+        lines.append(f"18/03/2025;{h:02}:{m:02}:{sec:02};{co2};{comma(t)}\r\n")
+    write("data-hora.csv", "".join(lines))
 
 
 main()
