@@ -83,12 +83,13 @@ std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
 }
 
 // A record that cannot be read as a scenario: its input columns are left empty.
-std::string row_error(const CsvRecord& record, std::size_t header_size) {
+std::string row_error(const CsvRecord& record, std::size_t header_size, char separator) {
   if (auto error = import::record_error(record)) return error_text(*error);
-  const std::size_t fields = record.fields.size();
-  return "Erro: A linha " + std::to_string(record.line) + " tem " + std::to_string(fields) +
-         (fields == 1 ? " campo" : " campos") + "; o cabeçalho tem " + std::to_string(header_size) +
-         ".";
+  return error_text({.kind = ErrorKind::field_count,
+                     .line = record.line,
+                     .count = record.fields.size(),
+                     .expected = header_size,
+                     .comma_separated = separator == ','});
 }
 
 // A record read as a row: its scenario's texts, or why it cannot be one.
@@ -118,10 +119,10 @@ void read_fields(std::span<const std::string_view> fields, const ColumnMap& map,
   texts.ac.assign(map[ac_column] ? fields[*map[ac_column]] : std::string_view());
 }
 
-void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size, RowTexts& row,
-              std::vector<std::string_view>& views) {
+void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
+              char separator, RowTexts& row, std::vector<std::string_view>& views) {
   if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
-    row.error = row_error(record, header_size);
+    row.error = row_error(record, header_size, separator);
     return;
   }
   views.assign(record.fields.begin(), record.fields.end());
@@ -206,7 +207,7 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
       split_record(bytes, rules.separator, record);
     }
     record.line = raw.line;
-    read_row(record, rules.map, rules.header_size, row, chunk.fields);
+    read_row(record, rules.map, rules.header_size, rules.separator, row, chunk.fields);
   }
   Evaluation& evaluation = chunk.evaluations[i];
   evaluation = Evaluation{};
@@ -451,7 +452,7 @@ RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
   RowOutput output;
   RowTexts row;
   std::vector<std::string_view> views;
-  read_row(record, rules.map, rules.header_size, row, views);
+  read_row(record, rules.map, rules.header_size, rules.separator, row, views);
   Evaluation evaluation;
   if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
   output.failed = append_row(output.line, row, evaluation, rules.format);

@@ -62,6 +62,17 @@ std::string error_text(const ImportError& error, std::string_view hint) {
     case ErrorKind::dates_out_of_order:
       text = "Erro: Horário fora de ordem na linha " + line + " (lido como dia/mês)";
       break;
+    case ErrorKind::field_count:
+      text = "Erro: A linha " + line + " tem " + std::to_string(error.count) +
+             (error.count == 1 ? " campo" : " campos") + "; o cabeçalho tem " +
+             std::to_string(error.expected);
+      if (error.count > error.expected && error.comma_separated) {
+        text += " (vírgula decimal sem aspas?)";
+      }
+      break;
+    case ErrorKind::not_utf8:
+      text = "Erro: A linha " + line + " tem texto que não é UTF-8";
+      break;
   }
   text += hint;
   text += '.';

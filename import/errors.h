@@ -25,6 +25,8 @@ enum class ErrorKind {
   bad_utf16,           // an unpaired surrogate or an odd last byte on `line` of a UTF-16 input
   too_many_readings,   // the record has more than `count` readings
   dates_out_of_order,  // ambiguous slash dates in order under neither reading, first on `line`
+  field_count,         // the record on `line` has `count` fields, its header `expected`
+  not_utf8,            // the record on `line` holds bytes that are not UTF-8
 };
 
 struct ImportError {
@@ -32,6 +34,10 @@ struct ImportError {
   std::uint64_t line = 0;  // from 1, where a line is named
   std::string text{};      // the text found, where one is named
   std::size_t count = 0;   // a limit, where one is named
+  // field_count: the header's fields, and whether the file separates them with commas, where
+  // more fields than the header's are most likely a decimal comma left unquoted.
+  std::size_t expected = 0;
+  bool comma_separated = false;
 };
 
 // The sentence that tells the error, "Erro: ..." and its period, with `hint` just before the
