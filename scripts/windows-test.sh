@@ -403,7 +403,17 @@ run_all() {
     start=$(date +%s)
     status=0
     "$runner" "$dir" "$nenv" "$@" || status=$?
-    result "$name" "$status" $(($(date +%s) - start)) "$work/log" "$note"
+    retried=$note
+    # A test program prints its first line before any test runs: one that failed without a
+    # byte of output never ran under Wine (seen now and then as a start that exits 1 at once),
+    # so it is run once more, and the line says so.
+    if [ "$status" != 0 ] && [ "$runner" = run_windows ] && [ ! -s "$work/log" ]; then
+      echo "NOTE $name exited with status $status before printing anything: run once more"
+      status=0
+      "$runner" "$dir" "$nenv" "$@" || status=$?
+      retried="${note:+$note, }run twice"
+    fi
+    result "$name" "$status" $(($(date +%s) - start)) "$work/log" "$retried"
   done
 }
 
