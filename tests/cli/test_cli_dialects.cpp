@@ -229,10 +229,37 @@ class TestCliDialects : public QObject {
         << QByteArray(" Abertura Janelas;ach\n")
         << "Erro: Coluna desconhecida no cabeçalho: \" Abertura Janelas\"; a mais próxima é "
            "\"abertura-janela\".";
-    QTest::newRow("a space for the hyphen")
-        << QByteArray("co2 externo\n")
-        << "Erro: Coluna desconhecida no cabeçalho: \"co2 externo\"; a mais próxima é "
+    QTest::newRow("a space for the hyphen") << QByteArray("co2 externo\n") << "";
+    QTest::newRow("labels with units, a no-break space")
+        << QByteArray("Volume (m³);Número de ocupantes:;Abertura janela\xC2\xA0\n") << "";
+    QTest::newRow("near a name, its words broken")
+        << QByteArray("co2 externos\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"co2 externos\"; a mais próxima é "
            "\"co2-externo\".";
+    QTest::newRow("another unit")
+        << QByteArray("ach;Volume (L)\n")
+        << "Erro: A coluna \"Volume (L)\" está em L; o lote lê o volume em m³.";
+    QTest::newRow("another unit on a label")
+        << QByteArray("Taxa de CO₂ (mL/min):\n")
+        << "Erro: A coluna \"Taxa de CO₂ (mL/min):\" está em mL/min; o lote lê a taxa de CO₂ em "
+           "L/h/pessoa.";
+    QTest::newRow("a unit on a column without one")
+        << QByteArray("ocupantes (pessoas)\n")
+        << "Erro: A coluna \"ocupantes (pessoas)\" está em pessoas; o lote lê o número de "
+           "ocupantes sem unidade.";
+    QTest::newRow("an opening in parts of one")
+        << QByteArray("abertura-porta (fração)\n")
+        << "Erro: A coluna \"abertura-porta (fração)\" está em fração; o lote lê a abertura da "
+           "porta em %.";
+    QTest::newRow("a unit on a name of no column")
+        << QByteArray("Temperatura (°C)\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"Temperatura (°C)\".";
+    QTest::newRow("repeated by its label")
+        << QByteArray("duracao,Duração (min)\n")
+        << "Erro: Coluna repetida no cabeçalho: \"Duração (min)\".";
+    QTest::newRow("repeated by its words")
+        << QByteArray("area_porta;Área da porta:;AREA-PORTA\n")
+        << "Erro: Coluna repetida no cabeçalho: \"Área da porta:\".";
     QTest::newRow("one edit of a short name")
         << QByteArray("acg\n")
         << "Erro: Coluna desconhecida no cabeçalho: \"acg\"; a mais próxima é \"ach\".";
