@@ -405,6 +405,23 @@ constexpr std::int64_t text_minutes = 6'000;
 constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
 
+// Whether every field of a record's bytes is empty, bare or quoted: what a spreadsheet writes
+// for a row that is formatted but holds nothing. Such a record is skipped as an empty line is.
+bool blank_record(std::string_view bytes, char separator) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == separator) {
+      ++i;
+    } else if (bytes.substr(i, 2) == "\"\"" &&
+               (i + 2 == bytes.size() || bytes[i + 2] == separator)) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The next records into `chunk`, up to `rows` of them or `bytes` of input; false when the input
 // ended, failed or memory ran short (the records read whole until then are kept).
 bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t bytes,
@@ -417,7 +434,13 @@ bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t b
   try {
     RawRecord record;
     while (chunk.records.size() < rows && chunk.input.size() < bytes) {
+      const std::size_t start = chunk.input.size();
       if (!reader.next_raw(chunk.input, record)) return false;
+      if (!record.too_long &&
+          blank_record(std::string_view(chunk.input).substr(start), reader.format().separator)) {
+        chunk.input.resize(start);
+        continue;
+      }
       chunk.records.push_back(record);
       chunk.ends.push_back(chunk.input.size());
     }
