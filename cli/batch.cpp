@@ -210,35 +210,91 @@ struct RowTexts {
   std::string error;  // the message of a record that cannot be read as a scenario
 };
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` is a number that groups thousands with points, as a file of decimal commas
+// writes it: ^[1-9]\d{0,2}(\.\d{3})+(,\d+)?$.
+bool groups_thousands(std::string_view text) {
+  std::size_t i = 0;
+  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
+  while (i < text.size() && i < 3 && is_digit(text[i])) ++i;
+  std::size_t groups = 0;
+  while (i < text.size() && text[i] == '.') {
+    if (text.size() - i < 4 || !is_digit(text[i + 1]) || !is_digit(text[i + 2]) ||
+        !is_digit(text[i + 3])) {
+      return false;
+    }
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i == text.size()) return true;
+  if (text[i] != ',' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return false;
+  }
+  return true;
+}
+
+// `text`, which groups thousands, as the form reads it: without the points, its decimal
+// comma a point.
+void assign_ungrouped(std::string& out, std::string_view text) {
+  out.clear();
+  for (const char c : text) {
+    if (c != '.') out += c == ',' ? '.' : c;
+  }
+}
+
+std::string ambiguous_number(std::uint64_t line, std::size_t column, std::string_view cell) {
+  return "Erro: A linha " + std::to_string(line) + " tem um número ambíguo em " +
+         std::string(input_column_name(column)) + ": " + quoted(cell) +
+         " (o arquivo usa vírgula decimal).";
+}
+
 // A record's fields, as many as the header's, read as the row's texts: the texts' memory is
-// reused from row to row.
-void read_fields(std::span<const std::string_view> fields, const ColumnMap& map, RowTexts& row) {
+// reused from row to row. A cell stands as it was written unless it reads as a number another
+// way: a decimal comma made a point, thousands' points dropped.
+void read_fields(std::span<const std::string_view> fields, const RowRules& rules,
+                 std::uint64_t line, RowTexts& row) {
   row.error.clear();
+  const ColumnMap& map = rules.map;
   ScenarioTexts& texts = row.texts;
   for (std::size_t column = 0; column < field_count; ++column) {
     const Field field = all_fields[column];
+    std::string& text = texts.fields[field];
     // An empty cell takes the form's default, as a missing column does.
     const std::string_view cell = map[column] ? fields[*map[column]] : std::string_view();
     if (cell.empty()) {
-      texts.fields[field].assign(default_field_texts[field]);
+      text.assign(default_field_texts[field]);
+      continue;
+    }
+    if (rules.decimal_commas && cell.find('.') != std::string_view::npos) {
+      // With decimal commas, a point groups thousands or leaves the number in doubt.
+      const std::string_view number = trim_ascii_space(cell);
+      if (!groups_thousands(number)) {
+        row.error = ambiguous_number(line, column, cell);
+        return;
+      }
+      assign_ungrouped(text, number);
     } else {
       // A comma in a number is a decimal comma: with a comma between fields it stood inside
       // quotes.
-      assign_decimal_point_text(texts.fields[field], cell);
+      assign_decimal_point_text(text, cell);
     }
+    if (text != cell && !reads_as_number(field, text)) text.assign(cell);
   }
   texts.mode.assign(map[mode_column] ? fields[*map[mode_column]] : std::string_view());
   texts.ac.assign(map[ac_column] ? fields[*map[ac_column]] : std::string_view());
 }
 
-void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
-              char separator, RowTexts& row, std::vector<std::string_view>& views) {
-  if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
-    row.error = row_error(record, header_size, separator);
+void read_row(const CsvRecord& record, const RowRules& rules, RowTexts& row,
+              std::vector<std::string_view>& views) {
+  if (record.problem != CsvRecord::Problem::none || record.fields.size() != rules.header_size) {
+    row.error = row_error(record, rules.header_size, rules.separator);
     return;
   }
   views.assign(record.fields.begin(), record.fields.end());
-  read_fields(views, map, row);
+  read_fields(views, rules, record.line, row);
 }
 
 // The fields of a record's bytes when they hold no quote, as split_record gives them then:
@@ -309,7 +365,7 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
   if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
       split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
       chunk.fields.size() == rules.header_size) {
-    read_fields(chunk.fields, rules.map, row);
+    read_fields(chunk.fields, rules, raw.line, row);
   } else {
     CsvRecord& record = chunk.record;
     if (raw.too_long) {
@@ -319,7 +375,7 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
       split_record(bytes, rules.separator, record);
     }
     record.line = raw.line;
-    read_row(record, rules.map, rules.header_size, rules.separator, row, chunk.fields);
+    read_row(record, rules, row, chunk.fields);
   }
   Evaluation& evaluation = chunk.evaluations[i];
   evaluation = Evaluation{};
@@ -531,6 +587,7 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
+  rules.decimal_commas = outcome.format.decimal_commas;
   rules.kernel = options.kernel;
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','
@@ -587,7 +644,7 @@ RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
   RowOutput output;
   RowTexts row;
   std::vector<std::string_view> views;
-  read_row(record, rules.map, rules.header_size, rules.separator, row, views);
+  read_row(record, rules, row, views);
   Evaluation evaluation;
   if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
   output.failed = append_row(output.line, row, evaluation, rules.format);

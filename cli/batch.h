@@ -81,6 +81,9 @@ struct RowRules {
   LimitRule limit;
   RowFormat format;
   char separator = ',';  // the input's
+  // The input writes decimal commas: a point in a number groups thousands ("1.500" is 1500),
+  // and a number it leaves in doubt ("1.5") refuses its row.
+  bool decimal_commas = false;
   LaneKernel kernel = LaneKernel::reference;
 };
 

@@ -46,6 +46,11 @@ std::string_view ac_text(const std::string& given) {
 
 }  // namespace
 
+bool reads_as_number(Field field, std::string_view text) {
+  return kind_of(field) == FieldKind::whole ? read_whole(text).has_value()
+                                            : read_real(text).has_value();
+}
+
 std::string_view input_column_name(std::size_t column) {
   if (column == mode_column) return mode_name;
   if (column == ac_column) return ac_name;
@@ -175,9 +180,12 @@ void append_csv_row(std::string& out,
                     const std::optional<Figures>& figures, const std::optional<double>& limit_ppm,
                     std::string_view error, const RowFormat& format) {
   const char separator = format.separator;
+  // A scenario that ran read every field as a number.
+  const bool ran = error.empty();
   for (std::size_t i = 0; i < input_column_count; ++i) {
     const std::string_view input = inputs[i];
-    if (format.decimal_comma && i < field_count) {
+    // A number is written in the output's dialect; a text that reads as none, as it was given.
+    if (format.decimal_comma && i < field_count && (ran || reads_as_number(all_fields[i], input))) {
       append_csv_field(out, decimal_comma_text(input), separator);
     } else {
       append_csv_field(out, input, separator);

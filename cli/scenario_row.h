@@ -115,8 +115,12 @@ struct ReportRow {
 ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation,
                      bool limit_column = false);
 
+// Whether `text` reads as a number of the field's kind, whatever its range.
+bool reads_as_number(Field field, std::string_view text);
+
 // How the batch's rows are written: the separator, and with decimal_comma the numbers (the
-// figures, and the field texts with one point) with a decimal comma; the limit's column.
+// figures, and the field texts with one point that read as numbers) with a decimal comma; the
+// limit's column.
 struct RowFormat {
   char separator = ',';
   bool decimal_comma = false;

@@ -83,6 +83,38 @@ std::optional<char> separator_line(std::string_view text) {
   return separator;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a record after the header (and after a "sep=" line) has a comma between two digits
+// in one of its fields: with commas between fields, only a quoted field can hold one.
+bool writes_decimal_commas(std::string_view text, const CsvFormat& format) {
+  std::size_t i = 0;
+  if (format.separator_line) {
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  }
+  while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;
+  // The header, to its first line break outside quotes; a doubled quote flips twice.
+  bool quoted = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (text[i] == '\n' || text[i] == '\r')) {
+      break;
+    }
+  }
+  const bool comma_separated = format.separator == ',';
+  for (; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && (quoted || !comma_separated) && is_digit(text[i - 1]) &&
+               is_digit(text[i + 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void find_separator(std::string_view text, CsvFormat& format) {
   if (const auto named = separator_line(text)) {
     format.separator = *named;
@@ -90,6 +122,7 @@ void find_separator(std::string_view text, CsvFormat& format) {
   } else {
     format.separator = separator_of_first_line(text);
   }
+  format.decimal_commas = writes_decimal_commas(text, format);
 }
 
 // Windows-1252's 0x80 to 0x9F; the others are Latin-1's, their code points their values.

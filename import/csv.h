@@ -51,6 +51,10 @@ struct CsvFormat {
   bool byte_order_mark = false;
   // The first line is "sep=X", as spreadsheets write it: it names the separator and is no record.
   bool separator_line = false;
+  // Some field of a record after the header, within the first encoding_window bytes, has a
+  // comma with a digit on either side (with commas between fields, inside quotes): the file
+  // writes decimal commas, so a point in its numbers can only group thousands.
+  bool decimal_commas = false;
   bool decimal_comma() const { return separator != ','; }
 };
 
@@ -63,7 +67,8 @@ inline constexpr std::size_t encoding_window = std::size_t{1} << 16;
 // encoding before anything else is looked at, the rest then read as the text it stands for; the
 // separator a first line "sep=X" names (X a comma, a semicolon, a tab or a bar), else the one
 // that stands most often outside quotes on the first non-empty line, a comma when none does or
-// on a tie (then a semicolon before a tab); without UTF-16's mark, UTF-8 when the bytes after
+// on a tie (then a semicolon before a tab); whether the records after the header write decimal
+// commas; without UTF-16's mark, UTF-8 when the bytes after
 // the mark are valid UTF-8 (a sequence cut off by the end of `start` counts as valid unless
 // `start` is the whole file), else Windows-1252.
 CsvFormat detect_csv_format(std::string_view start, bool whole);

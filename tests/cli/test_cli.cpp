@@ -540,6 +540,7 @@ class TestCli : public QObject {
         {"mode refused", {{Field::ach, "0.25"}}, "acumulação", ""},
         {"flag refused", {}, "dispersao", "2"},
         {"number refused", {{Field::volume, "2;\"0"}}, "Acúmulo", "não"},
+        {"a text with a point", {{Field::volume, "x.y"}, {Field::ach, "0.5"}}, "", ""},
         {"duration refused", {{Field::duration, "0"}}, "", "1"},
         {"volume refused", {{Field::volume, "0"}}, "", ""},
         {"overflows", {{Field::ach, "-1e300"}, {Field::duration, "30"}}, "", ""},

@@ -41,7 +41,8 @@ Read read_output(const std::string& text) {
   return read;
 }
 
-// Four scenarios: two that run, one with a number that is no number, one of defaults.
+// Three scenarios, two that run and one with a number that is no number, then a row whose
+// cells are all empty, which is no scenario.
 const std::string plain_sheet =
     "ocupantes,abertura-janela,modo,area-porta,duracao\n"
     "20,0,acumulo,1.9,60\n"
@@ -284,6 +285,138 @@ class TestCliDialects : public QObject {
       QCOMPARE(run.out, std::string());
       QCOMPARE(QString::fromStdString(run.err), message + u'\n');
     }
+  }
+
+  // In a file that writes decimal commas, a point groups thousands: the sheet gives the
+  // figures of the plain file that writes its numbers with decimal points and no grouping. A file
+  // that writes no decimal comma in its first 64 KiB reads its points as decimal points.
+  void thousands_points_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QByteArray>("plain");
+    const auto row = [](const char* name, const std::string& sheet, const std::string& plain) {
+      QTest::newRow(name) << QByteArray::fromStdString(sheet) << QByteArray::fromStdString(plain);
+    };
+    // Read as 1.5 m³, it gave 81,355 ppm.
+    row("a volume in thousands", "ach;volume;ocupantes\n0,3;1.500;20\n",
+        "ach,volume,ocupantes\n0.3,1500,20\n");
+    row("thousands and a decimal comma", "volume;ach\n1.000,5;0,3\n", "volume,ach\n1000.5,0.3\n");
+    row("groups of groups, a whole field", "volume;ocupantes;ach\n1.234.567;2.000;0,5\n",
+        "volume,ocupantes,ach\n1234567,2000,0.5\n");
+    row("decided by a later row", "volume;ach\n1.500;1\n2.000;0,3\n",
+        "volume,ach\n1500,1\n2000,0.3\n");
+    row("commas between fields, decided inside quotes", "volume,ach\n1.500,\"0,3\"\n",
+        "volume,ach\n1500,0.3\n");
+    row("a tab between fields", "volume\tach\n2.500\t0,3\n", "volume,ach\n2500,0.3\n");
+    row("cells in spaces", "volume;ach\n 1.500 ; 0,3\n", "volume,ach\n1500,0.3\n");
+    // Not decided: points are decimal points.
+    row("no decimal comma", "volume;ach\n1.500;0.3\n", "volume,ach\n1.5,0.3\n");
+    row("a comma but no digits about it", "volume;ach\n1.5;\",5\"\n", "volume,ach\n1.5,.5\n");
+    row("a comma in the header only", "volume;\"ach\"\n1.5;0.3\n", "volume,ach\n1.5,0.3\n");
+    row("commas between fields, unquoted", "volume,ach\n1.500,3\n", "volume,ach\n1.5,3\n");
+    std::string late = "volume;ach\n";
+    std::string late_plain = "volume,ach\n";
+    while (late.size() < encoding_window) {
+      late += "1.5;2\n";
+      late_plain += "1.5,2\n";
+    }
+    row("a decimal comma after the first 64 KiB", late + "1.5;0,3\n", late_plain + "1.5,0.3\n");
+  }
+
+  void thousands_points() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, plain);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    const Run expected = run_args({"lote", "-"}, plain.toStdString());
+    QCOMPARE(run.err, std::string());
+    QCOMPARE(run.status, exit_ok);
+    // The figures; the cells are echoed as written, which the next tests check.
+    const auto figures = [](const std::string& out) {
+      std::vector<std::vector<std::string>> rows = read_output(out).rows;
+      for (auto& row : rows) row.erase(row.begin(), row.begin() + input_column_count);
+      return rows;
+    };
+    QCOMPARE(figures(run.out), figures(expected.out));
+  }
+
+  // A point that groups no thousands in a file of decimal commas leaves its number in doubt:
+  // the row is refused naming its line and column, and the other rows run.
+  void ambiguous_points_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("error");  // the third line's row
+    const auto row = [](const char* name, const char* sheet, const char* error) {
+      QTest::newRow(name) << QByteArray(sheet) << QString::fromUtf8(error);
+    };
+    const auto doubt = [&row](const char* name, const char* sheet, const char* column,
+                              const char* cell) {
+      row(name, sheet,
+          (std::string("Erro: A linha 3 tem um número ambíguo em ") + column + ": \"" + cell +
+           "\" (o arquivo usa vírgula decimal).")
+              .c_str());
+    };
+    doubt("a decimal point", "ach;volume;ocupantes\n0,3;2;20\n0,3;1.5;20\n", "volume", "1.5");
+    doubt("a point before a fraction", "volume;ach\n1,5;1\n2;0.3\n", "ach", "0.3");
+    doubt("a point in a comma's number", "volume;ach\n1,5;1\n1.50,5;0,3\n", "volume", "1.50,5");
+    doubt("four digits after the point", "volume;ach\n1,5;1\n12.3456;1\n", "volume", "12.3456");
+    doubt("a leading zero", "volume;ach\n1,5;1\n01.500;1\n", "volume", "01.500");
+    doubt("four digits before", "volume;ach\n1,5;1\n1234.567;1\n", "volume", "1234.567");
+    doubt("a sign", "co2-externo;ach\n1,5;1\n-1.500;1\n", "co2-externo", "-1.500");
+    doubt("a comma with no fraction", "volume;ach\n1,5;1\n1.500,;1\n", "volume", "1.500,");
+    doubt("commas between fields", "volume,duracao\n\"1,5\",1\n\"1.5\",2\n", "volume", "1.5");
+    doubt("a text with a point", "volume;ocupantes\n1,5;1\n2;x.y\n", "ocupantes", "x.y");
+    row("grouped thousands run", "volume;ach\n1,5;1\n1.500;1\n", "");
+  }
+
+  void ambiguous_points() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    QCOMPARE(run.err, std::string());
+    QCOMPARE(run.status, error.isEmpty() ? exit_ok : exit_refused);
+    const Read read = read_output(run.out);
+    QCOMPARE(read.rows.size(), std::size_t{3});
+    QCOMPARE(read.rows[1].back(), std::string());
+    QCOMPARE(QString::fromStdString(read.rows[2].back()), error);
+  }
+
+  // A field's cell comes back as it was written unless it was read as a number, which is
+  // written in the output's dialect.
+  void cells_echoed_as_written_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QStringList>("cells");  // the volume's and the ach's, as written out
+    const QStringList batch = {"lote", "-"};
+    const QStringList to_semicolons = {"lote", "--saida-csv", "ponto-e-virgula", "-"};
+    const QStringList to_commas = {"lote", "--saida-csv", "virgula", "-"};
+    QTest::newRow("quoted commas") << batch << QByteArray("volume,ach\n\"a,b\",\"acumulo,\"\n")
+                                   << QStringList{"a,b", "acumulo,"};
+    QTest::newRow("a point, semicolons")
+        << batch << QByteArray("volume;ach\nx.y;1\n") << QStringList{"x.y", "1"};
+    QTest::newRow("numbers, semicolons")
+        << batch << QByteArray("volume;ach\n2,5;0,3\n") << QStringList{"2,5", "0,3"};
+    QTest::newRow("a whole field's decimal")
+        << batch << QByteArray("ocupantes;volume;ach\n1,5;2,5;1\n") << QStringList{"2,5", "1"};
+    QTest::newRow("to semicolons")
+        << to_semicolons << QByteArray("volume,ach\nx.y,0.3\n") << QStringList{"x.y", "0,3"};
+    QTest::newRow("to commas") << to_commas << QByteArray("volume;ach\na,b;0,3\n")
+                               << QStringList{"a,b", "0.3"};
+    QTest::newRow("thousands to commas")
+        << to_commas << QByteArray("volume;ach\n1.000,5;0,3\n") << QStringList{"1000.5", "0.3"};
+    QTest::newRow("thousands, semicolons")
+        << batch << QByteArray("volume;ach\n1.000,5;0,3\n") << QStringList{"1000,5", "0,3"};
+  }
+
+  void cells_echoed_as_written() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QStringList, cells);
+    const Run run = run_args(args, sheet.toStdString());
+    std::istringstream in(run.out);
+    CsvReader reader(in, CsvReader::detect);
+    CsvRecord header;
+    CsvRecord row;
+    QVERIFY(reader.next(header) && reader.next(row));
+    QCOMPARE(QString::fromStdString(row.fields[index_of(Field::volume)]), cells[0]);
+    QCOMPARE(QString::fromStdString(row.fields[index_of(Field::ach)]), cells[1]);
   }
 
   // The encoding is decided once from the first 64 KiB: a byte that is not UTF-8 after them
