@@ -662,6 +662,33 @@ class TestCli : public QObject {
     if (rows > 0) QCOMPARE(QString::fromStdString(written.back()[erro_column]), error);
   }
 
+  // A row of more fields than its header, in a file of commas, most likely holds a decimal
+  // comma left unquoted: the message says so, and only then.
+  void field_counts_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("an unquoted decimal comma")
+        << QByteArray("ach,volume,ocupantes,duracao\n0,3,220,20,60\n")
+        << "Erro: A linha 2 tem 5 campos; o cabeçalho tem 4 (vírgula decimal sem aspas?).";
+    QTest::newRow("semicolons, more fields")
+        << QByteArray("ach;volume;ocupantes;duracao\n0,3;220;20;60;1;2\n")
+        << "Erro: A linha 2 tem 6 campos; o cabeçalho tem 4.";
+    QTest::newRow("commas, fewer fields") << QByteArray("ach,volume,ocupantes\n0.3,220\n")
+                                          << "Erro: A linha 2 tem 2 campos; o cabeçalho tem 3.";
+  }
+
+  void field_counts() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, input.toStdString());
+    QCOMPARE(run.status, exit_refused);
+    std::istringstream out(run.out);
+    CsvReader reader(out, CsvReader::detect);
+    CsvRecord record;
+    QVERIFY(reader.next(record) && reader.next(record));
+    QCOMPARE(QString::fromStdString(record.fields[erro_column]), error);
+  }
+
   // Any number of threads and any chunk size give the same bytes as one thread.
   void threads_keep_the_order() {
     std::string input = "ocupantes,duracao,ach,modo\n";
