@@ -362,7 +362,7 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
   RowTexts& row = chunk.rows[i];
   // Most records hold no quote: their fields are the bytes between separators, read where they
   // stand.
-  if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
+  if (!raw.too_long && !raw.not_utf8 && bytes.find('"') == std::string_view::npos &&
       split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
       chunk.fields.size() == rules.header_size) {
     read_fields(chunk.fields, rules, raw.line, row);
@@ -373,6 +373,7 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
       record.problem = CsvRecord::Problem::too_long;
     } else {
       split_record(bytes, rules.separator, record);
+      if (raw.not_utf8) record.problem = CsvRecord::Problem::not_utf8;
     }
     record.line = raw.line;
     read_row(record, rules, row, chunk.fields);
@@ -612,7 +613,13 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
 }
 
 // After the rows: a read or a write that failed on the way, or in the last flush.
-void finish_rows(const CsvReader& reader, std::ostream& out, BatchOutcome& outcome) {
+void finish_rows(const CsvReader& reader, std::ostream& out, const BatchOptions& options,
+                 BatchOutcome& outcome) {
+  // Known only once the rows that told it were read: the note comes after them.
+  if (reader.switched_to_windows_1252()) {
+    outcome.format.encoding = TextEncoding::windows_1252;
+    if (options.note) options.note(windows_1252_note);
+  }
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
   if (reader.error()) {
@@ -663,7 +670,7 @@ BatchOutcome run_batch_rows(std::istream& in, std::ostream& out, const BatchOpti
     CsvReader reader(in, CsvReader::detect, options.record_limit);
     if (const auto rules = start_rows(reader, out, options, outcome)) {
       loop(reader, out, options, *rules, outcome);
-      finish_rows(reader, out, outcome);
+      finish_rows(reader, out, options, outcome);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was short of memory, the rows counted were written whole: they reach the output.

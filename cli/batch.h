@@ -21,7 +21,8 @@ struct BatchOptions {
   LimitRule limit;
   OutputDialect output = OutputDialect::as_input;  // --saida-csv
   // Given the notes about the input for standard error (that it is read as Windows-1252), as
-  // soon as they are known.
+  // soon as they are known: before the rows, or after them when a byte past the first 64 KiB
+  // was the first to tell.
   std::function<void(std::string_view)> note;
   unsigned threads = 1;
   // Rows are read, run and written a chunk at a time: at most this many rows, or the rows that

@@ -11,6 +11,7 @@
 #include "cli/kernel_choice.h"
 #include "cli/scenario_row.h"
 #include "import/csv.h"
+#include "import/text.h"
 #include "tests/support/cli_run.h"
 
 using namespace orvasta;
@@ -419,31 +420,79 @@ class TestCliDialects : public QObject {
     QCOMPARE(QString::fromStdString(row.fields[index_of(Field::ach)]), cells[1]);
   }
 
-  // The encoding is decided once from the first 64 KiB: a byte that is not UTF-8 after them
-  // stays as it is, one inside them makes the whole file Windows-1252, and a sequence the
-  // window cuts in two is still UTF-8.
-  void encoding_from_the_first_64_kib() {
-    // Rows of filler up to `size` bytes, then a row with `last_cell`.
-    const auto sheet = [](std::size_t size, std::string_view last_cell) {
+  // The encoding is decided from the first 64 KiB: a byte that is not UTF-8 inside them makes
+  // the whole file Windows-1252, and a sequence the window cuts in two is still UTF-8. After
+  // them, when they were ASCII alone, the first byte that is not UTF-8 turns the rest of the
+  // reading to Windows-1252, noted after the rows; when they held UTF-8, the row with the byte
+  // is refused and the others run. The output is UTF-8 in every case.
+  void encoding_after_the_window_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("line");  // the last row's, and as many rows the output has
+    QTest::addColumn<bool>("noted");
+    QTest::addColumn<QString>("mode");   // the last row's, as written out
+    QTest::addColumn<QString>("error");  // the last row's
+    // Rows of filler after `first` up to `size` bytes, then `last`'s records.
+    const auto row = [](const char* name, std::string_view first, std::size_t size,
+                        std::string_view last, bool noted, const char* mode, bool refused) {
       std::string text = "modo,ocupantes\n";
+      text += first;
       while (text.size() < size) text += "acumulo,1\n";
-      text += last_cell;
-      text += ",2\n";
-      return text;
+      int line = 1 + int(std::count(text.begin(), text.end(), '\n'));
+      // The records of `last` before its last one.
+      bool quoted = false;
+      for (std::size_t i = 0; i + 1 < last.size(); ++i) {
+        if (last[i] == '"') quoted = !quoted;
+        if (last[i] == '\n' && !quoted) ++line;
+      }
+      text += last;
+      const QString error =
+          refused ? QString("Erro: A linha %1 tem texto que não é UTF-8.").arg(line) : QString();
+      QTest::newRow(name) << QByteArray::fromStdString(text) << line << noted
+                          << QString::fromUtf8(mode) << error;
     };
-    const std::string late = sheet(encoding_window + 10, "Dispers\xE3o");
-    const Run utf8 = run_args({"lote", "-"}, late);
-    QCOMPARE(utf8.err, std::string());
-    QVERIFY(utf8.out.find(",Dispers\xE3o,nao,") != std::string::npos);
-    QVERIFY(!utf8.out.starts_with(bom));
+    const std::size_t late = encoding_window + 10;
+    const std::string_view utf8 = "Dispersão,1\n";
+    row("Windows-1252 after ASCII", "", late, "Dispers\xE3o,2\n", true, "dispersao", false);
+    row("Windows-1252 after ASCII, then more", "", late, "Ac\xFAmulo,1\nDispers\xE3o,2\n", true,
+        "dispersao", false);
+    row("Windows-1252 inside the window", "", 100, "Dispers\xE3o,2\n", true, "dispersao", false);
+    row("not UTF-8 after UTF-8", utf8, late, "Dispers\xE3o,2\n", false, "", true);
+    row("not UTF-8 after UTF-8, quoted over two lines", utf8, late, "\"Disp\n\xE3\",2\n", false, "",
+        true);
+    row("a sequence cut off by the end", utf8, late, "acumulo,\xC3", false, "", true);
+    row("UTF-8 after UTF-8", utf8, late, "Dispersão,2\n", false, "dispersao", false);
+    row("UTF-8 after ASCII", "", late, "Dispersão,2\n", false, "dispersao", false);
+    row("UTF-8 over the window's end", "", encoding_window - 4, "Dispersão,2\n", false, "dispersao",
+        false);
+  }
 
-    const std::string early = sheet(100, "Dispers\xE3o");
-    const Run latin = run_args({"lote", "-"}, early);
-    QCOMPARE(latin.err, std::string(note));
-    QVERIFY(latin.out.starts_with(bom));
-    QVERIFY(latin.out.find(",dispersao,") != std::string::npos);
+  void encoding_after_the_window() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, line);
+    QFETCH(bool, noted);
+    QFETCH(QString, mode);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    QCOMPARE(run.err, noted ? std::string(note) : std::string());
+    QCOMPARE(run.status, error.isEmpty() ? exit_ok : exit_refused);
+    for (std::size_t i = 0; i < run.out.size();) {
+      const auto byte = static_cast<unsigned char>(run.out[i]);
+      const std::size_t length = byte < 0x80 ? 1 : utf8_sequence_at(run.out, i).length;
+      QVERIFY2(length > 0, "the output is not UTF-8");
+      i += length;
+    }
+    // Every row runs or is refused in its place: the filler's rows all ran.
+    const Read read = read_output(run.out);
+    QCOMPARE(read.rows.size(), std::size_t(line));
+    for (std::size_t i = 1; i + 1 < read.rows.size(); ++i) QCOMPARE(read.rows[i].back(), "");
+    const auto& last = read.rows.back();
+    QCOMPARE(QString::fromStdString(last[mode_column]), mode);
+    QCOMPARE(QString::fromStdString(last.back()), error);
+  }
 
-    // "ã" in UTF-8 across the window's end.
+  // "ã" in UTF-8 across the window's end is still UTF-8: the window counts a sequence it cuts
+  // off as one.
+  void utf8_cut_by_the_window() {
     std::string cut = "modo,ocupantes\n";
     while (cut.size() < encoding_window - 8) cut += "acumulo,1\n";
     cut.resize(encoding_window - 8, 'x');
