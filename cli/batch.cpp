@@ -252,8 +252,8 @@ std::string ambiguous_number(std::uint64_t line, std::size_t column, std::string
 }
 
 // A record's fields, as many as the header's, read as the row's texts: the texts' memory is
-// reused from row to row. A cell stands as it was written unless it reads as a number another
-// way: a decimal comma made a point, thousands' points dropped.
+// reused from row to row. A number's decimal comma is made a point and its thousands' points
+// dropped.
 void read_fields(std::span<const std::string_view> fields, const RowRules& rules,
                  std::uint64_t line, RowTexts& row) {
   row.error.clear();
@@ -264,11 +264,24 @@ void read_fields(std::span<const std::string_view> fields, const RowRules& rules
     std::string& text = texts.fields[field];
     // An empty cell takes the form's default, as a missing column does.
     const std::string_view cell = map[column] ? fields[*map[column]] : std::string_view();
+    texts.comma_read[field] = false;
     if (cell.empty()) {
       text.assign(default_field_texts[field]);
       continue;
     }
-    if (rules.decimal_commas && cell.find('.') != std::string_view::npos) {
+    // One pass over the cell finds its points and commas.
+    bool point = false;
+    std::size_t comma = std::string_view::npos;
+    bool commas = false;  // more than one
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+      if (cell[i] == '.') {
+        point = true;
+      } else if (cell[i] == ',') {
+        commas = commas || comma != std::string_view::npos;
+        comma = i;
+      }
+    }
+    if (point && rules.decimal_commas) {
       // With decimal commas, a point groups thousands or leaves the number in doubt.
       const std::string_view number = trim_ascii_space(cell);
       if (!groups_thousands(number)) {
@@ -277,11 +290,14 @@ void read_fields(std::span<const std::string_view> fields, const RowRules& rules
       }
       assign_ungrouped(text, number);
     } else {
-      // A comma in a number is a decimal comma: with a comma between fields it stood inside
-      // quotes.
-      assign_decimal_point_text(text, cell);
+      text.assign(cell);
+      // A comma in a number is a decimal comma (with a comma between fields it stood inside
+      // quotes), as decimal_point_text reads it: the only one, and no point.
+      if (comma != std::string_view::npos && !commas && !point) {
+        text[comma] = '.';
+        texts.comma_read[field] = true;
+      }
     }
-    if (text != cell && !reads_as_number(field, text)) text.assign(cell);
   }
   texts.mode.assign(map[mode_column] ? fields[*map[mode_column]] : std::string_view());
   texts.ac.assign(map[ac_column] ? fields[*map[ac_column]] : std::string_view());

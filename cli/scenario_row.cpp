@@ -33,6 +33,14 @@ std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
   }};
 }
 
+// A field's text as it was given: a number, or a text whose comma was read as a decimal point,
+// which is no number, with its comma back. A scenario that ran read every field as a number.
+std::string given_text(const ScenarioTexts& texts, Field field, bool ran) {
+  const std::string& text = texts.fields[field];
+  if (ran || !texts.comma_read[field] || reads_as_number(field, text)) return text;
+  return decimal_comma_text(text);
+}
+
 // The mode and the flag as the words they read as; a text that does not read stays as given.
 std::string_view mode_text(const std::string& given) {
   const auto mode = given.empty() ? std::optional(SimulationMode::acumulo) : read_mode(given);
@@ -143,7 +151,9 @@ Evaluation evaluate(const ScenarioTexts& texts, const LimitRule& limit) {
 ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation, bool limit_column) {
   ReportRow row;
   row.limit_column = limit_column;
-  for (std::size_t i = 0; i < field_count; ++i) row.inputs[i] = texts.fields[all_fields[i]];
+  for (std::size_t i = 0; i < field_count; ++i) {
+    row.inputs[i] = given_text(texts, all_fields[i], evaluation.error.empty());
+  }
   row.inputs[mode_column] = mode_text(texts.mode);
   row.inputs[ac_column] = ac_text(texts.ac);
   if (evaluation.error.empty()) {
@@ -221,11 +231,18 @@ void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& for
 
 void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluation& evaluation,
                     const RowFormat& format) {
+  const bool ran = evaluation.error.empty();
+  // A refused scenario whose commas were read as decimal points may give some back: rare
+  // enough to build its row.
+  if (!ran &&
+      std::find(texts.comma_read.begin(), texts.comma_read.end(), true) != texts.comma_read.end()) {
+    append_row_csv(out, report_row(texts, evaluation, format.limit_column), format);
+    return;
+  }
   std::array<std::string_view, input_column_count> inputs;
   for (std::size_t i = 0; i < field_count; ++i) inputs[i] = texts.fields[all_fields[i]];
   // The mode and the flag as report_row words them. A scenario that ran read both, as its
   // inputs hold them, so they are not read again.
-  const bool ran = evaluation.error.empty();
   inputs[mode_column] = ran ? mode_word(evaluation.inputs.mode) : mode_text(texts.mode);
   inputs[ac_column] = ran ? ac_word(evaluation.inputs.ac_on) : ac_text(texts.ac);
   std::optional<Figures> figures;

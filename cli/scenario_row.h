@@ -73,6 +73,9 @@ struct ScenarioTexts {
   FieldTexts fields;
   std::string mode;
   std::string ac;
+  // The field's text had its one comma read as a decimal point: a text that reads as no number
+  // is shown with its comma back, as it was given.
+  PerField<bool> comma_read{};
 };
 
 ScenarioTexts default_scenario_texts();
