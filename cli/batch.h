@@ -37,9 +37,12 @@ struct BatchOptions {
   LaneKernel kernel = fastest_lane_kernel();
 };
 
-// The header's names are matched ignoring case, accents (and the subscript in CO₂) and white
-// space at either end; a name that matches none is refused with the nearest one when it is
-// within max_suggestion_distance edits of it and within a third of its length.
+// The header's names are matched ignoring case, accents (and the subscript in CO₂), white
+// space at either end (no-break spaces too) and whether spaces, hyphens or underscores stand
+// between their words; a column also goes by its field's labels in the form and the report,
+// with or without their colon, and a unit in parentheses at the end of a name must be the
+// column's own. A name that matches none is refused with the nearest one when it is within
+// max_suggestion_distance edits of it and within a third of its length.
 inline constexpr std::size_t max_suggestion_distance = 2;
 
 // A header longer than this is refused as soon as it is seen to be: no real one comes close.
