@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "cli/batch_header.h"
 #include "cli/messages.h"
 #include "cli/ordered_pipeline.h"
 #include "cli/worker_pool.h"
@@ -18,69 +19,6 @@ namespace orvasta::cli {
 
 using namespace orvasta::import;
 namespace {
-
-// A header name as it is matched: without case, accents or white space at either end.
-std::u32string header_key(std::string_view name) { return fold_name(name); }
-
-std::size_t edit_distance(std::u32string_view a, std::u32string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-std::optional<std::string> map_header(const CsvRecord& header, ColumnMap& map) {
-  if (header.problem == CsvRecord::Problem::too_long) {
-    return error_text({.kind = ErrorKind::header_too_long, .count = header_limit});
-  }
-  if (header.problem == CsvRecord::Problem::bad_quotes) {
-    return error_text({.kind = ErrorKind::header_quotes});
-  }
-  std::array<std::u32string, input_column_count> known;
-  for (std::size_t column = 0; column < input_column_count; ++column) {
-    known[column] = header_key(input_column_name(column));
-  }
-  for (std::size_t i = 0; i < header.fields.size(); ++i) {
-    const std::string& name = header.fields[i];
-    const std::u32string key = header_key(name);
-    std::size_t column = 0;
-    while (column < input_column_count && known[column] != key) ++column;
-    if (column == input_column_count) {
-      std::string message = "Erro: Coluna desconhecida no cabeçalho: " + quoted(name);
-      std::optional<std::size_t> nearest;
-      std::size_t nearest_distance = max_suggestion_distance + 1;
-      for (std::size_t k = 0; k < input_column_count; ++k) {
-        // Beyond the largest distance allowed, the exact distance does not matter.
-        if (key.size() > known[k].size() + max_suggestion_distance ||
-            known[k].size() > key.size() + max_suggestion_distance) {
-          continue;
-        }
-        const std::size_t distance = edit_distance(key, known[k]);
-        if (distance < nearest_distance && 3 * distance <= known[k].size()) {
-          nearest = k;
-          nearest_distance = distance;
-        }
-      }
-      if (nearest) {
-        message += "; a mais próxima é ";
-        message += quoted(input_column_name(*nearest));
-      }
-      message += '.';
-      return message;
-    }
-    if (map[column]) return "Erro: Coluna repetida no cabeçalho: " + quoted(name) + ".";
-    map[column] = i;
-  }
-  return std::nullopt;
-}
 
 // A record that cannot be read as a scenario: its input columns are left empty.
 std::string row_error(const CsvRecord& record, std::size_t header_size, char separator) {
@@ -98,35 +36,107 @@ struct RowTexts {
   std::string error;  // the message of a record that cannot be read as a scenario
 };
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` is a number that groups thousands with points, as a file of decimal commas
+// writes it: ^[1-9]\d{0,2}(\.\d{3})+(,\d+)?$.
+bool groups_thousands(std::string_view text) {
+  std::size_t i = 0;
+  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
+  while (i < text.size() && i < 3 && is_digit(text[i])) ++i;
+  std::size_t groups = 0;
+  while (i < text.size() && text[i] == '.') {
+    if (text.size() - i < 4 || !is_digit(text[i + 1]) || !is_digit(text[i + 2]) ||
+        !is_digit(text[i + 3])) {
+      return false;
+    }
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i == text.size()) return true;
+  if (text[i] != ',' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return false;
+  }
+  return true;
+}
+
+// `text`, which groups thousands, as the form reads it: without the points, its decimal
+// comma a point.
+void assign_ungrouped(std::string& out, std::string_view text) {
+  out.clear();
+  for (const char c : text) {
+    if (c != '.') out += c == ',' ? '.' : c;
+  }
+}
+
+std::string ambiguous_number(std::uint64_t line, std::size_t column, std::string_view cell) {
+  return "Erro: A linha " + std::to_string(line) + " tem um número ambíguo em " +
+         std::string(input_column_name(column)) + ": " + quoted(cell) +
+         " (o arquivo usa vírgula decimal).";
+}
+
 // A record's fields, as many as the header's, read as the row's texts: the texts' memory is
-// reused from row to row.
-void read_fields(std::span<const std::string_view> fields, const ColumnMap& map, RowTexts& row) {
+// reused from row to row. A number's decimal comma is made a point and its thousands' points
+// dropped.
+void read_fields(std::span<const std::string_view> fields, const RowRules& rules,
+                 std::uint64_t line, RowTexts& row) {
   row.error.clear();
+  const ColumnMap& map = rules.map;
   ScenarioTexts& texts = row.texts;
   for (std::size_t column = 0; column < field_count; ++column) {
     const Field field = all_fields[column];
+    std::string& text = texts.fields[field];
     // An empty cell takes the form's default, as a missing column does.
     const std::string_view cell = map[column] ? fields[*map[column]] : std::string_view();
+    texts.comma_read[field] = false;
     if (cell.empty()) {
-      texts.fields[field].assign(default_field_texts[field]);
+      text.assign(default_field_texts[field]);
+      continue;
+    }
+    // One pass over the cell finds its points and commas.
+    bool point = false;
+    std::size_t comma = std::string_view::npos;
+    bool commas = false;  // more than one
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+      if (cell[i] == '.') {
+        point = true;
+      } else if (cell[i] == ',') {
+        commas = commas || comma != std::string_view::npos;
+        comma = i;
+      }
+    }
+    if (point && rules.decimal_commas) {
+      // With decimal commas, a point groups thousands or leaves the number in doubt.
+      const std::string_view number = trim_ascii_space(cell);
+      if (!groups_thousands(number)) {
+        row.error = ambiguous_number(line, column, cell);
+        return;
+      }
+      assign_ungrouped(text, number);
     } else {
-      // A comma in a number is a decimal comma: with a comma between fields it stood inside
-      // quotes.
-      assign_decimal_point_text(texts.fields[field], cell);
+      text.assign(cell);
+      // A comma in a number is a decimal comma (with a comma between fields it stood inside
+      // quotes), as decimal_point_text reads it: the only one, and no point.
+      if (comma != std::string_view::npos && !commas && !point) {
+        text[comma] = '.';
+        texts.comma_read[field] = true;
+      }
     }
   }
   texts.mode.assign(map[mode_column] ? fields[*map[mode_column]] : std::string_view());
   texts.ac.assign(map[ac_column] ? fields[*map[ac_column]] : std::string_view());
 }
 
-void read_row(const CsvRecord& record, const ColumnMap& map, std::size_t header_size,
-              char separator, RowTexts& row, std::vector<std::string_view>& views) {
-  if (record.problem != CsvRecord::Problem::none || record.fields.size() != header_size) {
-    row.error = row_error(record, header_size, separator);
+void read_row(const CsvRecord& record, const RowRules& rules, RowTexts& row,
+              std::vector<std::string_view>& views) {
+  if (record.problem != CsvRecord::Problem::none || record.fields.size() != rules.header_size) {
+    row.error = row_error(record, rules.header_size, rules.separator);
     return;
   }
   views.assign(record.fields.begin(), record.fields.end());
-  read_fields(views, map, row);
+  read_fields(views, rules, record.line, row);
 }
 
 // The fields of a record's bytes when they hold no quote, as split_record gives them then:
@@ -194,10 +204,10 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
   RowTexts& row = chunk.rows[i];
   // Most records hold no quote: their fields are the bytes between separators, read where they
   // stand.
-  if (!raw.too_long && bytes.find('"') == std::string_view::npos &&
+  if (!raw.too_long && !raw.not_utf8 && bytes.find('"') == std::string_view::npos &&
       split_plain(bytes, rules.separator, rules.header_size, chunk.fields) &&
       chunk.fields.size() == rules.header_size) {
-    read_fields(chunk.fields, rules.map, row);
+    read_fields(chunk.fields, rules, raw.line, row);
   } else {
     CsvRecord& record = chunk.record;
     if (raw.too_long) {
@@ -205,9 +215,10 @@ void read_and_note(Chunk& chunk, std::size_t i, std::size_t& begin, const RowRul
       record.problem = CsvRecord::Problem::too_long;
     } else {
       split_record(bytes, rules.separator, record);
+      if (raw.not_utf8) record.problem = CsvRecord::Problem::not_utf8;
     }
     record.line = raw.line;
-    read_row(record, rules.map, rules.header_size, rules.separator, row, chunk.fields);
+    read_row(record, rules, row, chunk.fields);
   }
   Evaluation& evaluation = chunk.evaluations[i];
   evaluation = Evaluation{};
@@ -293,6 +304,23 @@ constexpr std::int64_t text_minutes = 6'000;
 constexpr std::size_t fewest_rows_a_chunk = widest_lane_count;
 constexpr std::size_t most_rows_a_chunk = 1024;
 
+// Whether every field of a record's bytes is empty, bare or quoted: what a spreadsheet writes
+// for a row that is formatted but holds nothing. Such a record is skipped as an empty line is.
+bool blank_record(std::string_view bytes, char separator) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == separator) {
+      ++i;
+    } else if (bytes.substr(i, 2) == "\"\"" &&
+               (i + 2 == bytes.size() || bytes[i + 2] == separator)) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The next records into `chunk`, up to `rows` of them or `bytes` of input; false when the input
 // ended, failed or memory ran short (the records read whole until then are kept).
 bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t bytes,
@@ -305,7 +333,13 @@ bool fill_chunk(CsvReader& reader, Chunk& chunk, std::size_t rows, std::size_t b
   try {
     RawRecord record;
     while (chunk.records.size() < rows && chunk.input.size() < bytes) {
+      const std::size_t start = chunk.input.size();
       if (!reader.next_raw(chunk.input, record)) return false;
+      if (!record.too_long &&
+          blank_record(std::string_view(chunk.input).substr(start), reader.format().separator)) {
+        chunk.input.resize(start);
+        continue;
+      }
       chunk.records.push_back(record);
       chunk.ends.push_back(chunk.input.size());
     }
@@ -396,6 +430,7 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
   rules.header_size = header.fields.size();
   rules.limit = options.limit;
   rules.separator = outcome.format.separator;
+  rules.decimal_commas = outcome.format.decimal_commas;
   rules.kernel = options.kernel;
   RowFormat& format = rules.format;
   format.separator = options.output == OutputDialect::comma       ? ','
@@ -420,7 +455,13 @@ std::optional<RowRules> start_rows(CsvReader& reader, std::ostream& out,
 }
 
 // After the rows: a read or a write that failed on the way, or in the last flush.
-void finish_rows(const CsvReader& reader, std::ostream& out, BatchOutcome& outcome) {
+void finish_rows(const CsvReader& reader, std::ostream& out, const BatchOptions& options,
+                 BatchOutcome& outcome) {
+  // Known only once the rows that told it were read: the note comes after them.
+  if (reader.switched_to_windows_1252()) {
+    outcome.format.encoding = TextEncoding::windows_1252;
+    if (options.note) options.note(windows_1252_note);
+  }
   if (outcome.status == BatchOutcome::Status::write_failed) return;
   out.flush();
   if (reader.error()) {
@@ -452,7 +493,7 @@ RowOutput run_row(const CsvRecord& record, const RowRules& rules) {
   RowOutput output;
   RowTexts row;
   std::vector<std::string_view> views;
-  read_row(record, rules.map, rules.header_size, rules.separator, row, views);
+  read_row(record, rules, row, views);
   Evaluation evaluation;
   if (row.error.empty()) evaluation = evaluate(row.texts, rules.limit);
   output.failed = append_row(output.line, row, evaluation, rules.format);
@@ -471,7 +512,7 @@ BatchOutcome run_batch_rows(std::istream& in, std::ostream& out, const BatchOpti
     CsvReader reader(in, CsvReader::detect, options.record_limit);
     if (const auto rules = start_rows(reader, out, options, outcome)) {
       loop(reader, out, options, *rules, outcome);
-      finish_rows(reader, out, outcome);
+      finish_rows(reader, out, options, outcome);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was short of memory, the rows counted were written whole: they reach the output.

@@ -21,7 +21,8 @@ struct BatchOptions {
   LimitRule limit;
   OutputDialect output = OutputDialect::as_input;  // --saida-csv
   // Given the notes about the input for standard error (that it is read as Windows-1252), as
-  // soon as they are known.
+  // soon as they are known: before the rows, or after them when a byte past the first 64 KiB
+  // was the first to tell.
   std::function<void(std::string_view)> note;
   unsigned threads = 1;
   // Rows are read, run and written a chunk at a time: at most this many rows, or the rows that
@@ -36,9 +37,12 @@ struct BatchOptions {
   LaneKernel kernel = fastest_lane_kernel();
 };
 
-// The header's names are matched ignoring case, accents (and the subscript in CO₂) and white
-// space at either end; a name that matches none is refused with the nearest one when it is
-// within max_suggestion_distance edits of it and within a third of its length.
+// The header's names are matched ignoring case, accents (and the subscript in CO₂), white
+// space at either end (no-break spaces too) and whether spaces, hyphens or underscores stand
+// between their words; a column also goes by its field's labels in the form and the report,
+// with or without their colon, and a unit in parentheses at the end of a name must be the
+// column's own. A name that matches none is refused with the nearest one when it is within
+// max_suggestion_distance edits of it and within a third of its length.
 inline constexpr std::size_t max_suggestion_distance = 2;
 
 // A header longer than this is refused as soon as it is seen to be: no real one comes close.
@@ -81,6 +85,9 @@ struct RowRules {
   LimitRule limit;
   RowFormat format;
   char separator = ',';  // the input's
+  // The input writes decimal commas: a point in a number groups thousands ("1.500" is 1500),
+  // and a number it leaves in doubt ("1.5") refuses its row.
+  bool decimal_commas = false;
   LaneKernel kernel = LaneKernel::reference;
 };
 

@@ -33,6 +33,14 @@ std::array<FigureCell, 5> figure_cells(const std::optional<Figures>& f) {
   }};
 }
 
+// A field's text as it was given: a number, or a text whose comma was read as a decimal point,
+// which is no number, with its comma back. A scenario that ran read every field as a number.
+std::string given_text(const ScenarioTexts& texts, Field field, bool ran) {
+  const std::string& text = texts.fields[field];
+  if (ran || !texts.comma_read[field] || reads_as_number(field, text)) return text;
+  return decimal_comma_text(text);
+}
+
 // The mode and the flag as the words they read as; a text that does not read stays as given.
 std::string_view mode_text(const std::string& given) {
   const auto mode = given.empty() ? std::optional(SimulationMode::acumulo) : read_mode(given);
@@ -45,6 +53,11 @@ std::string_view ac_text(const std::string& given) {
 }
 
 }  // namespace
+
+bool reads_as_number(Field field, std::string_view text) {
+  return kind_of(field) == FieldKind::whole ? read_whole(text).has_value()
+                                            : read_real(text).has_value();
+}
 
 std::string_view input_column_name(std::size_t column) {
   if (column == mode_column) return mode_name;
@@ -138,7 +151,9 @@ Evaluation evaluate(const ScenarioTexts& texts, const LimitRule& limit) {
 ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation, bool limit_column) {
   ReportRow row;
   row.limit_column = limit_column;
-  for (std::size_t i = 0; i < field_count; ++i) row.inputs[i] = texts.fields[all_fields[i]];
+  for (std::size_t i = 0; i < field_count; ++i) {
+    row.inputs[i] = given_text(texts, all_fields[i], evaluation.error.empty());
+  }
   row.inputs[mode_column] = mode_text(texts.mode);
   row.inputs[ac_column] = ac_text(texts.ac);
   if (evaluation.error.empty()) {
@@ -175,9 +190,12 @@ void append_csv_row(std::string& out,
                     const std::optional<Figures>& figures, const std::optional<double>& limit_ppm,
                     std::string_view error, const RowFormat& format) {
   const char separator = format.separator;
+  // A scenario that ran read every field as a number.
+  const bool ran = error.empty();
   for (std::size_t i = 0; i < input_column_count; ++i) {
     const std::string_view input = inputs[i];
-    if (format.decimal_comma && i < field_count) {
+    // A number is written in the output's dialect; a text that reads as none, as it was given.
+    if (format.decimal_comma && i < field_count && (ran || reads_as_number(all_fields[i], input))) {
       append_csv_field(out, decimal_comma_text(input), separator);
     } else {
       append_csv_field(out, input, separator);
@@ -213,11 +231,18 @@ void append_row_csv(std::string& out, const ReportRow& row, const RowFormat& for
 
 void append_row_csv(std::string& out, const ScenarioTexts& texts, const Evaluation& evaluation,
                     const RowFormat& format) {
+  const bool ran = evaluation.error.empty();
+  // A refused scenario whose commas were read as decimal points may give some back: rare
+  // enough to build its row.
+  if (!ran &&
+      std::find(texts.comma_read.begin(), texts.comma_read.end(), true) != texts.comma_read.end()) {
+    append_row_csv(out, report_row(texts, evaluation, format.limit_column), format);
+    return;
+  }
   std::array<std::string_view, input_column_count> inputs;
   for (std::size_t i = 0; i < field_count; ++i) inputs[i] = texts.fields[all_fields[i]];
   // The mode and the flag as report_row words them. A scenario that ran read both, as its
   // inputs hold them, so they are not read again.
-  const bool ran = evaluation.error.empty();
   inputs[mode_column] = ran ? mode_word(evaluation.inputs.mode) : mode_text(texts.mode);
   inputs[ac_column] = ran ? ac_word(evaluation.inputs.ac_on) : ac_text(texts.ac);
   std::optional<Figures> figures;

@@ -73,6 +73,9 @@ struct ScenarioTexts {
   FieldTexts fields;
   std::string mode;
   std::string ac;
+  // The field's text had its one comma read as a decimal point: a text that reads as no number
+  // is shown with its comma back, as it was given.
+  PerField<bool> comma_read{};
 };
 
 ScenarioTexts default_scenario_texts();
@@ -115,8 +118,12 @@ struct ReportRow {
 ReportRow report_row(const ScenarioTexts& texts, const Evaluation& evaluation,
                      bool limit_column = false);
 
+// Whether `text` reads as a number of the field's kind, whatever its range.
+bool reads_as_number(Field field, std::string_view text);
+
 // How the batch's rows are written: the separator, and with decimal_comma the numbers (the
-// figures, and the field texts with one point) with a decimal comma; the limit's column.
+// figures, and the field texts with one point that read as numbers) with a decimal comma; the
+// limit's column.
 struct RowFormat {
   char separator = ',';
   bool decimal_comma = false;

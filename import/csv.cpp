@@ -83,6 +83,38 @@ std::optional<char> separator_line(std::string_view text) {
   return separator;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a record after the header (and after a "sep=" line) has a comma between two digits
+// in one of its fields: with commas between fields, only a quoted field can hold one.
+bool writes_decimal_commas(std::string_view text, const CsvFormat& format) {
+  std::size_t i = 0;
+  if (format.separator_line) {
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  }
+  while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;
+  // The header, to its first line break outside quotes; a doubled quote flips twice.
+  bool quoted = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (text[i] == '\n' || text[i] == '\r')) {
+      break;
+    }
+  }
+  const bool comma_separated = format.separator == ',';
+  for (; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && (quoted || !comma_separated) && is_digit(text[i - 1]) &&
+               is_digit(text[i + 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void find_separator(std::string_view text, CsvFormat& format) {
   if (const auto named = separator_line(text)) {
     format.separator = *named;
@@ -90,6 +122,7 @@ void find_separator(std::string_view text, CsvFormat& format) {
   } else {
     format.separator = separator_of_first_line(text);
   }
+  format.decimal_commas = writes_decimal_commas(text, format);
 }
 
 // Windows-1252's 0x80 to 0x9F; the others are Latin-1's, their code points their values.
@@ -300,6 +333,12 @@ void CsvReader::start() {
   if (format_.byte_order_mark) {
     ahead_pos_ = is_utf16(format_.encoding) ? utf16le_bom.size() : utf8_bom.size();
   }
+  if (detect_ && format_.encoding == TextEncoding::utf8) {
+    check_utf8_ = true;
+    const std::string_view window = std::string_view(ahead_).substr(ahead_pos_);
+    ascii_window_ = std::none_of(window.begin(), window.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  }
   if (format_.encoding != TextEncoding::utf8) converted_.reserve(3 * chunk_);
   if (format_.separator_line) {
     std::string line;
@@ -328,9 +367,12 @@ bool CsvReader::fill() {
     }
     if (raw.empty()) {
       if (utf16 && utf16_.cut() && !failed_) stop_ = ErrorKind::bad_utf16;
-      return false;
-    }
-    if (format_.encoding == TextEncoding::windows_1252) {
+      // A sequence cut off by the input's end is no UTF-8.
+      if (cut_utf8_.empty()) return false;
+      raw = checked_utf8({}, true);
+    } else if (check_utf8_ && format_.encoding == TextEncoding::utf8) {
+      raw = checked_utf8(raw, false);
+    } else if (format_.encoding == TextEncoding::windows_1252) {
       converted_.clear();
       append_windows_1252_as_utf8(converted_, raw);
       raw = converted_;
@@ -348,6 +390,7 @@ bool CsvReader::fill() {
       stop_ = ErrorKind::nul_byte;
     }
     if (!raw.empty()) {
+      consumed_ += end_;
       data_ = raw.data();
       pos_ = 0;
       end_ = raw.size();
@@ -355,6 +398,83 @@ bool CsvReader::fill() {
     }
   }
   return false;
+}
+
+namespace {
+
+// Where the first byte of 0x80 or more stands, a word at a time.
+std::size_t first_non_ascii(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & high_bits) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::string_view CsvReader::checked_utf8(std::string_view raw, bool last) {
+  std::string_view text = raw;
+  if (!cut_utf8_.empty()) {
+    joined_.assign(cut_utf8_);
+    joined_.append(raw);
+    cut_utf8_.clear();
+    text = joined_;
+  }
+  std::size_t i = first_non_ascii(text);
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      i += first_non_ascii(text.substr(i));
+      continue;
+    }
+    const std::size_t length = utf8_sequence_at(text, i).length;
+    if (length > 0) {
+      i += length;
+    } else if (!last && cut_sequence_at(text, i)) {
+      cut_utf8_.assign(text.substr(i));
+      return text.substr(0, i);
+    } else {
+      return bad_utf8_from(text, i, last);
+    }
+  }
+  return text;
+}
+
+std::string_view CsvReader::bad_utf8_from(std::string_view text, std::size_t at, bool last) {
+  converted_.assign(text.substr(0, at));
+  if (ascii_window_) {
+    // What read as ASCII was Windows-1252 all along: the rest of the input is read as such.
+    switched_ = true;
+    format_.encoding = TextEncoding::windows_1252;
+    converted_.reserve(3 * chunk_);
+    append_windows_1252_as_utf8(converted_, text.substr(at));
+    return converted_;
+  }
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::size_t i = at;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      converted_ += text[i++];
+      continue;
+    }
+    const std::size_t length = utf8_sequence_at(text, i).length;
+    if (length > 0) {
+      converted_.append(text.substr(i, length));
+      i += length;
+    } else if (!last && cut_sequence_at(text, i)) {
+      cut_utf8_.assign(text.substr(i));
+      break;
+    } else {
+      bad_utf8_.push_back(consumed_ + end_ + converted_.size());
+      converted_ += replacement;
+      ++i;
+    }
+  }
+  return converted_;
 }
 
 bool CsvReader::stopped() {
@@ -389,6 +509,7 @@ bool CsvReader::read(CsvRecord& record, std::size_t limit, bool stop_at_limit) {
     record.problem = CsvRecord::Problem::too_long;
   } else {
     split_record(record_bytes_, format_.separator, record);
+    if (raw.not_utf8) record.problem = CsvRecord::Problem::not_utf8;
   }
   record.line = raw.line;
   // A record of very long fields would keep its memory from record to record.
@@ -427,6 +548,8 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
   --pos_;  // the record's first byte, taken back: get() left it in the buffer
   record.line = line_;
   record.too_long = false;
+  record.not_utf8 = false;
+  const std::uint64_t record_start = consumed_ + pos_;
 
   // The bytes counted against the limit are every byte but the quotes that open and close a
   // quoted field, which `uncounted` counts. The bytes are taken a buffer's run at a time.
@@ -493,6 +616,11 @@ bool CsvReader::frame(std::string& bytes, RawRecord& record, std::size_t limit,
   if (!line_ended && stopped()) {
     bytes.resize(start);
     return false;
+  }
+  const std::uint64_t record_end = consumed_ + pos_;
+  while (!bad_utf8_.empty() && bad_utf8_.front() < record_end) {
+    if (bad_utf8_.front() >= record_start) record.not_utf8 = true;
+    bad_utf8_.pop_front();
   }
   return true;
 }
@@ -584,6 +712,8 @@ std::optional<ImportError> record_error(const CsvRecord& record) {
       return ImportError{.kind = ErrorKind::record_too_long, .line = record.line};
     case CsvRecord::Problem::bad_quotes:
       return ImportError{.kind = ErrorKind::record_quotes, .line = record.line};
+    case CsvRecord::Problem::not_utf8:
+      return ImportError{.kind = ErrorKind::not_utf8, .line = record.line};
     case CsvRecord::Problem::none:
       break;
   }

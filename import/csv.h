@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct CsvRecord {
     none,
     bad_quotes,  // a quote inside an unquoted field, text after a closing quote, or no closing
     too_long,    // longer than the reader's record limit; its fields are dropped
+    not_utf8,    // bytes that are not UTF-8 in a file read as UTF-8: each stands as U+FFFD
   };
   std::vector<std::string> fields;
   std::uint64_t line = 0;  // the line the record starts on, from 1
@@ -34,6 +36,7 @@ struct CsvRecord {
 struct RawRecord {
   std::uint64_t line = 0;  // the line the record starts on, from 1
   bool too_long = false;   // past the record limit: none of its bytes were kept
+  bool not_utf8 = false;   // held bytes that are not UTF-8, each given as U+FFFD
 };
 
 enum class TextEncoding { utf8, windows_1252, utf16le, utf16be };
@@ -51,6 +54,10 @@ struct CsvFormat {
   bool byte_order_mark = false;
   // The first line is "sep=X", as spreadsheets write it: it names the separator and is no record.
   bool separator_line = false;
+  // Some field of a record after the header, within the first encoding_window bytes, has a
+  // comma with a digit on either side (with commas between fields, inside quotes): the file
+  // writes decimal commas, so a point in its numbers can only group thousands.
+  bool decimal_commas = false;
   bool decimal_comma() const { return separator != ','; }
 };
 
@@ -63,7 +70,8 @@ inline constexpr std::size_t encoding_window = std::size_t{1} << 16;
 // encoding before anything else is looked at, the rest then read as the text it stands for; the
 // separator a first line "sep=X" names (X a comma, a semicolon, a tab or a bar), else the one
 // that stands most often outside quotes on the first non-empty line, a comma when none does or
-// on a tie (then a semicolon before a tab); without UTF-16's mark, UTF-8 when the bytes after
+// on a tie (then a semicolon before a tab); whether the records after the header write decimal
+// commas; without UTF-16's mark, UTF-8 when the bytes after
 // the mark are valid UTF-8 (a sequence cut off by the end of `start` counts as valid unless
 // `start` is the whole file), else Windows-1252.
 CsvFormat detect_csv_format(std::string_view start, bool whole);
@@ -86,7 +94,12 @@ std::string decimal_comma_text(std::string_view text);
 // LF, CR LF or lone CR; a line break inside quotes belongs to the field. Lines are counted as a
 // text editor shows them: LF, CR LF and a lone CR each end one, inside quotes or not. Empty
 // lines are no records. A UTF-8 byte order mark at the very start is skipped; UTF-16's makes
-// the input UTF-16, converted to UTF-8 as it is read. A NUL byte (a NUL character in UTF-16), an
+// the input UTF-16, converted to UTF-8 as it is read. With the format detected as UTF-8, the
+// text after the first encoding_window bytes is checked as it is read: when those bytes were
+// all ASCII, the first byte that is not UTF-8 turns the reading to Windows-1252 from that byte
+// on (switched_to_windows_1252() then tells); otherwise each such byte is given as U+FFFD and
+// its record's problem is not_utf8, so that no field ever holds bytes that are not UTF-8. A NUL
+// byte (a NUL character in UTF-16), an
 // unpaired surrogate or an odd last byte of UTF-16 ends the reading: error() then tells where.
 class CsvReader {
  public:
@@ -127,6 +140,9 @@ class CsvReader {
   // where records end, and the splitting is done wherever the bytes go.
   bool next_raw(std::string& bytes, RawRecord& record);
   bool failed() const { return failed_; }
+  // The input, detected as UTF-8 from a window of ASCII alone, turned out to be Windows-1252
+  // further on: the records from the first byte that is not UTF-8 on were read as such.
+  bool switched_to_windows_1252() const { return switched_; }
   // Why the reading stopped before the input's end, on the line it names: a NUL byte or UTF-16
   // that is malformed. The records before it were read as usual.
   const std::optional<ImportError>& error() const { return error_; }
@@ -150,6 +166,10 @@ class CsvReader {
   int get();                   // the next byte, or -1 at the end
   int peek();                  // the next byte without taking it, or -1
   int first_byte_of_record();  // the first byte after any empty lines (counted), or -1
+  // A chunk of UTF-8 as it is taken: the bytes that are not UTF-8 switched to Windows-1252 or
+  // given as U+FFFD, a sequence the chunk cuts off kept for the next (`last`: there is none).
+  std::string_view checked_utf8(std::string_view raw, bool last);
+  std::string_view bad_utf8_from(std::string_view text, std::size_t at, bool last);
 
   std::istream& in_;
   std::vector<char> buffer_;    // a chunk as read from the stream
@@ -166,6 +186,15 @@ class CsvReader {
   CsvFormat format_;
   bool detect_ = false;
   bool started_ = false;
+  bool check_utf8_ = false;    // detected as UTF-8: what follows the window is checked
+  bool ascii_window_ = false;  // the window held ASCII alone: a byte that is not UTF-8 switches
+  bool switched_ = false;
+  std::string cut_utf8_;        // a sequence the last chunk cut off
+  std::string joined_;          // that sequence and the chunk after it
+  std::uint64_t consumed_ = 0;  // the bytes of the chunks before data_'s
+  // Where each U+FFFD given for bytes that are not UTF-8 stands, counted as consumed_ is: the
+  // records that hold one are not_utf8.
+  std::deque<std::uint64_t> bad_utf8_;
   bool failed_ = false;
   Utf16Cut utf16_;
   // What stops the reading where the chunk in hand ends; error() once the reading gets there.

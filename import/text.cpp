@@ -97,6 +97,36 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
+bool is_white(char32_t code) {
+  return code == U' ' || code == U'\t' || code == 0xA0 || code == 0x202F || code == 0x2007;
+}
+
+// White space dropped at either end, and every run of white space, hyphens and underscores
+// within made one hyphen.
+void fold_word_breaks(std::u32string& key) {
+  std::size_t begin = 0;
+  std::size_t end = key.size();
+  while (begin < end && is_white(key[begin])) ++begin;
+  while (end > begin && is_white(key[end - 1])) --end;
+  std::size_t out = 0;
+  bool in_break = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char32_t code = key[i];
+    if (is_white(code) || code == U'-' || code == U'_') {
+      if (!in_break) key[out++] = U'-';
+      in_break = true;
+    } else {
+      key[out++] = code;
+      in_break = false;
+    }
+  }
+  key.resize(out);
+}
+
+}  // namespace
+
 std::u32string fold_name(std::string_view name, NameFolding folding) {
   name = trim_ascii_space(name);
   std::u32string key;
@@ -126,6 +156,7 @@ std::u32string fold_name(std::string_view name, NameFolding folding) {
     }
     key += static_cast<char32_t>(code);
   }
+  if (folding.words) fold_word_breaks(key);
   return key;
 }
 

@@ -52,12 +52,17 @@ std::string quoted(std::string_view text);
 // byte becomes U+FFFD, so the output is always valid JSON.
 void append_json_string(std::string& out, std::string_view text);
 
-// How a name is folded for matching. The batch's header names and its mode and flag words are
-// matched as typed but for case, Latin-1's accents and white space at either end; a logger's
-// columns also without spaces and punctuation, since every maker writes them differently.
+// How a name is folded for matching. The batch's mode and flag words are matched as typed but
+// for case, Latin-1's accents and white space at either end; its header names also whatever
+// stands between their words; a logger's columns also without spaces and punctuation, since
+// every maker writes them differently.
 struct NameFolding {
   // Only letters and digits are kept (a-z, 0-9 after folding): "CO₂ (ppm)" is "co2ppm".
   bool strip_punctuation = false;
+  // No-break spaces (U+00A0, U+202F, U+2007) are dropped at either end too, and a run of
+  // spaces, no-break spaces, hyphens and underscores between words is one hyphen: "Abertura
+  // janela", "abertura_janela" and "ABERTURA-JANELA" are all "abertura-janela".
+  bool words = false;
 };
 
 // A name as it is matched: its code points with ASCII spaces at either end dropped, capitals

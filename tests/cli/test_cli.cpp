@@ -502,9 +502,10 @@ class TestCli : public QObject {
     QFETCH(QString, column);
     QFETCH(QString, cell);
     QFETCH(QString, shown);
-    const Run run =
-        run_args({"lote", "-"},
-                 (column + QStringLiteral("\n\"") + cell + QStringLiteral("\"\n")).toStdString());
+    // A second column keeps a row of one empty cell from being blank.
+    const Run run = run_args({"lote", "-"}, (column + QStringLiteral(",ocupantes\n\"") + cell +
+                                             QStringLiteral("\",30\n"))
+                                                .toStdString());
     const auto rows = read_csv(run.out);
     QCOMPARE(rows.size(), std::size_t{2});
     const std::size_t at = column == u"modo" ? mode_column : ac_column;
@@ -539,6 +540,7 @@ class TestCli : public QObject {
         {"mode refused", {{Field::ach, "0.25"}}, "acumulação", ""},
         {"flag refused", {}, "dispersao", "2"},
         {"number refused", {{Field::volume, "2;\"0"}}, "Acúmulo", "não"},
+        {"a text with a point", {{Field::volume, "x.y"}, {Field::ach, "0.5"}}, "", ""},
         {"duration refused", {{Field::duration, "0"}}, "", "1"},
         {"volume refused", {{Field::volume, "0"}}, "", ""},
         {"overflows", {{Field::ach, "-1e300"}, {Field::duration, "30"}}, "", ""},
@@ -581,7 +583,8 @@ class TestCli : public QObject {
         "\r\n"                          // an empty line is no row
         "\"1\",\"60\",\"2\r\n20\"\r\n"  // 9: a line break inside a number
         "5,1000001,1\r\n"               // 11: past the longest duration
-        ",,\r\n";                       // 12: every default
+        ",,\r\n"                        // all cells empty: no row, as an empty line
+        "30,,\r\n";                     // 13: defaults for the empty cells
     const Run run = run_args({"lote", "-"}, input);
     QCOMPARE(run.status, exit_refused);
     QCOMPARE(run.err, std::string());
@@ -617,6 +620,73 @@ class TestCli : public QObject {
     QCOMPARE(rows[7][cell_of(Field::volume)], std::string("2\r\n20"));
     QCOMPARE(rows[9], rows[1]);  // defaults fill missing columns and empty cells alike
     QCOMPARE(rows[1][input_column_count], std::string("1374.4945988680083"));
+  }
+
+  // A row whose cells are all empty, bare or quoted, is what a spreadsheet writes for a
+  // formatted row left empty: it is skipped as an empty line is, in every dialect, and the
+  // lines of the rows after it still count it.
+  void blank_rows_are_skipped_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error");  // the last row's
+    QTest::newRow("semicolons") << QByteArray("ach;volume;ocupantes\n;;\n;;\n1;2;x\n") << 1
+                                << "Erro: Insira valores válidos em todos os campos.";
+    QTest::newRow("commas") << QByteArray("ach,volume\r\n,\r\n1,2\r\n,\r\n") << 1 << "";
+    QTest::newRow("tabs") << QByteArray("ach\tvolume\n\t\n") << 0 << "";
+    QTest::newRow("quoted") << QByteArray("ach;volume\n\"\";\"\"\n\"\";\n;\"\"\n") << 0 << "";
+    QTest::newRow("one column, quoted") << QByteArray("ach\n\"\"\n0.5\n") << 1 << "";
+    QTest::newRow("fewer separators") << QByteArray("ach;volume;ocupantes\n;\n") << 0 << "";
+    QTest::newRow("more separators") << QByteArray("ach;volume\n;;;\n1;2;3\n") << 1
+                                     << "Erro: A linha 3 tem 3 campos; o cabeçalho tem 2.";
+    // Not blank: a space, a quoted quote, a quoted separator.
+    QTest::newRow("a space") << QByteArray("ach,volume\n ,\n") << 1
+                             << "Erro: Insira valores válidos em todos os campos.";
+    QTest::newRow("a quoted quote") << QByteArray("ach;volume\n\"\"\"\";\n") << 1
+                                    << "Erro: Insira valores válidos em todos os campos.";
+    QTest::newRow("a quoted separator") << QByteArray("ach;volume\n\";\";\n") << 1
+                                        << "Erro: Insira valores válidos em todos os campos.";
+  }
+
+  void blank_rows_are_skipped() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, input.toStdString());
+    QCOMPARE(run.err, std::string());
+    std::istringstream out(run.out);
+    CsvReader reader(out, CsvReader::detect);
+    std::vector<std::vector<std::string>> written;
+    CsvRecord record;
+    while (reader.next(record)) written.push_back(record.fields);
+    QCOMPARE(int(written.size()) - 1, rows);
+    if (rows > 0) QCOMPARE(QString::fromStdString(written.back()[erro_column]), error);
+  }
+
+  // A row of more fields than its header, in a file of commas, most likely holds a decimal
+  // comma left unquoted: the message says so, and only then.
+  void field_counts_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("an unquoted decimal comma")
+        << QByteArray("ach,volume,ocupantes,duracao\n0,3,220,20,60\n")
+        << "Erro: A linha 2 tem 5 campos; o cabeçalho tem 4 (vírgula decimal sem aspas?).";
+    QTest::newRow("semicolons, more fields")
+        << QByteArray("ach;volume;ocupantes;duracao\n0,3;220;20;60;1;2\n")
+        << "Erro: A linha 2 tem 6 campos; o cabeçalho tem 4.";
+    QTest::newRow("commas, fewer fields") << QByteArray("ach,volume,ocupantes\n0.3,220\n")
+                                          << "Erro: A linha 2 tem 2 campos; o cabeçalho tem 3.";
+  }
+
+  void field_counts() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, input.toStdString());
+    QCOMPARE(run.status, exit_refused);
+    std::istringstream out(run.out);
+    CsvReader reader(out, CsvReader::detect);
+    CsvRecord record;
+    QVERIFY(reader.next(record) && reader.next(record));
+    QCOMPARE(QString::fromStdString(record.fields[erro_column]), error);
   }
 
   // Any number of threads and any chunk size give the same bytes as one thread.

@@ -11,6 +11,7 @@
 #include "cli/kernel_choice.h"
 #include "cli/scenario_row.h"
 #include "import/csv.h"
+#include "import/text.h"
 #include "tests/support/cli_run.h"
 
 using namespace orvasta;
@@ -41,7 +42,8 @@ Read read_output(const std::string& text) {
   return read;
 }
 
-// Four scenarios: two that run, one with a number that is no number, one of defaults.
+// Three scenarios, two that run and one with a number that is no number, then a row whose
+// cells are all empty, which is no scenario.
 const std::string plain_sheet =
     "ocupantes,abertura-janela,modo,area-porta,duracao\n"
     "20,0,acumulo,1.9,60\n"
@@ -229,10 +231,37 @@ class TestCliDialects : public QObject {
         << QByteArray(" Abertura Janelas;ach\n")
         << "Erro: Coluna desconhecida no cabeçalho: \" Abertura Janelas\"; a mais próxima é "
            "\"abertura-janela\".";
-    QTest::newRow("a space for the hyphen")
-        << QByteArray("co2 externo\n")
-        << "Erro: Coluna desconhecida no cabeçalho: \"co2 externo\"; a mais próxima é "
+    QTest::newRow("a space for the hyphen") << QByteArray("co2 externo\n") << "";
+    QTest::newRow("labels with units, a no-break space")
+        << QByteArray("Volume (m³);Número de ocupantes:;Abertura janela\xC2\xA0\n") << "";
+    QTest::newRow("near a name, its words broken")
+        << QByteArray("co2 externos\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"co2 externos\"; a mais próxima é "
            "\"co2-externo\".";
+    QTest::newRow("another unit")
+        << QByteArray("ach;Volume (L)\n")
+        << "Erro: A coluna \"Volume (L)\" está em L; o lote lê o volume em m³.";
+    QTest::newRow("another unit on a label")
+        << QByteArray("Taxa de CO₂ (mL/min):\n")
+        << "Erro: A coluna \"Taxa de CO₂ (mL/min):\" está em mL/min; o lote lê a taxa de CO₂ em "
+           "L/h/pessoa.";
+    QTest::newRow("a unit on a column without one")
+        << QByteArray("ocupantes (pessoas)\n")
+        << "Erro: A coluna \"ocupantes (pessoas)\" está em pessoas; o lote lê o número de "
+           "ocupantes sem unidade.";
+    QTest::newRow("an opening in parts of one")
+        << QByteArray("abertura-porta (fração)\n")
+        << "Erro: A coluna \"abertura-porta (fração)\" está em fração; o lote lê a abertura da "
+           "porta em %.";
+    QTest::newRow("a unit on a name of no column")
+        << QByteArray("Temperatura (°C)\n")
+        << "Erro: Coluna desconhecida no cabeçalho: \"Temperatura (°C)\".";
+    QTest::newRow("repeated by its label")
+        << QByteArray("duracao,Duração (min)\n")
+        << "Erro: Coluna repetida no cabeçalho: \"Duração (min)\".";
+    QTest::newRow("repeated by its words")
+        << QByteArray("area_porta;Área da porta:;AREA-PORTA\n")
+        << "Erro: Coluna repetida no cabeçalho: \"Área da porta:\".";
     QTest::newRow("one edit of a short name")
         << QByteArray("acg\n")
         << "Erro: Coluna desconhecida no cabeçalho: \"acg\"; a mais próxima é \"ach\".";
@@ -259,31 +288,211 @@ class TestCliDialects : public QObject {
     }
   }
 
-  // The encoding is decided once from the first 64 KiB: a byte that is not UTF-8 after them
-  // stays as it is, one inside them makes the whole file Windows-1252, and a sequence the
-  // window cuts in two is still UTF-8.
-  void encoding_from_the_first_64_kib() {
-    // Rows of filler up to `size` bytes, then a row with `last_cell`.
-    const auto sheet = [](std::size_t size, std::string_view last_cell) {
-      std::string text = "modo,ocupantes\n";
-      while (text.size() < size) text += "acumulo,1\n";
-      text += last_cell;
-      text += ",2\n";
-      return text;
+  // In a file that writes decimal commas, a point groups thousands: the sheet gives the
+  // figures of the plain file that writes its numbers with decimal points and no grouping. A file
+  // that writes no decimal comma in its first 64 KiB reads its points as decimal points.
+  void thousands_points_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QByteArray>("plain");
+    const auto row = [](const char* name, const std::string& sheet, const std::string& plain) {
+      QTest::newRow(name) << QByteArray::fromStdString(sheet) << QByteArray::fromStdString(plain);
     };
-    const std::string late = sheet(encoding_window + 10, "Dispers\xE3o");
-    const Run utf8 = run_args({"lote", "-"}, late);
-    QCOMPARE(utf8.err, std::string());
-    QVERIFY(utf8.out.find(",Dispers\xE3o,nao,") != std::string::npos);
-    QVERIFY(!utf8.out.starts_with(bom));
+    // Read as 1.5 m³, it gave 81,355 ppm.
+    row("a volume in thousands", "ach;volume;ocupantes\n0,3;1.500;20\n",
+        "ach,volume,ocupantes\n0.3,1500,20\n");
+    row("thousands and a decimal comma", "volume;ach\n1.000,5;0,3\n", "volume,ach\n1000.5,0.3\n");
+    row("groups of groups, a whole field", "volume;ocupantes;ach\n1.234.567;2.000;0,5\n",
+        "volume,ocupantes,ach\n1234567,2000,0.5\n");
+    row("decided by a later row", "volume;ach\n1.500;1\n2.000;0,3\n",
+        "volume,ach\n1500,1\n2000,0.3\n");
+    row("commas between fields, decided inside quotes", "volume,ach\n1.500,\"0,3\"\n",
+        "volume,ach\n1500,0.3\n");
+    row("a tab between fields", "volume\tach\n2.500\t0,3\n", "volume,ach\n2500,0.3\n");
+    row("cells in spaces", "volume;ach\n 1.500 ; 0,3\n", "volume,ach\n1500,0.3\n");
+    // Not decided: points are decimal points.
+    row("no decimal comma", "volume;ach\n1.500;0.3\n", "volume,ach\n1.5,0.3\n");
+    row("a comma but no digits about it", "volume;ach\n1.5;\",5\"\n", "volume,ach\n1.5,.5\n");
+    row("a comma in the header only", "volume;\"ach\"\n1.5;0.3\n", "volume,ach\n1.5,0.3\n");
+    row("commas between fields, unquoted", "volume,ach\n1.500,3\n", "volume,ach\n1.5,3\n");
+    std::string late = "volume;ach\n";
+    std::string late_plain = "volume,ach\n";
+    while (late.size() < encoding_window) {
+      late += "1.5;2\n";
+      late_plain += "1.5,2\n";
+    }
+    row("a decimal comma after the first 64 KiB", late + "1.5;0,3\n", late_plain + "1.5,0.3\n");
+  }
 
-    const std::string early = sheet(100, "Dispers\xE3o");
-    const Run latin = run_args({"lote", "-"}, early);
-    QCOMPARE(latin.err, std::string(note));
-    QVERIFY(latin.out.starts_with(bom));
-    QVERIFY(latin.out.find(",dispersao,") != std::string::npos);
+  void thousands_points() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, plain);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    const Run expected = run_args({"lote", "-"}, plain.toStdString());
+    QCOMPARE(run.err, std::string());
+    QCOMPARE(run.status, exit_ok);
+    // The figures; the cells are echoed as written, which the next tests check.
+    const auto figures = [](const std::string& out) {
+      std::vector<std::vector<std::string>> rows = read_output(out).rows;
+      for (auto& row : rows) row.erase(row.begin(), row.begin() + input_column_count);
+      return rows;
+    };
+    QCOMPARE(figures(run.out), figures(expected.out));
+  }
 
-    // "ã" in UTF-8 across the window's end.
+  // A point that groups no thousands in a file of decimal commas leaves its number in doubt:
+  // the row is refused naming its line and column, and the other rows run.
+  void ambiguous_points_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("error");  // the third line's row
+    const auto row = [](const char* name, const char* sheet, const char* error) {
+      QTest::newRow(name) << QByteArray(sheet) << QString::fromUtf8(error);
+    };
+    const auto doubt = [&row](const char* name, const char* sheet, const char* column,
+                              const char* cell) {
+      row(name, sheet,
+          (std::string("Erro: A linha 3 tem um número ambíguo em ") + column + ": \"" + cell +
+           "\" (o arquivo usa vírgula decimal).")
+              .c_str());
+    };
+    doubt("a decimal point", "ach;volume;ocupantes\n0,3;2;20\n0,3;1.5;20\n", "volume", "1.5");
+    doubt("a point before a fraction", "volume;ach\n1,5;1\n2;0.3\n", "ach", "0.3");
+    doubt("a point in a comma's number", "volume;ach\n1,5;1\n1.50,5;0,3\n", "volume", "1.50,5");
+    doubt("four digits after the point", "volume;ach\n1,5;1\n12.3456;1\n", "volume", "12.3456");
+    doubt("a leading zero", "volume;ach\n1,5;1\n01.500;1\n", "volume", "01.500");
+    doubt("four digits before", "volume;ach\n1,5;1\n1234.567;1\n", "volume", "1234.567");
+    doubt("a sign", "co2-externo;ach\n1,5;1\n-1.500;1\n", "co2-externo", "-1.500");
+    doubt("a comma with no fraction", "volume;ach\n1,5;1\n1.500,;1\n", "volume", "1.500,");
+    doubt("commas between fields", "volume,duracao\n\"1,5\",1\n\"1.5\",2\n", "volume", "1.5");
+    doubt("a text with a point", "volume;ocupantes\n1,5;1\n2;x.y\n", "ocupantes", "x.y");
+    row("grouped thousands run", "volume;ach\n1,5;1\n1.500;1\n", "");
+  }
+
+  void ambiguous_points() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    QCOMPARE(run.err, std::string());
+    QCOMPARE(run.status, error.isEmpty() ? exit_ok : exit_refused);
+    const Read read = read_output(run.out);
+    QCOMPARE(read.rows.size(), std::size_t{3});
+    QCOMPARE(read.rows[1].back(), std::string());
+    QCOMPARE(QString::fromStdString(read.rows[2].back()), error);
+  }
+
+  // A field's cell comes back as it was written unless it was read as a number, which is
+  // written in the output's dialect.
+  void cells_echoed_as_written_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QStringList>("cells");  // the volume's and the ach's, as written out
+    const QStringList batch = {"lote", "-"};
+    const QStringList to_semicolons = {"lote", "--saida-csv", "ponto-e-virgula", "-"};
+    const QStringList to_commas = {"lote", "--saida-csv", "virgula", "-"};
+    QTest::newRow("quoted commas") << batch << QByteArray("volume,ach\n\"a,b\",\"acumulo,\"\n")
+                                   << QStringList{"a,b", "acumulo,"};
+    QTest::newRow("a point, semicolons")
+        << batch << QByteArray("volume;ach\nx.y;1\n") << QStringList{"x.y", "1"};
+    QTest::newRow("numbers, semicolons")
+        << batch << QByteArray("volume;ach\n2,5;0,3\n") << QStringList{"2,5", "0,3"};
+    QTest::newRow("a whole field's decimal")
+        << batch << QByteArray("ocupantes;volume;ach\n1,5;2,5;1\n") << QStringList{"2,5", "1"};
+    QTest::newRow("to semicolons")
+        << to_semicolons << QByteArray("volume,ach\nx.y,0.3\n") << QStringList{"x.y", "0,3"};
+    QTest::newRow("to commas") << to_commas << QByteArray("volume;ach\na,b;0,3\n")
+                               << QStringList{"a,b", "0.3"};
+    QTest::newRow("thousands to commas")
+        << to_commas << QByteArray("volume;ach\n1.000,5;0,3\n") << QStringList{"1000.5", "0.3"};
+    QTest::newRow("thousands, semicolons")
+        << batch << QByteArray("volume;ach\n1.000,5;0,3\n") << QStringList{"1000,5", "0,3"};
+  }
+
+  void cells_echoed_as_written() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QStringList, cells);
+    const Run run = run_args(args, sheet.toStdString());
+    std::istringstream in(run.out);
+    CsvReader reader(in, CsvReader::detect);
+    CsvRecord header;
+    CsvRecord row;
+    QVERIFY(reader.next(header) && reader.next(row));
+    QCOMPARE(QString::fromStdString(row.fields[index_of(Field::volume)]), cells[0]);
+    QCOMPARE(QString::fromStdString(row.fields[index_of(Field::ach)]), cells[1]);
+  }
+
+  // The encoding is decided from the first 64 KiB: a byte that is not UTF-8 inside them makes
+  // the whole file Windows-1252, and a sequence the window cuts in two is still UTF-8. After
+  // them, when they were ASCII alone, the first byte that is not UTF-8 turns the rest of the
+  // reading to Windows-1252, noted after the rows; when they held UTF-8, the row with the byte
+  // is refused and the others run. The output is UTF-8 in every case.
+  void encoding_after_the_window_data() {
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("line");  // the last row's, and as many rows the output has
+    QTest::addColumn<bool>("noted");
+    QTest::addColumn<QString>("mode");   // the last row's, as written out
+    QTest::addColumn<QString>("error");  // the last row's
+    // Rows of filler after `first` up to `size` bytes, then `last`'s records.
+    const auto row = [](const char* name, std::string_view first, std::size_t size,
+                        std::string_view last, bool noted, const char* mode, bool refused) {
+      std::string text = "modo,ocupantes\n";
+      text += first;
+      while (text.size() < size) text += "acumulo,1\n";
+      int line = 1 + int(std::count(text.begin(), text.end(), '\n'));
+      // The records of `last` before its last one.
+      bool quoted = false;
+      for (std::size_t i = 0; i + 1 < last.size(); ++i) {
+        if (last[i] == '"') quoted = !quoted;
+        if (last[i] == '\n' && !quoted) ++line;
+      }
+      text += last;
+      const QString error =
+          refused ? QString("Erro: A linha %1 tem texto que não é UTF-8.").arg(line) : QString();
+      QTest::newRow(name) << QByteArray::fromStdString(text) << line << noted
+                          << QString::fromUtf8(mode) << error;
+    };
+    const std::size_t late = encoding_window + 10;
+    const std::string_view utf8 = "Dispersão,1\n";
+    row("Windows-1252 after ASCII", "", late, "Dispers\xE3o,2\n", true, "dispersao", false);
+    row("Windows-1252 after ASCII, then more", "", late, "Ac\xFAmulo,1\nDispers\xE3o,2\n", true,
+        "dispersao", false);
+    row("Windows-1252 inside the window", "", 100, "Dispers\xE3o,2\n", true, "dispersao", false);
+    row("not UTF-8 after UTF-8", utf8, late, "Dispers\xE3o,2\n", false, "", true);
+    row("not UTF-8 after UTF-8, quoted over two lines", utf8, late, "\"Disp\n\xE3\",2\n", false, "",
+        true);
+    row("a sequence cut off by the end", utf8, late, "acumulo,\xC3", false, "", true);
+    row("UTF-8 after UTF-8", utf8, late, "Dispersão,2\n", false, "dispersao", false);
+    row("UTF-8 after ASCII", "", late, "Dispersão,2\n", false, "dispersao", false);
+    row("UTF-8 over the window's end", "", encoding_window - 4, "Dispersão,2\n", false, "dispersao",
+        false);
+  }
+
+  void encoding_after_the_window() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, line);
+    QFETCH(bool, noted);
+    QFETCH(QString, mode);
+    QFETCH(QString, error);
+    const Run run = run_args({"lote", "-"}, sheet.toStdString());
+    QCOMPARE(run.err, noted ? std::string(note) : std::string());
+    QCOMPARE(run.status, error.isEmpty() ? exit_ok : exit_refused);
+    for (std::size_t i = 0; i < run.out.size();) {
+      const auto byte = static_cast<unsigned char>(run.out[i]);
+      const std::size_t length = byte < 0x80 ? 1 : utf8_sequence_at(run.out, i).length;
+      QVERIFY2(length > 0, "the output is not UTF-8");
+      i += length;
+    }
+    // Every row runs or is refused in its place: the filler's rows all ran.
+    const Read read = read_output(run.out);
+    QCOMPARE(read.rows.size(), std::size_t(line));
+    for (std::size_t i = 1; i + 1 < read.rows.size(); ++i) QCOMPARE(read.rows[i].back(), "");
+    const auto& last = read.rows.back();
+    QCOMPARE(QString::fromStdString(last[mode_column]), mode);
+    QCOMPARE(QString::fromStdString(last.back()), error);
+  }
+
+  // "ã" in UTF-8 across the window's end is still UTF-8: the window counts a sequence it cuts
+  // off as one.
+  void utf8_cut_by_the_window() {
     std::string cut = "modo,ocupantes\n";
     while (cut.size() < encoding_window - 8) cut += "acumulo,1\n";
     cut.resize(encoding_window - 8, 'x');

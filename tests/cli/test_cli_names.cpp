@@ -79,18 +79,60 @@ class TestCliNames : public QObject {
     row("ÒCUPANTES", "ocupantes");
     row("ÄCH", "ach");
     row("ocupantes ", "ocupantes");
-    // Refused: punctuation and inner spaces count, and only Latin-1's accented letters fold.
-    row("co2_externo", "");
+    // Spaces, hyphens and underscores between words are one break; no-break spaces at the ends
+    // are white space.
+    row("co2_externo", "co2-externo");
+    row("co2 externo", "co2-externo");
+    row("area porta", "area-porta");
+    row("Abertura janela", "abertura-janela");
+    row("abertura_janela", "abertura-janela");
+    row("ABERTURA-JANELA", "abertura-janela");
+    row("abertura-janela \xC2\xA0", "abertura-janela");
+    row("\xE2\x80\xAF"
+        "abertura - janela\xE2\x80\x87",
+        "abertura-janela");
+    row("abertura__janela", "abertura-janela");
+    row("ach\xC2\xA0", "ach");
+    // The form's and the report's labels, with or without their colon, and the column's own
+    // unit.
+    row("Número de ocupantes", "ocupantes");
+    row("NUMERO DE OCUPANTES:", "ocupantes");
+    row("% abertura da porta", "abertura-porta");
+    row("% abertura da janela:", "abertura-janela");
+    row("abertura-porta (%)", "abertura-porta");
+    row("Volume do ambiente (m³):", "volume");
+    row("Volume (m³)", "volume");
+    row("volume (m³)", "volume");
+    row("volume (M3)", "volume");
+    row("ACH base (trocas/h):", "ach");
+    row("ach (trocas / h)", "ach");
+    row("Área da porta (m²):", "area-porta");
+    row("area-janela (m2)", "area-janela");
+    row("CO₂ externo (ppm):", "co2-externo");
+    row("CO2 inicial (PPM)", "co2-inicial");
+    row("Taxa de CO₂ (L/h/pessoa):", "taxa-co2");
+    row("Taxa de CO2 (L/h/pessoa)", "taxa-co2");
+    row("taxa-co2 (l/h/pessoa)", "taxa-co2");
+    row("Duração da simulação (min):", "duracao");
+    row("Duração (min)", "duracao");
+    // Refused: a break must stand between words, another unit is another size, and only
+    // Latin-1's accented letters fold.
     row("co2externo", "");
-    row("co2 externo", "");
-    row("area porta", "");
-    row("volume (m³)", "");
+    row("areaporta", "");
+    row("-volume", "");
+    row("abertura.janela", "");
+    row("Volume (L)", "");
+    row("duracao (h)", "");
+    row("ocupantes (pessoas)", "");
+    row("ach (%)", "");
+    row("Temperatura (°C)", "");
+    row("Volume do ambiente", "volume");
+    row("Volume do ambiente (m³) extra", "");
     row("vol\xC3"
         "ume",
         "");
     row("volum\xE9", "volume");  // the header alone is Windows-1252
     row("ðuracao", "");
-    row("ach\xC2\xA0", "");
     row("ach\xE2\x80\x8B", "");
     row("duraca\xCC\x83o", "");
     row("co₃-externo", "");

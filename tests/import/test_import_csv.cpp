@@ -315,6 +315,101 @@ class TestImportCsv : public QObject {
     }
   }
 
+  // After the window the format was decided from, the text is checked as it is read, whatever
+  // the buffer: after ASCII alone, the first byte that is not UTF-8 turns the reading to
+  // Windows-1252; after UTF-8, such a byte is U+FFFD and its record's problem not_utf8.
+  void utf8_after_the_window_data() {
+    QTest::addColumn<bool>("ascii");  // the window holds ASCII alone
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<std::vector<Expected>>("expected");  // the tail's records, lines from 1
+    QTest::addColumn<bool>("switched");
+    using E = std::vector<Expected>;
+    QTest::newRow("Windows-1252 after ASCII")
+        << true << QByteArray("ok\nx\xE3y,\xC3\xA9\n\x80\n")
+        << E{{{"ok"}, 1}, {{"xãy", "Ã©"}, 2}, {{"€"}, 3}} << true;
+    QTest::newRow("UTF-8 after ASCII") << true << QByteArray("x€y,é\n\xF0\x9F\x98\x80\n")
+                                       << E{{{"x€y", "é"}, 1}, {{"😀"}, 2}} << false;
+    QTest::newRow("not UTF-8 after UTF-8")
+        << false << QByteArray("x\xE3y,b\nc€\n\"d\n\xC0\xAF\"\ne\n")
+        << E{{{"x\uFFFDy", "b"}, 1, Problem::not_utf8},
+             {{"c€"}, 2},
+             {{"d\n\uFFFD\uFFFD"}, 3, Problem::not_utf8},
+             {{"e"}, 5}}
+        << false;
+    QTest::newRow("a surrogate after UTF-8")
+        << false << QByteArray("a\xED\xA0\x80z\nb\n")
+        << E{{{"a\uFFFD\uFFFD\uFFFDz"}, 1, Problem::not_utf8}, {{"b"}, 2}} << false;
+    QTest::newRow("cut off by the end after UTF-8")
+        << false << QByteArray("a\n\xE2\x82")
+        << E{{{"a"}, 1}, {{"\uFFFD\uFFFD"}, 2, Problem::not_utf8}} << false;
+    QTest::newRow("cut off by the end after ASCII")
+        << true << QByteArray("a\n\xE2\x82") << E{{{"a"}, 1}, {{"â‚"}, 2}} << true;
+  }
+
+  void utf8_after_the_window() {
+    QFETCH(bool, ascii);
+    QFETCH(QByteArray, tail);
+    QFETCH(std::vector<Expected>, expected);
+    QFETCH(bool, switched);
+    std::string text = ascii ? "h\n" : "é\n";
+    while (text.size() < encoding_window) text += "-\n";
+    const auto window_lines = static_cast<std::uint64_t>(text.size() / 2);
+    text += tail.toStdString();
+    for (const std::size_t buffer :
+         {CsvReader::default_buffer_size, std::size_t{4}, std::size_t{5}, std::size_t{7}}) {
+      for (const bool raw : {false, true}) {
+        std::istringstream in(text);
+        CsvReader reader(in, CsvReader::detect, CsvReader::default_record_limit, buffer);
+        std::vector<CsvRecord> records;
+        CsvRecord record;
+        std::string bytes;
+        RawRecord framed;
+        while (raw ? reader.next_raw(bytes, framed) : reader.next(record)) {
+          if (raw) {
+            split_record(bytes, ',', record);
+            record.line = framed.line;
+            if (framed.not_utf8) record.problem = Problem::not_utf8;
+            bytes.clear();
+          }
+          if (record.line > window_lines) records.push_back(record);
+        }
+        QVERIFY(!reader.error());
+        QCOMPARE(reader.switched_to_windows_1252(), switched);
+        QCOMPARE(records.size(), expected.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          QCOMPARE(show(records[i].fields), show(expected[i].fields));
+          QCOMPARE(records[i].line - window_lines, expected[i].line);
+          QCOMPARE(records[i].problem, expected[i].problem);
+        }
+      }
+    }
+  }
+
+  // A file writes decimal commas when a record after the header has a comma between digits in
+  // one of its fields, within the window.
+  void finds_decimal_commas_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("commas");
+    QTest::newRow("semicolons") << QByteArray("a;b\n1;0,3\n") << true;
+    QTest::newRow("semicolons, a later row") << QByteArray("a;b\n1;2\n3;4,5") << true;
+    QTest::newRow("tabs") << QByteArray("a\tb\n1\t2,5\n") << true;
+    QTest::newRow("quoted, with commas") << QByteArray("a,b\n1,\"2,5\"\n") << true;
+    QTest::newRow("sep= line") << QByteArray("sep=;\na;b\n1;2,5\n") << true;
+    QTest::newRow("unquoted, with commas") << QByteArray("a,b\n1,2\n") << false;
+    QTest::newRow("in the header only") << QByteArray("a;\"1,2\"\n3;4\n") << false;
+    QTest::newRow("a header over two lines") << QByteArray("a;\"1\n2,3\"\n3;4\n") << false;
+    QTest::newRow("no digit before") << QByteArray("a;b\nx,5;,5\n") << false;
+    QTest::newRow("no digit after") << QByteArray("a;b\n5,;5,x\n") << false;
+    QTest::newRow("points") << QByteArray("a;b\n1.500;0.3\n") << false;
+    QTest::newRow("UTF-16") << utf16("a;b\n1;2,5\n", false) << true;
+  }
+
+  void finds_decimal_commas() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, commas);
+    QCOMPARE(detect_csv_format(text.toStdString(), true).decimal_commas, commas);
+  }
+
   // The batch's raw records stop the same way, leaving no bytes of the record cut short.
   void raw_records_stop() {
     std::istringstream in(std::string("a\nbc\0", 6));
