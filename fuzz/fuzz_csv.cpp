@@ -9,9 +9,9 @@
 // Then the dialects: the input is read again detecting its format, with both buffers. The
 // reader's format must be detect_csv_format's for the same bytes; its records must be the
 // records a reader of that separator gives on the bytes as they stand, converted from
-// Windows-1252 when that is the encoding; every field of a file read as Windows-1252 (or found
-// to be UTF-8 whole) must be valid UTF-8; clean records written with the detected separator
-// must read back the same; and the decimal comma's helpers must undo each other.
+// Windows-1252 when that is the encoding; every field must be valid UTF-8; clean records written
+// with the detected separator must read back the same; and the decimal comma's helpers must undo
+// each other.
 
 #include <algorithm>
 #include <cstdint>
@@ -101,9 +101,14 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
   raw_format.separator_line = format.separator_line;
   const auto raw = read_with(text, small_buffer, nullptr, raw_format);
   if (raw.size() != records.size()) fail("conversion changes the number of records", 0);
-  const bool all_utf8 = format.encoding == TextEncoding::windows_1252 ||
-                        text.size() < orvasta::import::encoding_window;
+  // Past the window the reader may turn to Windows-1252 at a byte that is not UTF-8, or refuse
+  // the record that holds one: the records are then the bytes' only up to there.
+  const bool converted_whole = text.size() < orvasta::import::encoding_window;
   for (std::size_t i = 0; i < raw.size(); ++i) {
+    for (const std::string& field : records[i].fields) {
+      if (!valid_utf8(field)) fail("a field is not UTF-8", i);
+    }
+    if (!converted_whole) continue;
     if (raw[i].line != records[i].line || raw[i].problem != records[i].problem) {
       fail("conversion changes a record's line or problem", i);
     }
@@ -116,7 +121,6 @@ void check_dialects(const std::string& text, std::size_t small_buffer) {
         converted = raw[i].fields[k];
       }
       if (converted != records[i].fields[k]) fail("a field is not its bytes converted", i);
-      if (all_utf8 && !valid_utf8(records[i].fields[k])) fail("a field is not UTF-8", i);
       const std::string& field = records[i].fields[k];
       const std::string point = orvasta::import::decimal_point_text(field);
       if (point != field && orvasta::import::decimal_comma_text(point) != field) {
