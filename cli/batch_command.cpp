@@ -155,7 +155,11 @@ std::string paragraph() {
   text += " (acumulo ou dispersao) e ";
   text += ac_name;
   text +=
-      " (sim ou nao). Coluna ausente ou célula vazia: o texto inicial do formulário. A saída "
+      " (sim ou nao); valem também os rótulos do formulário e do relatório (\"Número de "
+      "ocupantes\", \"Volume (m³)\"), sem diferença de maiúsculas, acentos, espaços, hífens "
+      "ou sublinhados. Coluna ausente ou célula vazia: o texto inicial do formulário; uma linha "
+      "de células vazias é ignorada. Num arquivo com vírgula decimal, 1.500 é 1500 e 1.5 é "
+      "recusado. A saída "
       "padrão recebe uma linha por linha do lote, na mesma ordem: as colunas de entrada, ";
   text += listed(result_column_names);
   text += '.';

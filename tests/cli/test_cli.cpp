@@ -1009,7 +1009,7 @@ class TestCli : public QObject {
         "  -h, --help                mostra esta ajuda",
         "  --version                 mostra a versão",
         "  volume, ach, area-porta, abertura-porta, area-janela, abertura-janela, co2-externo,",
-        "  minutos_ate_limite, ar_externo_l_s_pessoa e erro.",
+        "  co2_estacionario_ppm, minutos_ate_limite, ar_externo_l_s_pessoa e erro.",
     };
     for (const char* line : expected) {
       QVERIFY2(lines.count(QString::fromUtf8(line)) == 1, line);
