@@ -329,6 +329,10 @@ void MeasurementChart::show_record(const import::LoggerSeries& series) {
   }
   set_time_axis(x_axis_);
   set_time_axis(residual_x_axis_);
+  // The axes and the legend first: the plot's width, and so its pixel columns, follow from them.
+  chart->legend()->show();
+  update_levels_axis();
+  QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
   for (const std::vector<ChartPoint>& run : reduce_by_time(points, plot_columns())) {
     auto* line = new QLineSeries(chart);
     line->setName(QString::fromUtf8("CO₂ medido (ppm)"));
@@ -352,7 +356,6 @@ void MeasurementChart::show_record(const import::LoggerSeries& series) {
     chart->removeSeries(series_shown);
     attach(chart, series_shown, x_axis_, y_axis_);
   }
-  chart->legend()->show();
   update_levels_axis();
   QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
 }

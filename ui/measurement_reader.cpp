@@ -54,6 +54,8 @@ class CountingInput : public std::streambuf {
         dropped_(dropped) {}
 
   const std::optional<platform::Error>& error() const { return error_; }
+  // The input's first bytes, where its header stands.
+  const std::string& start() const { return start_; }
 
  protected:
   int_type underflow() override {
@@ -67,6 +69,9 @@ class CountingInput : public std::streambuf {
     }
     const std::size_t count = std::get<std::size_t>(read);
     if (count == 0) return traits_type::eof();
+    if (start_.size() < import::encoding_window) {
+      start_.append(buffer_.data(), std::min(count, import::encoding_window - start_.size()));
+    }
     const auto breaks = std::count(buffer_.data(), buffer_.data() + count, '\n');
     line_breaks_.fetch_add(static_cast<std::uint64_t>(breaks), std::memory_order_relaxed);
     setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
@@ -79,26 +84,15 @@ class CountingInput : public std::streambuf {
   std::atomic<std::uint64_t>& line_breaks_;
   const std::atomic<bool>& dropped_;
   std::optional<platform::Error> error_;
+  std::string start_;
 };
 
 // Title lines above a header are looked through up to this many, as the reader does.
 constexpr int most_header_lines = 10;
 
-// The header's cells: the first of the first lines that names a time or a CO₂ column, else the
-// first line.
-QStringList header_columns(const std::string& path) {
-  auto opened = platform::InputFile::open(path);
-  auto* file = std::get_if<platform::InputFile>(&opened);
-  if (!file) return {};
-  std::string start(import::encoding_window, '\0');
-  std::size_t have = 0;
-  while (have < start.size()) {
-    auto read = file->read(start.data() + have, start.size() - have);
-    const std::size_t* count = std::get_if<std::size_t>(&read);
-    if (!count || *count == 0) break;
-    have += *count;
-  }
-  start.resize(have);
+// The header's cells, from the input's first bytes: the first of the first lines that names a
+// time or a CO₂ column, else the first line.
+QStringList header_columns(const std::string& start) {
   std::istringstream in(start);
   import::CsvReader reader(in, import::CsvReader::detect);
   import::CsvRecord record;
@@ -146,8 +140,13 @@ void read_file(RecordRead& result, std::atomic<std::uint64_t>& line_breaks,
     }
     return;
   }
+  // Fewer readings make no record to fit or to draw: refused as ajuste refuses them.
+  if (reading.file.series.points.size() < 3) {
+    result.failure = "Erro: O arquivo tem menos de 3 leituras com horário e CO₂.";
+    return;
+  }
   result.file = std::make_shared<const import::LoggerFile>(std::move(reading.file));
-  result.columns = header_columns(path);
+  result.columns = header_columns(buffer.start());
 }
 
 void run_job(RecordRead& result, std::atomic<std::uint64_t>& line_breaks,

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
 
 #include "import/logger.h"
@@ -212,15 +213,15 @@ void MeasurementTab::build_controls(QGridLayout* form) {
     ++row;
   };
   // Each entry is made just before its row, so that the keyboard's order is the reading order.
-  occupants_entry_ = make_entry(left_frame_, "occupants_entry");
+  occupants_entry_ = make_entry(left_frame_, "medicao_occupants_entry");
   add_field("Ocupantes", occupants_entry_, "Número de pessoas na sala durante a medição.");
-  volume_entry_ = make_entry(left_frame_, "volume_entry");
+  volume_entry_ = make_entry(left_frame_, "medicao_volume_entry");
   add_field("Volume (m³)", volume_entry_, "Volume da sala em metros cúbicos.");
-  co2_rate_entry_ = make_entry(left_frame_, "co2_rate_entry");
+  co2_rate_entry_ = make_entry(left_frame_, "medicao_co2_rate_entry");
   co2_rate_entry_->setText(QStringLiteral("7"));
   add_field("Taxa de CO₂ (L/h/pessoa)", co2_rate_entry_,
             "CO₂ exalado por pessoa, em litros por hora.");
-  co2_external_entry_ = make_entry(left_frame_, "co2_external_entry");
+  co2_external_entry_ = make_entry(left_frame_, "medicao_co2_external_entry");
   co2_external_entry_->setText(QStringLiteral("400"));
   add_field("CO₂ externo (ppm)", co2_external_entry_, "Nível de CO₂ do ar de fora, em ppm.");
   co2_external_auto_check_ = new QCheckBox(utf8("automático"), left_frame_);
@@ -230,11 +231,11 @@ void MeasurementTab::build_controls(QGridLayout* form) {
   co2_external_entry_->setEnabled(false);
   grid_place(form, co2_external_auto_check_, row - 1, 2, 1, 1, Qt::AlignLeft | Qt::AlignVCenter,
              beside);
-  from_entry_ = make_entry(left_frame_, "from_entry");
+  from_entry_ = make_entry(left_frame_, "medicao_from_entry");
   add_field("De", from_entry_,
             "Início da janela do ajuste, AAAA-MM-DD HH:MM:SS ou HH:MM:SS; vazio: a janela "
             "automática.");
-  to_entry_ = make_entry(left_frame_, "to_entry");
+  to_entry_ = make_entry(left_frame_, "medicao_to_entry");
   add_field("Até", to_entry_, "Fim da janela do ajuste, como em De.");
 
   connect(co2_external_auto_check_, &QCheckBox::toggled, co2_external_entry_,
@@ -277,6 +278,8 @@ void MeasurementTab::build_file_box(QGridLayout* form, int row) {
     auto* label = new QLabel(utf8(label_text), box);
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(control);
+    // A list is otherwise named by the item it shows.
+    if (qobject_cast<QComboBox*>(control)) control->setAccessibleName(utf8(label_text));
     describe(control, description);
     grid_place(grid, label, at, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter, Space::vertical(5));
     grid_place(grid, control, at, 1, 1, 1, {}, Space::around(5, 5));
@@ -452,7 +455,11 @@ void MeasurementTab::set_window_fields(LoggerTime from, LoggerTime to) {
 void MeasurementTab::show_fit(std::span<const ChartPoint> curve,
                               std::span<const ChartPoint> residuals, double co2_external_ppm) {
   if (co2_external_auto_check_->isChecked()) {
-    co2_external_entry_->setText(QString::number(co2_external_ppm, 'f', 1));
+    // As the fit's lines write it: correctly rounded, one decimal.
+    char text[64];
+    const auto done =
+        std::to_chars(text, text + sizeof text, co2_external_ppm, std::chars_format::fixed, 1);
+    co2_external_entry_->setText(QString::fromLatin1(text, done.ptr - text));
   }
   chart_->show_fit(curve, residuals);
   chart_->show_levels(co2_external_ppm);

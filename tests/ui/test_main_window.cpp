@@ -81,10 +81,12 @@ class TestMainWindow : public QObject {
 
     QTabWidget* tabs = win.in_window<QTabWidget>("notebook");
     QCOMPARE(tabs->objectName(), QStringLiteral("notebook"));
-    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("Simulação"));
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Ajuda"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Sobre"));
+    QCOMPARE(tabs->tabText(1), QString::fromUtf8("Medição"));
+    QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("medicao_tab"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Ajuda"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Sobre"));
     QCOMPARE(tabs->currentIndex(), 0);
     QVERIFY(win.show());
     QCOMPARE(tabs->tabBar()->font().family(), QStringLiteral("Helvetica"));
