@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -229,6 +230,11 @@ void MeasurementTab::build_controls(QGridLayout* form) {
   describe(co2_external_auto_check_, "Encontra o CO₂ externo no próprio registro.");
   co2_external_auto_check_->setChecked(true);
   co2_external_entry_->setEnabled(false);
+  // Off, it still shows the level the fit found: dark grey on the light grey field (6.4:1),
+  // not the faint grey of other disabled text.
+  QPalette readable = co2_external_entry_->palette();
+  readable.setColor(QPalette::Disabled, QPalette::Text, QColor(0x55, 0x55, 0x55));
+  co2_external_entry_->setPalette(readable);
   grid_place(form, co2_external_auto_check_, row - 1, 2, 1, 1, Qt::AlignLeft | Qt::AlignVCenter,
              beside);
   from_entry_ = make_entry(left_frame_, "medicao_from_entry");
