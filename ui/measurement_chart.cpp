@@ -70,8 +70,8 @@ void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
 }
 
 // Clock times of whole minutes, hours or days, so that the ticks fall on round times.
-constexpr std::array<LoggerTime, 16> tick_steps_min = {
-    1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 10080, 20160, 43200};
+constexpr std::array<LoggerTime, 18> tick_steps_min = {
+    1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 10080, 20160, 43200, 86400, 131040};
 
 }  // namespace
 

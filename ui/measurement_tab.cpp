@@ -116,7 +116,7 @@ MeasurementTab::MeasurementTab(QWidget* parent) : QFrame(parent) {
   open_button_->setObjectName(QStringLiteral("open_record_button"));
   open_button_->setToolTip(utf8("Abrir registro… (Ctrl+O)"));
   describe(open_button_, "Abre o arquivo exportado por um registrador de CO₂ (CSV ou texto).");
-  record_label_ = new QLabel(utf8("Nenhum registro aberto."), top_frame);
+  record_label_ = new QLabel(top_frame);
   record_label_->setObjectName(QStringLiteral("record_label"));
   record_label_->setTextFormat(Qt::PlainText);
   record_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -399,8 +399,7 @@ void MeasurementTab::show_read(const std::shared_ptr<const RecordRead>& read) {
   if (read->failure || !read->file) {
     if (read->failure) lines << to_qstring(*read->failure);
     // The earlier record stays, and with it its line.
-    record_label_->setText(record_ ? record_line(record_name_, *record_)
-                                   : utf8("Nenhum registro aberto."));
+    record_label_->setText(record_ ? record_line(record_name_, *record_) : QString());
     append_results(lines.join(QLatin1Char('\n')));
     return;
   }

@@ -178,7 +178,7 @@ class TestMeasurementTab : public QObject {
     f.drop(urls);
     f.wait_for_read();
     QCOMPARE(f.current_page(), static_cast<QWidget*>(f.medicao()));
-    QCOMPARE(f.record_text(), opened ? sala_line : utf8("Nenhum registro aberto."));
+    QCOMPARE(f.record_text(), opened ? sala_line : QString());
     QCOMPARE(f.results_text(), results);
   }
 
