@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -29,7 +30,10 @@ using import::milliseconds_per_minute;
 namespace {
 
 constexpr int record_chart_width_px = 520;
-constexpr int record_chart_height_px = 360;
+constexpr int record_chart_height_px = 420;
+// The legend's rows below the plot, in two columns.
+constexpr int legend_height_px = 70;
+constexpr int legend_left_px = 40;
 constexpr int residual_chart_height_px = 200;
 // A gap longer than this many sampling steps is drawn as a break.
 constexpr LoggerTime steps_per_break = 3;
@@ -241,10 +245,17 @@ MeasurementChart::MeasurementChart(QWidget* parent) : QWidget(parent) {
   set_axis(residual_y_axis_, axis_ticks(-1, 1));
   set_time_axis(x_axis_);
   set_time_axis(residual_x_axis_);
-  // The legend names the lines once a record is drawn: below the plot, each line's sample drawn
-  // as the line is (dashes too), in a face small enough for the five names to fit in a row.
+  // The legend names the lines once a record is drawn: below the plot, one name a row (five in a
+  // row would not fit the width), each line's sample drawn as the line is, dashes too.
   QLegend* legend = chart->legend();
-  legend->setAlignment(Qt::AlignBottom);
+  legend->detachFromChart();
+  legend->setAlignment(Qt::AlignLeft);
+  QMargins margins = chart->margins();
+  margins.setBottom(margins.bottom() + legend_height_px);
+  chart->setMargins(margins);
+  legend->setGeometry(QRectF(legend_left_px, record_chart_height_px - legend_height_px - 8,
+                             record_chart_width_px - 2 * legend_left_px, legend_height_px));
+  legend->setBackgroundVisible(false);
   legend->setMarkerShape(QLegend::MarkerShapeFromSeries);
   QFont legend_font = legend->font();
   legend_font.setPointSizeF(7);
@@ -402,8 +413,19 @@ void MeasurementChart::show_window(std::optional<LoggerTime> from, std::optional
 
 void MeasurementChart::draw_window() {
   const bool shown = window_span_ && has_record_;
-  for (QLegendMarker* marker : record_view_->chart()->legend()->markers(window_))
+  QLegend* legend = record_view_->chart()->legend();
+  bool changed = false;
+  for (QLegendMarker* marker : legend->markers(window_)) {
+    changed = changed || marker->isVisible() != shown;
     marker->setVisible(shown);
+    // The shading's sample: a square of its colour (an area without a pen would draw an empty
+    // one).
+    marker->setShape(QLegend::MarkerShapeRectangle);
+    marker->setBrush(window_colour);
+    marker->setPen(QPen(window_colour.darker(130)));
+  }
+  // A marker shown or hidden does not lay the legend out again by itself.
+  if (changed && legend->layout()) legend->layout()->invalidate();
   if (!shown) {
     window_->upperSeries()->clear();
     window_->lowerSeries()->clear();

@@ -242,6 +242,11 @@ void MeasurementTab::build_controls(QGridLayout* form) {
             "Início da janela do ajuste, AAAA-MM-DD HH:MM:SS ou HH:MM:SS; vazio: a janela "
             "automática.");
   to_entry_ = make_entry(left_frame_, "medicao_to_entry");
+  // Wide enough for a whole time, as a drag across days writes it.
+  for (QLineEdit* bound : {from_entry_, to_entry_}) {
+    bound->setMinimumWidth(
+        bound->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
+  }
   add_field("Até", to_entry_, "Fim da janela do ajuste, como em De.");
 
   connect(co2_external_auto_check_, &QCheckBox::toggled, co2_external_entry_,

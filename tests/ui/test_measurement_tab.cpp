@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMimeData>
@@ -417,6 +419,17 @@ class TestMeasurementTab : public QObject {
     QCOMPARE(shade.size(), 2);
     QCOMPARE(shade[0].x(), 60.0);
     QCOMPARE(shade[1].x(), 150.0);
+    // The legend names what is drawn, and only that.
+    const auto legend_names = [chart] {
+      QStringList names;
+      QChart* c = chart->record_view()->chart();
+      for (QLegendMarker* marker : c->legend()->markers())
+        if (marker->isVisible()) names << marker->label();
+      return names;
+    };
+    QCOMPARE(legend_names(),
+             (QStringList{utf8("CO₂ medido (ppm)"), utf8("Janela do ajuste"), utf8("CO₂ externo"),
+                          utf8("Referência ABNT NBR 17037:2023")}));
     QCOMPARE(chart->outdoor()->points().front().y(), 400.0);
     QCOMPARE(chart->reference()->points().front().y(), 1100.0);
     f.in_medicao<QCheckBox>("co2_external_auto_check")->setChecked(false);
