@@ -185,6 +185,9 @@ MeasurementChart::MeasurementChart(QWidget* parent) : QWidget(parent) {
   record_view_->setObjectName(QStringLiteral("medicao_chart"));
   record_view_->setRenderHint(QPainter::Antialiasing);
   record_view_->setFixedSize(record_chart_width_px, record_chart_height_px);
+  // The chart takes the view's size when the view is first shown; a record read before that is
+  // reduced into the plot's columns at this size.
+  chart->resize(record_chart_width_px, record_chart_height_px);
   x_axis_ = new QCategoryAxis(chart);
   y_axis_ = new QValueAxis(chart);
   x_axis_->setTitleText(QString::fromUtf8("Horário"));
@@ -222,6 +225,7 @@ MeasurementChart::MeasurementChart(QWidget* parent) : QWidget(parent) {
   residual_view_->setObjectName(QStringLiteral("medicao_residual_chart"));
   residual_view_->setRenderHint(QPainter::Antialiasing);
   residual_view_->setFixedSize(record_chart_width_px, residual_chart_height_px);
+  residual_chart->resize(record_chart_width_px, residual_chart_height_px);
   residual_x_axis_ = new QCategoryAxis(residual_chart);
   residual_y_axis_ = new QValueAxis(residual_chart);
   residual_x_axis_->setTitleText(QString::fromUtf8("Horário"));
@@ -451,14 +455,25 @@ void MeasurementChart::show_fit(std::span<const ChartPoint> curve,
   if (!has_record_) return;
   QChart* chart = record_view_->chart();
   QList<QPointF> drawn;
-  for (const auto& run : reduce_by_time(curve, plot_columns())) {
+  // The window's share of the plot's columns.
+  const auto columns_over = [this](std::span<const ChartPoint> points) {
+    if (points.empty()) return std::size_t{1};
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(),
+        [](const ChartPoint& a, const ChartPoint& b) { return a.time < b.time; });
+    const double share = static_cast<double>(high->time - low->time) /
+                         static_cast<double>(std::max<LoggerTime>(last_ - first_, 1));
+    return std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::ceil(share * static_cast<double>(plot_columns()))));
+  };
+  for (const auto& run : reduce_by_time(curve, columns_over(curve))) {
     for (const ChartPoint& p : run) drawn.append({minutes_of(p.time), p.ppm});
   }
   fitted_->replace(drawn);
   attach(chart, fitted_, x_axis_, y_axis_);
   QList<QPointF> dots;
   double low = 0, high = 0;
-  for (const auto& run : reduce_by_time(residuals, plot_columns())) {
+  for (const auto& run : reduce_by_time(residuals, columns_over(residuals))) {
     for (const ChartPoint& p : run) {
       dots.append({minutes_of(p.time), p.ppm});
       low = std::min(low, p.ppm);
