@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTabWidget>
@@ -103,6 +104,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   }
   tabs->setCurrentIndex(0);
 
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+
   // The keyboard starts in the first field; focus set before the window shows waits for it.
   if (auto* simulation = findChild<SimulationTab*>()) simulation->focus_first_field();
 
@@ -125,6 +128,26 @@ void MainWindow::open_record(const QString& path, bool more_given) {
   measurement_tab()->open_record(path);
   if (more_given)
     measurement_tab()->append_results(QString::fromUtf8("Só o primeiro arquivo foi aberto."));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) break;
+      if (event->type() == QEvent::Drop) {
+        dropEvent(drag);
+      } else {
+        drag->acceptProposedAction();
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -43,6 +43,9 @@ class MainWindow : public QMainWindow {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Files dragged over a text field are the window's too: the field would take their names as
+  // text.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void show_measurement_tab();

@@ -92,15 +92,18 @@ struct Fixture : WindowFixture {
     for (const QLineSeries* run : medicao()->chart()->measured()) points += run->count();
     return points;
   }
-  void drop(const QList<QUrl>& urls) const {
+  // Drops `urls` on `target`, the window itself or a widget of it.
+  void drop(const QList<QUrl>& urls, QWidget* target = nullptr) const {
+    if (!target) target = w.get();
     QMimeData data;
     data.setUrls(urls);
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    data.setText(urls.isEmpty() ? QString() : urls.front().toString());
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &enter);
+    QCoreApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &drop);
+    QCoreApplication::sendEvent(target, &drop);
   }
 };
 
@@ -182,6 +185,19 @@ class TestMeasurementTab : public QObject {
     QCOMPARE(f.current_page(), static_cast<QWidget*>(f.medicao()));
     QCOMPARE(f.record_text(), opened ? sala_line : QString());
     QCOMPARE(f.results_text(), results);
+  }
+
+  // A file dropped on a text field is opened, not typed into the field.
+  void a_drop_on_a_field_opens_the_file() {
+    Fixture f;
+    QVERIFY(f.show("simulation_tab"));
+    const QString path = f.write("sala.csv", record_bytes("2024-03-05T07:00:00", 5, 60));
+    QLineEdit* field = f.entry(all_fields.front());
+    const QString before = field->text();
+    f.drop({QUrl::fromLocalFile(path)}, field);
+    f.wait_for_read();
+    QCOMPARE(field->text(), before);
+    QCOMPARE(f.record_text(), sala_line);
   }
 
   // As main() hands the window the program's arguments: the first is opened, on "Medição".
