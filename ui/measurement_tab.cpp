@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <charconv>
 #include <cmath>
 
@@ -72,6 +73,24 @@ QLineEdit* make_entry(QWidget* parent, const char* name) {
 void describe(QWidget* widget, const char* description) {
   widget->setAccessibleDescription(utf8(description));
 }
+
+// A list of the file's columns that the mouse wheel changes only once it has the keyboard:
+// scrolling the page over it would otherwise choose another column and read the file again.
+class ColumnList : public QComboBox {
+ public:
+  explicit ColumnList(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus()) {
+      QComboBox::wheelEvent(event);
+    } else {
+      event->ignore();  // to the page, which scrolls
+    }
+  }
+};
+
+constexpr int column_list_characters = 22;
 
 const char* const chart_name = "Gráfico do registro de CO₂";
 const char* const residual_chart_name = "Gráfico dos resíduos do ajuste";
@@ -297,10 +316,12 @@ void MeasurementTab::build_file_box(QGridLayout* form, int row) {
     ++at;
   };
   const auto make_combo = [&](const char* name) {
-    auto* combo = new QComboBox(box);
+    auto* combo = new ColumnList(box);
     combo->setObjectName(QString::fromLatin1(name));
     combo->addItem(utf8("automática"));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Of a width of its own: a file's long column names would push the chart off the page.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(column_list_characters);
     connect(combo, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_columns_) read_again();
     });

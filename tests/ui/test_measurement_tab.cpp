@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
 
@@ -547,6 +548,12 @@ class TestMeasurementTab : public QObject {
     QCOMPARE(f.medicao()->settings().request.co2_column, std::optional<std::string>("3"));
     QCOMPARE(co2->currentIndex(), 3);  // kept by the read
     QCOMPARE(f.medicao()->record()->series.points.back().co2, 609.0);
+    // The wheel over the list, as the page is scrolled, chooses nothing.
+    QWheelEvent wheel(QPointF(5, 5), co2->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(co2, &wheel);
+    QCOMPARE(co2->currentIndex(), 3);
+    QVERIFY(!f.medicao()->reading());
     // The temperature as CO₂ has no possible reading: refused, the record stays.
     co2->setCurrentIndex(2);
     f.wait_for_read();
