@@ -529,6 +529,7 @@ class TestMeasurementTab : public QObject {
   // The column lists name the file's columns; choosing one reads the record again with it.
   void columns_chosen_read_again() {
     Fixture f;
+    QVERIFY(f.show("medicao_tab"));
     QByteArray bytes = "Hora;Temperatura;CO2\n";
     for (int i = 0; i < 10; ++i)
       bytes += QStringLiteral("2024-03-05 07:%1:00;22;%2\n")
@@ -549,7 +550,7 @@ class TestMeasurementTab : public QObject {
     QCOMPARE(co2->currentIndex(), 3);  // kept by the read
     QCOMPARE(f.medicao()->record()->series.points.back().co2, 609.0);
     // The wheel over the list, as the page is scrolled, chooses nothing.
-    QWheelEvent wheel(QPointF(5, 5), co2->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+    QWheelEvent wheel(QPointF(5, 5), co2->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(co2, &wheel);
     QCOMPARE(co2->currentIndex(), 3);
