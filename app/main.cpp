@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "orvasta/version.h"
+#include "platform/process.h"
 #include "platform/threads.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -20,9 +21,11 @@ int main(int argc, char* argv[]) {
   }
   // One heap for every thread: the reports' thread allocates from the window's, which gives a
   // report's memory back after it; a heap of its own would keep several megabytes of it.
-  // The program takes no options: Qt is handed the program's name alone, so its own command-line
-  // options (-reverse, -stylesheet, ...) do nothing. Its environment variables still apply.
+  // The program takes no options, only a record to open ("Abrir com"): Qt is handed the
+  // program's name alone, so its own command-line options (-reverse, -stylesheet, ...) do
+  // nothing. Its environment variables still apply.
   orvasta::platform::bound_thread_heaps(1);
+  const std::vector<std::string> files = orvasta::platform::arguments(argc, argv);
   int qt_argc = 1;
   char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("orvasta"), nullptr};
   QApplication app(qt_argc, qt_argv);
@@ -36,6 +39,7 @@ int main(int argc, char* argv[]) {
   orvasta::install_style(app);
   orvasta::install_qt_translations(app);
   const auto window = orvasta::build_main_window();
+  if (!files.empty()) window->open_record(QString::fromStdString(files.front()), files.size() > 1);
   window->show();
   return app.exec();
 }

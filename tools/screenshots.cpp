@@ -57,9 +57,9 @@ int main(int argc, char* argv[]) {
   simulate->click();
   bool ok = save_screen(root, folder + QStringLiteral("/simulacao.png"));
   print->click();
-  tabs->setCurrentIndex(1);
+  tabs->setCurrentWidget(root->findChild<QWidget*>(QStringLiteral("help_tab")));
   ok = save_screen(root, folder + QStringLiteral("/ajuda.png")) && ok;
-  tabs->setCurrentIndex(2);
+  tabs->setCurrentWidget(root->findChild<QWidget*>(QStringLiteral("about_tab")));
   ok = save_screen(root, folder + QStringLiteral("/sobre.png")) && ok;
   return ok ? 0 : 1;
 }

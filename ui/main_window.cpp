@@ -2,16 +2,22 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "output/image_file.h"
 #include "ui/images.h"
+#include "ui/measurement_tab.h"
 #include "ui/simulation_tab.h"
 #include "ui/tabs.h"
 
@@ -61,6 +67,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   quit_ = make_action(this, "quit_action", "Sair", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
   addAction(quit_);
   connect(quit_, &QAction::triggered, this, &QWidget::close);
+  open_record_ = make_action(this, "open_record_action", "Abrir registro…",
+                             {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  addAction(open_record_);
+  setAcceptDrops(true);
 
   auto* central = new QWidget(this);
   auto* central_layout = new QVBoxLayout(central);
@@ -94,8 +104,69 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   }
   tabs->setCurrentIndex(0);
 
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+
   // The keyboard starts in the first field; focus set before the window shows waits for it.
   if (auto* simulation = findChild<SimulationTab*>()) simulation->focus_first_field();
+
+  connect(open_record_, &QAction::triggered, this, [this] {
+    show_measurement_tab();
+    measurement_tab()->choose_record();
+  });
+}
+
+MeasurementTab* MainWindow::measurement_tab() const { return findChild<MeasurementTab*>(); }
+
+void MainWindow::show_measurement_tab() {
+  MeasurementTab* tab = measurement_tab();
+  findChild<QTabWidget*>(QStringLiteral("notebook"))->setCurrentWidget(tab);
+  tab->focus_first_control();
+}
+
+void MainWindow::open_record(const QString& path, bool more_given) {
+  show_measurement_tab();
+  measurement_tab()->open_record(path);
+  if (more_given)
+    measurement_tab()->append_results(QString::fromUtf8("Só o primeiro arquivo foi aberto."));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) break;
+      if (event->type() == QEvent::Drop) {
+        dropEvent(drag);
+      } else {
+        drag->acceptProposedAction();
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// The first file dropped is opened; a folder or an address is refused, on "Medição" too.
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty()) return;
+  event->acceptProposedAction();
+  const QUrl& first = urls.front();
+  if (!first.isLocalFile() || QFileInfo(first.toLocalFile()).isDir()) {
+    show_measurement_tab();
+    measurement_tab()->append_results(
+        QString::fromUtf8("Erro: Solte um arquivo de registro (CSV ou texto)."));
+    return;
+  }
+  open_record(first.toLocalFile(), urls.size() > 1);
 }
 
 std::unique_ptr<MainWindow> build_main_window() { return std::make_unique<MainWindow>(); }

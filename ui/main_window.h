@@ -4,8 +4,12 @@
 #include <memory>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace orvasta {
+
+class MeasurementTab;
 
 // The one main window (object name "root"), without a menu bar or a status bar: the header with
 // the logo above the notebook, whose pages (ui/tabs.h) it owns for the program's whole life.
@@ -13,8 +17,9 @@ namespace orvasta {
 //
 // The window's commands are actions, so that a menu, a toolbar or another tab can take them:
 // "Simular" (Ctrl+Return, Ctrl+Enter on the keypad) and "Imprimir" (Ctrl+P) act while the
-// keyboard is on the tab that takes them; closing (Ctrl+Q) acts anywhere in the window, on every
-// system.
+// keyboard is on the tab that takes them; closing (Ctrl+Q) and "Abrir registro…" (Ctrl+O, which
+// shows "Medição") act anywhere in the window, on every system. A file dropped on the window is
+// opened on "Medição".
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -28,11 +33,27 @@ class MainWindow : public QMainWindow {
   QAction* simulate_action() const { return simulate_; }
   QAction* print_action() const { return print_; }
   QAction* quit_action() const { return quit_; }
+  QAction* open_record_action() const { return open_record_; }
+
+  MeasurementTab* measurement_tab() const;
+  // Shows "Medição" and reads the record at `path`; with `more_given`, says that only this one
+  // of the files given was opened.
+  void open_record(const QString& path, bool more_given);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Files dragged over a text field are the window's too: the field would take their names as
+  // text.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void show_measurement_tab();
+
   QAction* simulate_ = nullptr;
   QAction* print_ = nullptr;
   QAction* quit_ = nullptr;
+  QAction* open_record_ = nullptr;
 };
 
 std::unique_ptr<MainWindow> build_main_window();

@@ -16,6 +16,9 @@ namespace {
 const QColor frame_background(0xf5, 0xf5, 0xf5);  // "#f5f5f5"
 const QColor button_face(0x4c, 0xaf, 0x50);       // "#4CAF50"
 const QColor button_border(0x3b, 0x8e, 0x3f);
+// Pale green: the black text on it still has a contrast of 15:1.
+const QColor disabled_button_face(0xc8, 0xe6, 0xc9);
+const QColor disabled_button_border(0xa5, 0xd6, 0xa7);
 // Black: a contrast of 7.6:1 against the button face and 19:1 against the page.
 const QColor focus_ring(Qt::black);
 constexpr int focus_ring_px = 2;
@@ -86,12 +89,16 @@ class OrvastaStyle : public QProxyStyle {
     if (element == PE_PanelButtonCommand && qobject_cast<const QPushButton*>(widget)) {
       const bool pressed = option->state & (State_Sunken | State_On);
       const bool focused = option->state & State_HasFocus;
+      // A button that cannot be pressed yet is a paler green, so that it does not look ready.
+      const bool enabled = option->state & State_Enabled;
       painter->save();
       painter->setPen(Qt::NoPen);
-      painter->setBrush(focused ? focus_ring : button_border);
+      painter->setBrush(focused ? focus_ring : enabled ? button_border : disabled_button_border);
       painter->drawRect(option->rect);
       const int border_px = focused ? focus_ring_px : 1;
-      painter->setBrush(pressed ? button_face.darker(110) : button_face);
+      painter->setBrush(!enabled  ? disabled_button_face
+                        : pressed ? button_face.darker(110)
+                                  : button_face);
       painter->drawRect(option->rect.adjusted(border_px, border_px, -border_px, -border_px));
       painter->restore();
       return;

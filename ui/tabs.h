@@ -19,11 +19,13 @@ struct TabPage {
 };
 
 QWidget* build_simulation_tab(MainWindow& window);
+QWidget* build_measurement_tab(MainWindow& window);
 QWidget* build_help_tab(MainWindow& window);
 QWidget* build_about_tab(MainWindow& window);
 
 inline constexpr std::array tab_pages = {
     TabPage{"Simulação", &build_simulation_tab},
+    TabPage{"Medição", &build_measurement_tab},
     TabPage{"Ajuda", &build_help_tab},
     TabPage{"Sobre", &build_about_tab},
 };

@@ -81,10 +81,12 @@ class TestMainWindow : public QObject {
 
     QTabWidget* tabs = win.in_window<QTabWidget>("notebook");
     QCOMPARE(tabs->objectName(), QStringLiteral("notebook"));
-    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QString::fromUtf8("Simulação"));
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Ajuda"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Sobre"));
+    QCOMPARE(tabs->tabText(1), QString::fromUtf8("Medição"));
+    QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("medicao_tab"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Ajuda"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Sobre"));
     QCOMPARE(tabs->currentIndex(), 0);
     QVERIFY(win.show());
     QCOMPARE(tabs->tabBar()->font().family(), QStringLiteral("Helvetica"));
@@ -551,8 +553,8 @@ class TestMainWindow : public QObject {
     Window win;
     QVERIFY(win.show());
     QList<QWidget*> texts;
-    for (QFrame* tab : {static_cast<QFrame*>(win.tab()), win.in_window<QFrame>("help_tab"),
-                        win.in_window<QFrame>("about_tab")}) {
+    for (QFrame* tab : {static_cast<QFrame*>(win.tab()), win.in_window<QFrame>("medicao_tab"),
+                        win.in_window<QFrame>("help_tab"), win.in_window<QFrame>("about_tab")}) {
       for (QLabel* label : tab->findChildren<QLabel*>()) texts << label;
       for (QAbstractButton* button : tab->findChildren<QAbstractButton*>())
         if (!qobject_cast<QPushButton*>(button)) texts << button;  // radio and check buttons
@@ -560,13 +562,16 @@ class TestMainWindow : public QObject {
     }
     QVERIFY(texts.size() > 30);
     for (QWidget* widget : texts) {
+      // A control that is off is greyed out on purpose (and exempt from the contrast rule).
+      if (!widget->isEnabled()) continue;
       const QColor text = widget->palette().color(widget->foregroundRole());
       const QColor behind = background_behind(widget);
       QVERIFY2(contrast_ratio(text, behind) >= 4.5,
                qPrintable(QStringLiteral("%1: %2 on %3")
                               .arg(widget->objectName(), text.name(), behind.name())));
     }
-    for (QLineEdit* entry : win.tab()->findChildren<QLineEdit*>())
+    for (QLineEdit* entry : win.tab()->findChildren<QLineEdit*>() +
+                                win.in_window<QFrame>("medicao_tab")->findChildren<QLineEdit*>())
       QVERIFY(contrast_ratio(entry->palette().color(QPalette::Text),
                              entry->palette().color(QPalette::Base)) >= 4.5);
   }
