@@ -457,11 +457,12 @@ std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
 
 double reading_noise(std::span<const Reading> readings) {
   if (readings.size() < 3) return 0;
-  std::vector<double> steps;
+  std::vector<double> steps(readings.size() - 2);
   for (std::size_t i = 1; i + 1 < readings.size(); ++i) {
-    steps.push_back(readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2);
+    steps[i - 1] = readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2;
   }
-  const auto median_of = [](std::vector<double> values) {
+  // In place: the median is the same value whatever order the steps are left in.
+  const auto median_of = [](std::vector<double>& values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
@@ -475,9 +476,10 @@ double reading_noise(std::span<const Reading> readings) {
 
 std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,
                                                  double co2_external) {
+  // The noise first, so that its scratch is let go before the medians are made.
+  const double tolerance = 3 * reading_noise(readings);
   const std::vector<double> level = moving_median_5_minutes(readings);
   const double floor = co2_external + 50;
-  const double tolerance = 3 * reading_noise(readings);
   const std::size_t n = readings.size();
   std::optional<IndexRange> best;
   const auto span = [&](const IndexRange& r) {
@@ -512,18 +514,24 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
 double lowest_hourly_mean(std::span<const Reading> readings) {
   const std::size_t n = readings.size();
   if (n == 0) return nan;
-  std::vector<double> prefix(n + 1, 0.0);
-  for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + readings[i].co2;
+  // The sums of the readings before i and before end, each added up in the readings' order as
+  // a table of prefix sums would be, without the table: both bounds only move forward.
+  double before_start = 0;
+  double before_end = 0;
   const auto seconds_between = [&](std::size_t a, std::size_t b) {
     return (readings[b].hours - readings[a].hours) * 3600;
   };
-  if (seconds_between(0, n - 1) < 3600 - 1e-6) return prefix[n] / static_cast<double>(n);
+  if (seconds_between(0, n - 1) < 3600 - 1e-6) {
+    for (const Reading& reading : readings) before_end += reading.co2;
+    return before_end / static_cast<double>(n);
+  }
   double lowest = std::numeric_limits<double>::infinity();
   std::size_t end = 0;
   for (std::size_t i = 0; i < n && seconds_between(i, n - 1) >= 3600 - 1e-6; ++i) {
-    if (end < i + 1) end = i + 1;
-    while (end < n && seconds_between(i, end) < 3600 - 1e-6) ++end;
-    const double mean = (prefix[end] - prefix[i]) / static_cast<double>(end - i);
+    if (i > 0) before_start += readings[i - 1].co2;
+    if (end < i + 1) before_end += readings[end++].co2;
+    while (end < n && seconds_between(i, end) < 3600 - 1e-6) before_end += readings[end++].co2;
+    const double mean = (before_end - before_start) / static_cast<double>(end - i);
     lowest = std::min(lowest, mean);
   }
   return lowest;

@@ -297,17 +297,17 @@ class TestImportLogger : public QObject {
     std::vector<LoggerPoint> points;
     std::uint64_t line = 2;
     for (const int m : {5, 0, 1, 2, 2, 3, 4, 9, 10, 11, 30, 31}) {
-      points.push_back({m * minute, 400.0 + static_cast<double>(line), line});
+      points.push_back({m * minute, 400.0 + static_cast<double>(line)});
       ++line;
     }
     const LoggerSeries series = tidy_readings(points);
     QCOMPARE(series.points.size(), std::size_t(11));
     QCOMPARE(series.repeated_times, std::size_t(1));
     for (std::size_t i = 1; i < series.points.size(); ++i) {
-      QVERIFY(series.points[i - 1].time < series.points[i].time);
+      QVERIFY(series.points[i - 1].time() < series.points[i].time());
     }
     QCOMPARE(series.points[2].co2, 405.0);  // minute 2, as first read (line 5)
-    QCOMPARE(series.points[0].line, std::uint64_t(3));
+    QCOMPARE(series.points[0].co2, 403.0);  // minute 0, line 3
     QCOMPARE(series.typical_step, minute);
     QCOMPARE(series.gaps.size(), std::size_t(2));
     QCOMPARE(series.gaps[0].from, 5 * minute);
@@ -434,10 +434,10 @@ class TestImportLogger : public QObject {
       return;
     }
     const LoggerSeries& series = read.file.series;
-    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time)), first);
+    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time())), first);
     QCOMPARE(series.points.size(), std::size_t(121));
     QVERIFY(series.gaps.empty());
-    QCOMPARE(series.points.back().time - series.points.front().time, 600 * minute);
+    QCOMPARE(series.points.back().time() - series.points.front().time(), 600 * minute);
   }
 
   // The clock a header names: its times are that far off UTC, and are shown as written.
@@ -449,7 +449,7 @@ class TestImportLogger : public QObject {
     const LoggerReading read = read_logger_file(file);
     QVERIFY(!read.error);
     QCOMPARE(read.file.series.points.size(), std::size_t(1));
-    QCOMPARE(format_logger_time(read.file.series.points[0].time),
+    QCOMPARE(format_logger_time(read.file.series.points[0].time()),
              std::string("2025-03-18 07:00:00"));
     QCOMPARE(read.file.series.points[0].instant(), *read_iso_time("2025-03-18 10:00:00"));
     const auto zoned = read_iso_zoned("2025-11-02T01:30:00-05:00");
@@ -627,7 +627,7 @@ class TestImportLogger : public QObject {
     for (const ImportNote& n : read.file.notes) shown += QString::fromStdString(note_text(n));
     QCOMPARE(shown, notes);
     QCOMPARE(static_cast<int>(read.file.without_reading), without_reading);
-    QCOMPARE(format_logger_time(read.file.series.points[1].time),
+    QCOMPARE(format_logger_time(read.file.series.points[1].time()),
              std::string("2025-03-18 07:02:00"));
   }
 
