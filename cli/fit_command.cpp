@@ -522,7 +522,7 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
   const std::size_t record_size = points.size();
   const RecordClock clock(points);
   const std::vector<Reading> readings = readings_of(points);
-  points = {};
+  std::vector<LoggerPoint>().swap(points);
   // Where it is fitted, the lowest hourly mean is where the fit starts (and what the decay's
   // window is found above).
   const double co2_external =

@@ -496,7 +496,6 @@ LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
   std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
                    steps.end());
   series.typical_step = steps[steps.size() / 2];
-  steps = {};
   for (std::size_t i = 1; i < n; ++i) {
     if (kept[i].instant() - kept[i - 1].instant() > 2 * series.typical_step) {
       series.gaps.push_back({kept[i - 1].time(), kept[i].time()});

@@ -95,9 +95,9 @@ class Blocks {
     all.reserve(size_);
     for (std::vector<T>& block : blocks_) {
       all.insert(all.end(), block.begin(), block.end());
-      block = {};
+      std::vector<T>().swap(block);
     }
-    blocks_ = {};
+    blocks_.clear();
     size_ = 0;
     return all;
   }
@@ -676,7 +676,7 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
   }
   if (reading.error) return reading;
   settle_thousands(cells, file);
-  cells.marks = {};
+  std::vector<PointMarks>().swap(cells.marks);
   std::vector<LoggerTime> jumps;
   if (!cells.zoned) jumps = place_across_clock_changes(cells.points, cells.lines, file.notes);
   cells.lines = {};
