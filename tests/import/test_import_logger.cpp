@@ -388,6 +388,40 @@ class TestImportLogger : public QObject {
     QCOMPARE(long_steps, std::size_t(gaps));
   }
 
+  // The lines a note names where the lines stop following the readings: a blank line, a row
+  // without a reading, a 1.802 left out as impossible (the column has a decimal point) before
+  // the clock is set back.
+  void lines_past_missing_readings_data() {
+    QTest::addColumn<QStringList>("inserted");  // after line 50, whose time %t stands for
+    QTest::addColumn<int>("note_line");
+    QTest::addColumn<int>("first_impossible");
+    QTest::newRow("none") << QStringList{} << 122 << 0;
+    QTest::newRow("a blank line") << QStringList{""} << 123 << 0;
+    QTest::newRow("a row without a reading") << QStringList{"%t,"} << 123 << 0;
+    QTest::newRow("a reading left out") << QStringList{"%t,1.802"} << 123 << 51;
+    QTest::newRow("all three") << QStringList{"", "%t,1.802", "%t,", ""} << 126 << 52;
+  }
+
+  void lines_past_missing_readings() {
+    QFETCH(QStringList, inserted);
+    QFETCH(int, note_line);
+    QFETCH(int, first_impossible);
+    const ClockFile back{.change = fall_back, .before = -240, .after = -300, .zones = false};
+    QList<QByteArray> lines = clock_file(back).split('\n');
+    const QByteArray time = lines[49].left(lines[49].indexOf(','));
+    lines[59] = lines[59] + ".5";  // a decimal point: 1.802 reads as 1.802 ppm
+    for (qsizetype k = inserted.size() - 1; k >= 0; --k) {
+      lines.insert(50, inserted[k].toUtf8().replace("%t", time));
+    }
+    const QByteArray file = lines.join('\n');
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QVERIFY2(!read.error, read.error ? error_text(*read.error).c_str() : "");
+    QCOMPARE(read.file.notes.size(), std::size_t(1));
+    QCOMPARE(static_cast<int>(read.file.notes[0].line), note_line);
+    QCOMPARE(static_cast<int>(read.file.first_impossible), first_impossible);
+    QCOMPARE(read.file.series.points.size(), std::size_t(240));
+  }
+
   // Slash dates that no day or month above 12, header or AM/PM orders are read in the order
   // whose steps follow the file's; on a tie day first, with a note; in order under neither, an
   // error.
@@ -503,6 +537,12 @@ class TestImportLogger : public QObject {
     QTest::newRow("NUL byte") << good + QByteArray("2025-03-18 07:04,4\0\n", 20) << ""
                               << "Erro: A linha 4 tem um byte nulo; não é um arquivo de texto."
                               << 0;
+    // A point holds about 4,400 years either side of 1970.
+    QTest::newRow("a time past the year 6000")
+        << QByteArray(
+               "time,co2\n2025-03-18 07:00,409\n9999-03-18 07:02,442\n2025-03-18 07:04,450\n")
+        << ""
+        << "Erro: Horário ilegível na linha 3: \"9999-03-18 07:02\"." << 0;
     QTest::newRow("header over 64 KiB, quotes and all")
         << "\"" + QByteArray(65537, 't') + "\",co2\n"
         << ""
@@ -562,6 +602,35 @@ class TestImportLogger : public QObject {
     QTest::newRow("rows without a reading at the end")
         << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\n"
         << "" << 2 << "" << 1;
+    // A record with more fields than the header: an unquoted decimal comma, most often. Empty
+    // fields past the header's (trailing separators) and a footer's are no error.
+    const QByteArray four = "time,co2,temp,rh\n2025-03-18 07:00,409,21,40\n";
+    QTest::newRow("an unquoted decimal comma")
+        << four + "2025-03-18 07:02,442,21,40\n2025-03-18 07:04,450,21,40\n" +
+               "2025-03-18 07:06,812,5,21,5,40\n2025-03-18 07:08,800,21,40\n"
+        << QString::fromUtf8(
+               "Erro: A linha 5 tem 6 campos; o cabeçalho tem 4 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
+    QTest::newRow("the last reading's decimal comma")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,812,5\n"
+        << QString::fromUtf8(
+               "Erro: A linha 4 tem 3 campos; o cabeçalho tem 2 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
+    QTest::newRow("more fields under semicolons")
+        << QByteArray("time;co2\n2025-03-18 07:00;409;x\n2025-03-18 07:02;442\n")
+        << QString::fromUtf8("Erro: A linha 2 tem 3 campos; o cabeçalho tem 2.") << 0 << "" << 0;
+    QTest::newRow("trailing separators")
+        << QByteArray("time,co2\n2025-03-18 07:00,409,,\n2025-03-18 07:02,442, \n") << "" << 2 << ""
+        << 0;
+    QTest::newRow("more fields in a footer")
+        << QByteArray("time,co2\n") + readings + "Total,2,x,y\n"
+        << "" << 2
+        << QString::fromUtf8(
+               "Aviso: as linhas de 4 a 4 vêm depois da última leitura e foram ignoradas.")
+        << 0;
+    QTest::newRow("fewer fields")
+        << QByteArray("time,co2,temp\n2025-03-18 07:00,409\n2025-03-18 07:01\n") + readings << ""
+        << 2 << "" << 1;
     QTest::newRow("an unreadable time among the readings")
         << QByteArray("time,co2\n2025-03-18 07:00,409\nTotal,2\n2025-03-18 07:04,\n") + readings
         << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"Total\".") << 0 << "" << 1;
