@@ -336,7 +336,8 @@ LoggerTime time_under(const Cells& cells, std::size_t i, DateOrder order) {
   const SlashReading wanted =
       order == DateOrder::day_first ? SlashReading::day_first : SlashReading::month_first;
   if (read == SlashReading::none || read == wanted) return time;
-  return swap_day_and_month(time).value_or(time);
+  const auto swapped = swap_day_and_month(time);
+  return swapped && point_time(*swapped) ? *swapped : time;
 }
 
 // The median of the steps between `count` times, as milliseconds (steps past 49 days count
@@ -663,7 +664,10 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
     reading.error = ImportError{.kind = ErrorKind::read_failed};
     return reading;
   }
-  if (cells.too_many_fields) {
+  // The first of the record's errors in the file; on one line, its fields, which may have
+  // shifted its time out of its column.
+  if (cells.too_many_fields &&
+      (!cells.unreadable || cells.too_many_fields->line <= cells.unreadable->line)) {
     reading.error = std::move(cells.too_many_fields);
     return reading;
   }

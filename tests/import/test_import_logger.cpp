@@ -291,6 +291,35 @@ class TestImportLogger : public QObject {
     QCOMPARE(find_named_column(h, "co"), std::optional<std::size_t>());
   }
 
+  // A point's time and its clock's offset share one word: each comes back whole, at the ends
+  // of the years a point holds and before 1970, and setting one keeps the other.
+  void points_hold_time_and_offset_data() {
+    QTest::addColumn<LoggerTime>("time");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("1970") << LoggerTime{0} << 0;
+    QTest::newRow("before 1970, west") << LoggerTime{-1} << -300;
+    QTest::newRow("a fraction, east") << aranetctl_time + 123 << 330;
+    QTest::newRow("the latest") << latest_point_time << 840;
+    QTest::newRow("the earliest") << earliest_point_time << -720;
+  }
+
+  void points_hold_time_and_offset() {
+    QFETCH(LoggerTime, time);
+    QFETCH(int, offset);
+    LoggerPoint point(time, 812.5, offset);
+    QCOMPARE(point.time(), time);
+    QCOMPARE(point.offset_minutes(), offset);
+    QCOMPARE(point.instant(), time - offset * minute);
+    QCOMPARE(point.co2, 812.5);
+    point.set_offset_minutes(-offset);
+    QCOMPARE(point.time(), time);
+    point.set_time(-time / 2);
+    QCOMPARE(point.time(), -time / 2);
+    QCOMPARE(point.offset_minutes(), -offset);
+    QVERIFY(!point_time(latest_point_time + 1));
+    QVERIFY(!point_time(earliest_point_time - 1));
+  }
+
   // Out of order, a repeated time (the first reading kept), and two gaps.
   void tidy() {
     const LoggerTime minute = 60000;
@@ -628,6 +657,17 @@ class TestImportLogger : public QObject {
         << QString::fromUtf8(
                "Aviso: as linhas de 4 a 4 vêm depois da última leitura e foram ignoradas.")
         << 0;
+    QTest::newRow("an unreadable time before it")
+        << QByteArray("time,co2\n2025-03-18 07:00,409\nontem,442\n2025-03-18 07:02,812,5\n") +
+               readings
+        << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\".") << 0 << "" << 0;
+    QTest::newRow("columns shifted on one line")
+        << QByteArray(
+               "co2,time\n409,2025-03-18 07:00\n812,5,2025-03-18 07:02\n"
+               "442,2025-03-18 07:04\n")
+        << QString::fromUtf8(
+               "Erro: A linha 3 tem 3 campos; o cabeçalho tem 2 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
     QTest::newRow("fewer fields")
         << QByteArray("time,co2,temp\n2025-03-18 07:00,409\n2025-03-18 07:01\n") + readings << ""
         << 2 << "" << 1;
