@@ -403,58 +403,10 @@ std::optional<int> write_series(const FitSettings& settings, std::span<const Log
   return std::nullopt;
 }
 
-// The file's clock for readings whose points were let go: the record's first instant and the
-// clock's offset from each reading where it changes, so that a window's points are made again
-// from its readings.
-class RecordClock {
- public:
-  explicit RecordClock(std::span<const LoggerPoint> points) : origin_(points.front().instant()) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (i == 0 || points[i].offset_minutes() != points[i - 1].offset_minutes()) {
-        offsets_.push_back({i, points[i].offset_minutes()});
-      }
-    }
-  }
-
-  // Each reading's hours are its milliseconds from the origin divided by 3,600,000; multiplied
-  // back they are within far less than half a millisecond of them for any time a point holds
-  // (2^48 ms), so the rounding gives them back exactly.
-  std::vector<LoggerPoint> points(std::span<const Reading> readings, const Window& at) const {
-    std::vector<LoggerPoint> window;
-    window.reserve(at.last - at.first + 1);
-    auto offset = std::upper_bound(offsets_.begin(), offsets_.end(), at.first,
-                                   [](std::size_t i, const Change& c) { return i < c.first; });
-    for (std::size_t i = at.first; i <= at.last; ++i) {
-      while (offset != offsets_.end() && offset->first <= i) ++offset;
-      const std::int32_t minutes = std::prev(offset)->second;
-      const LoggerTime instant = origin_ + std::llround(readings[i].hours * 3'600'000);
-      window.emplace_back(instant + LoggerTime{minutes} * milliseconds_per_minute, readings[i].co2,
-                          minutes);
-    }
-    return window;
-  }
-
- private:
-  using Change = std::pair<std::size_t, std::int32_t>;
-  LoggerTime origin_;
-  std::vector<Change> offsets_;
-};
-
-// The readings of the points, in hours from the first.
-std::vector<Reading> readings_of(std::span<const LoggerPoint> points) {
-  std::vector<Reading> readings;
-  readings.reserve(points.size());
-  const LoggerTime origin = points.front().instant();
-  for (const LoggerPoint& p : points) {
-    readings.push_back({static_cast<double>(p.instant() - origin) / 3'600'000, p.co2});
-  }
-  return readings;
-}
-
 // Fits the window's readings and writes the report (or the JSON, or the series).
-int fit_and_report(const FitSettings& settings, const LoggerFile& file, std::size_t record_size,
-                   std::span<const Reading> readings, const Window& at,
-                   std::span<const LoggerPoint> window, double co2_external, Streams streams) {
+int fit_and_report(const FitSettings& settings, const LoggerFile& file,
+                   std::span<const Reading> readings, const Window& at, double co2_external,
+                   Streams streams) {
   const std::size_t count = at.last - at.first + 1;
   VentilationRequest request{.method = settings.method,
                              .co2_external = co2_external,
@@ -464,13 +416,13 @@ int fit_and_report(const FitSettings& settings, const LoggerFile& file, std::siz
                              .fit_generation = settings.fit_generation,
                              .fit_co2_external = fits_co2_external(settings)};
   const auto fitted = fit_ventilation(readings.subspan(at.first, count), readings, request);
+  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
   if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
     streams.err << failure_text(*failure, window) << '\n';
     return exit_refused;
   }
   const VentilationFit& fit = std::get<VentilationFit>(fitted);
   FitReport report{.file = file,
-                   .readings = record_size,
                    .window = window,
                    .automatic_window = at.automatic,
                    .co2_external = fit.co2_external,
@@ -498,7 +450,7 @@ std::vector<std::string> written_paths(const FitSettings& settings) {
 
 // Reads the export from `in` (the file or the standard input), fits, and reports.
 int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
-  LoggerReading read =
+  const LoggerReading read =
       read_logger_file(in, {settings.time_column, settings.co2_column, settings.date_format});
   if (read.encoding == TextEncoding::windows_1252) streams.err << windows_1252_note << '\n';
   if (is_utf16(read.encoding)) streams.err << utf16_note << '\n';
@@ -507,33 +459,31 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
     streams.err << reading_error_text(*read.error, in) << '\n';
     return exit_usage;
   }
-  std::vector<LoggerPoint>& points = read.file.series.points;
+  const std::vector<LoggerPoint>& points = read.file.series.points;
   if (points.size() < 3) {
     streams.err << "Erro: O arquivo tem menos de 3 leituras com horário e CO₂.\n";
     return exit_refused;
   }
-  // --de and --ate are on the file's clock, which the points hold; then the points are let go,
-  // so that the readings and the search for a window are not held beside them (a year of
-  // minutes is half a million of each), and only the window's are made again.
-  const bool window_given = settings.from || settings.to;
-  if (window_given && outside_record(settings, points, streams)) return exit_usage;
-  std::optional<Window> window;
-  if (window_given && !(window = given_window(settings, points, streams))) return exit_refused;
-  const std::size_t record_size = points.size();
-  const RecordClock clock(points);
-  const std::vector<Reading> readings = readings_of(points);
-  std::vector<LoggerPoint>().swap(points);
+  std::vector<Reading> readings;
+  readings.reserve(points.size());
+  for (const LoggerPoint& p : points) {
+    readings.push_back(
+        {static_cast<double>(p.instant() - points.front().instant()) / 3'600'000, p.co2});
+  }
+  if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
+    return exit_usage;
+  }
   // Where it is fitted, the lowest hourly mean is where the fit starts (and what the decay's
   // window is found above).
   const double co2_external =
       fits_co2_external(settings) ? lowest_hourly_mean(readings) : settings.co2_external;
-  if (!window_given) {
-    window = method_row(settings.method)
-                 .window(readings, read.file.series.clock_jumps, co2_external, streams);
-    if (!window) return exit_refused;
-  }
-  return fit_and_report(settings, read.file, record_size, readings, *window,
-                        clock.points(readings, *window), co2_external, streams);
+  const std::optional<Window> window =
+      settings.from || settings.to
+          ? given_window(settings, points, streams)
+          : method_row(settings.method)
+                .window(readings, read.file.series.clock_jumps, co2_external, streams);
+  if (!window) return exit_refused;
+  return fit_and_report(settings, read.file, readings, *window, co2_external, streams);
 }
 
 int run_fit_command(const Invocation& invocation) {

@@ -121,7 +121,7 @@ std::string report_text(const FitReport& r) {
   const VentilationFit& fit = r.fit;
   std::string text = "Ajuste da ventilação: ";
   text += method_word(fit.method);
-  text += "\nLeituras: " + std::to_string(r.readings);
+  text += "\nLeituras: " + std::to_string(r.file.series.points.size());
   std::vector<std::string> notes;
   if (r.file.series.repeated_times > 0) {
     notes.push_back(std::to_string(r.file.series.repeated_times) +
@@ -222,7 +222,7 @@ std::string report_json(const FitReport& r) {
     append_json_string(out, value);
   };
   text("metodo", method_key(fit.method));
-  number("leituras", static_cast<double>(r.readings));
+  number("leituras", static_cast<double>(r.file.series.points.size()));
   number("horarios_repetidos", static_cast<double>(r.file.series.repeated_times));
   number("linhas_sem_leitura", static_cast<double>(r.file.without_reading));
   key("lacunas");

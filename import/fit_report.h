@@ -17,8 +17,6 @@ namespace orvasta::import {
 // Everything the report and the JSON show, worked out once.
 struct FitReport {
   const LoggerFile& file;
-  // The readings of the whole record: its points need not be kept once the window is known.
-  std::size_t readings = 0;
   std::span<const LoggerPoint> window;
   bool automatic_window = false;
   double co2_external = 0;  // ppm

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace orvasta {
@@ -424,62 +426,103 @@ std::optional<Estimate> fit_log_line(std::span<const Reading> readings, double c
   return Estimate{-slope, -slope - half, -slope + half};
 }
 
-std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
+namespace {
+
+// The median of the readings within 2.5 minutes either side of reading i, with `values` as its
+// scratch: the readings from the first within reach to the last, in their order.
+double median_5_minutes_at(std::span<const Reading> readings, std::size_t i,
+                           std::vector<double>& values) {
   // Compared in seconds with a margin, so that a reading exactly 2.5 minutes away counts
   // whatever the rounding of its time in hours.
   const auto within = [&](std::size_t a, std::size_t b) {
     return std::abs(readings[a].hours - readings[b].hours) * 3600 <= 150 + 1e-6;
   };
-  const std::size_t n = readings.size();
-  std::vector<double> medians(n);
-  std::vector<double> values;
-  std::size_t from = 0;
-  std::size_t to = 0;  // one past the last reading within reach
-  for (std::size_t i = 0; i < n; ++i) {
-    while (!within(from, i)) ++from;
-    if (to < i + 1) to = i + 1;
-    while (to < n && within(to, i)) ++to;
-    values.clear();
-    for (std::size_t k = from; k < to; ++k) values.push_back(readings[k].co2);
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                     values.end());
-    double median = values[middle];
-    if (values.size() % 2 == 0) {
-      const double below =
-          *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-      median = below + (median - below) / 2;
+  std::size_t from = i;
+  while (from > 0 && within(from - 1, i)) --from;
+  std::size_t to = i + 1;  // one past the last reading within reach
+  while (to < readings.size() && within(to, i)) ++to;
+  values.clear();
+  for (std::size_t k = from; k < to; ++k) values.push_back(readings[k].co2);
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
+  double median = values[middle];
+  if (values.size() % 2 == 0) {
+    const double below =
+        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+    median = below + (median - below) / 2;
+  }
+  return median;
+}
+
+// A key whose order as an unsigned number is the order of the finite doubles: the negative ones'
+// bits all turned over, the others' sign bit set.
+std::uint64_t order_key(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | std::uint64_t{1} << 63;
+}
+
+double from_order_key(std::uint64_t key) {
+  return std::bit_cast<double>(key >> 63 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// The k-th smallest (from 0) of `count` finite values, each made again by value_at(i) on every
+// pass: the key's digits are chosen from the highest, 11 bits a pass, by counting how many
+// values that share the digits chosen so far have each next digit. No copy of the values is
+// held, so a median of a year of readings needs no memory of their number.
+template <typename ValueAt>
+double kth_smallest(std::size_t count, std::size_t k, ValueAt value_at) {
+  std::uint64_t chosen = 0;
+  std::uint64_t chosen_mask = 0;
+  for (int shift = 64; shift > 0;) {
+    const int width = std::min(shift, 11);
+    shift -= width;
+    const std::uint64_t digit_mask = (std::uint64_t{1} << width) - 1;
+    std::array<std::size_t, 2048> counts{};
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t key = order_key(value_at(i));
+      if ((key & chosen_mask) == chosen) ++counts[(key >> shift) & digit_mask];
     }
-    medians[i] = median;
+    std::uint64_t digit = 0;
+    while (k >= counts[digit]) k -= counts[digit++];
+    chosen |= digit << shift;
+    chosen_mask |= digit_mask << shift;
+  }
+  return from_order_key(chosen);
+}
+
+}  // namespace
+
+std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
+  std::vector<double> medians(readings.size());
+  std::vector<double> values;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    medians[i] = median_5_minutes_at(readings, i, values);
   }
   return medians;
 }
 
 double reading_noise(std::span<const Reading> readings) {
   if (readings.size() < 3) return 0;
-  std::vector<double> steps(readings.size() - 2);
-  for (std::size_t i = 1; i + 1 < readings.size(); ++i) {
-    steps[i - 1] = readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2;
-  }
-  // In place: the median is the same value whatever order the steps are left in.
-  const auto median_of = [](std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+  const std::size_t count = readings.size() - 2;
+  const auto step = [&](std::size_t i) {
+    return readings[i + 2].co2 - 2 * readings[i + 1].co2 + readings[i].co2;
   };
-  const double centre = median_of(steps);
-  for (double& step : steps) step = std::abs(step - centre);
+  const double centre = kth_smallest(count, count / 2, step);
+  const double spread =
+      kth_smallest(count, count / 2, [&](std::size_t i) { return std::abs(step(i) - centre); });
   // The median absolute deviation of a normal variable is 0.6745 σ, and a second difference
   // holds six times a reading's variance.
-  return 1.482602218505602 * median_of(steps) / std::sqrt(6.0);
+  return 1.482602218505602 * spread / std::sqrt(6.0);
 }
 
 std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,
                                                  double co2_external) {
-  // The noise first, so that its scratch is let go before the medians are made.
-  const double tolerance = 3 * reading_noise(readings);
-  const std::vector<double> level = moving_median_5_minutes(readings);
   const double floor = co2_external + 50;
+  const double tolerance = 3 * reading_noise(readings);
+  // Each reading's moving median is made where it is looked at, not held for the whole record.
+  std::vector<double> values;
+  const auto level = [&](std::size_t k) { return median_5_minutes_at(readings, k, values); };
   const std::size_t n = readings.size();
   std::optional<IndexRange> best;
   const auto span = [&](const IndexRange& r) {
@@ -487,7 +530,8 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
   };
   std::size_t i = 0;
   while (i < n) {
-    if (!(level[i] > floor)) {
+    const double start_level = level(i);
+    if (!(start_level > floor)) {
       ++i;
       continue;
     }
@@ -496,13 +540,16 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
     // that a plateau before the fall is left out.
     std::size_t j = i;
     std::size_t lowest = i;
-    while (j + 1 < n && level[j + 1] > floor && level[j + 1] <= level[lowest] + tolerance) {
+    double lowest_level = start_level;
+    while (j + 1 < n) {
+      const double next = level(j + 1);
+      if (!(next > floor && next <= lowest_level + tolerance)) break;
       ++j;
-      if (level[j] < level[lowest]) lowest = j;
+      if (next < lowest_level) lowest = j, lowest_level = next;
     }
     std::size_t start = i;
     for (std::size_t k = i; k <= lowest; ++k) {
-      if (level[k] >= level[i] - tolerance) start = k;
+      if (level(k) >= start_level - tolerance) start = k;
     }
     const IndexRange stretch{start, lowest};
     if (lowest > start && (!best || span(stretch) > span(*best))) best = stretch;
