@@ -428,32 +428,57 @@ std::optional<Estimate> fit_log_line(std::span<const Reading> readings, double c
 
 namespace {
 
-// The median of the readings within 2.5 minutes either side of reading i, with `values` as its
-// scratch: the readings from the first within reach to the last, in their order.
-double median_5_minutes_at(std::span<const Reading> readings, std::size_t i,
-                           std::vector<double>& values) {
+// The median of the readings within 2.5 minutes either side of each reading, asked of the
+// readings in their order (or of the same one again): the reach slides along with them.
+class MovingMedian {
+ public:
+  explicit MovingMedian(std::span<const Reading> readings) : readings_(readings) {}
+
+  double at(std::size_t i) {
+    if (i == last_ && values_.size() > 0) return median_;
+    last_ = i;
+    while (!within(from_, i)) ++from_;
+    if (to_ < i + 1) to_ = i + 1;
+    while (to_ < readings_.size() && within(to_, i)) ++to_;
+    values_.clear();
+    for (std::size_t k = from_; k < to_; ++k) values_.push_back(readings_[k].co2);
+    const std::size_t middle = values_.size() / 2;
+    double below = 0;
+    if (values_.size() <= 16) {
+      // A few minutes of readings: sorted outright, the same order statistics and faster.
+      for (std::size_t k = 1; k < values_.size(); ++k) {
+        for (std::size_t m = k; m > 0 && values_[m] < values_[m - 1]; --m) {
+          std::swap(values_[m], values_[m - 1]);
+        }
+      }
+      if (middle > 0) below = values_[middle - 1];
+    } else {
+      std::nth_element(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(middle),
+                       values_.end());
+      if (middle > 0) {
+        below = *std::max_element(values_.begin(),
+                                  values_.begin() + static_cast<std::ptrdiff_t>(middle));
+      }
+    }
+    median_ = values_[middle];
+    if (values_.size() % 2 == 0) median_ = below + (median_ - below) / 2;
+    return median_;
+  }
+
+ private:
   // Compared in seconds with a margin, so that a reading exactly 2.5 minutes away counts
   // whatever the rounding of its time in hours.
-  const auto within = [&](std::size_t a, std::size_t b) {
-    return std::abs(readings[a].hours - readings[b].hours) * 3600 <= 150 + 1e-6;
-  };
-  std::size_t from = i;
-  while (from > 0 && within(from - 1, i)) --from;
-  std::size_t to = i + 1;  // one past the last reading within reach
-  while (to < readings.size() && within(to, i)) ++to;
-  values.clear();
-  for (std::size_t k = from; k < to; ++k) values.push_back(readings[k].co2);
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                   values.end());
-  double median = values[middle];
-  if (values.size() % 2 == 0) {
-    const double below =
-        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-    median = below + (median - below) / 2;
+  bool within(std::size_t a, std::size_t b) const {
+    return std::abs(readings_[a].hours - readings_[b].hours) * 3600 <= 150 + 1e-6;
   }
-  return median;
-}
+
+  std::span<const Reading> readings_;
+  std::size_t from_ = 0;
+  std::size_t to_ = 0;  // one past the last reading within reach
+  std::size_t last_ = 0;
+  double median_ = 0;
+  std::vector<double> values_;
+};
 
 // A key whose order as an unsigned number is the order of the finite doubles: the negative ones'
 // bits all turned over, the others' sign bit set.
@@ -467,18 +492,26 @@ double from_order_key(std::uint64_t key) {
 }
 
 // The k-th smallest (from 0) of `count` finite values, each made again by value_at(i) on every
-// pass: the key's digits are chosen from the highest, 11 bits a pass, by counting how many
+// pass: the key's digits are chosen from the highest, 16 bits a pass, by counting how many
 // values that share the digits chosen so far have each next digit. No copy of the values is
-// held, so a median of a year of readings needs no memory of their number.
+// held, so a median of a year of readings needs no memory of their number; as many as the
+// counts take are copied and selected in place, which is quicker.
 template <typename ValueAt>
 double kth_smallest(std::size_t count, std::size_t k, ValueAt value_at) {
+  constexpr std::size_t copied = std::size_t{1} << 16;
+  if (count <= copied) {
+    std::vector<double> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = value_at(i);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+  }
   std::uint64_t chosen = 0;
   std::uint64_t chosen_mask = 0;
-  for (int shift = 64; shift > 0;) {
-    const int width = std::min(shift, 11);
-    shift -= width;
-    const std::uint64_t digit_mask = (std::uint64_t{1} << width) - 1;
-    std::array<std::size_t, 2048> counts{};
+  constexpr int width = 16;
+  constexpr std::uint64_t digit_mask = (std::uint64_t{1} << width) - 1;
+  std::vector<std::size_t> counts(std::size_t{1} << width);
+  for (int shift = 64 - width; shift >= 0; shift -= width) {
+    std::fill(counts.begin(), counts.end(), 0);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t key = order_key(value_at(i));
       if ((key & chosen_mask) == chosen) ++counts[(key >> shift) & digit_mask];
@@ -495,10 +528,8 @@ double kth_smallest(std::size_t count, std::size_t k, ValueAt value_at) {
 
 std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
   std::vector<double> medians(readings.size());
-  std::vector<double> values;
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    medians[i] = median_5_minutes_at(readings, i, values);
-  }
+  MovingMedian median(readings);
+  for (std::size_t i = 0; i < readings.size(); ++i) medians[i] = median.at(i);
   return medians;
 }
 
@@ -520,9 +551,10 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
                                                  double co2_external) {
   const double floor = co2_external + 50;
   const double tolerance = 3 * reading_noise(readings);
-  // Each reading's moving median is made where it is looked at, not held for the whole record.
-  std::vector<double> values;
-  const auto level = [&](std::size_t k) { return median_5_minutes_at(readings, k, values); };
+  // Each reading's moving median is made where it is looked at, in the readings' order, not
+  // held for the whole record.
+  MovingMedian median(readings);
+  const auto level = [&median](std::size_t k) { return median.at(k); };
   const std::size_t n = readings.size();
   std::optional<IndexRange> best;
   const auto span = [&](const IndexRange& r) {
@@ -538,18 +570,18 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
     // On while the level stays within the tolerance of its lowest so far; the stretch ends
     // where it is lowest, and starts at the last reading still near its starting level, so
     // that a plateau before the fall is left out.
+    // The start is the last reading near the starting level up to the lowest, followed along.
     std::size_t j = i;
     std::size_t lowest = i;
     double lowest_level = start_level;
+    std::size_t last_near = i;
+    std::size_t start = i;
     while (j + 1 < n) {
       const double next = level(j + 1);
       if (!(next > floor && next <= lowest_level + tolerance)) break;
       ++j;
-      if (next < lowest_level) lowest = j, lowest_level = next;
-    }
-    std::size_t start = i;
-    for (std::size_t k = i; k <= lowest; ++k) {
-      if (level(k) >= start_level - tolerance) start = k;
+      if (next >= start_level - tolerance) last_near = j;
+      if (next < lowest_level) lowest = j, lowest_level = next, start = last_near;
     }
     const IndexRange stretch{start, lowest};
     if (lowest > start && (!best || span(stretch) > span(*best))) best = stretch;

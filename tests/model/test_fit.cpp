@@ -570,6 +570,9 @@ class TestFit : public QObject {
     QTest::newRow("even, whole ppm, many ties") << 200 << 2.0 << 1.0;
     QTest::newRow("odd, decimals") << 201 << 30.0 << 0.01;
     QTest::newRow("a day of minutes") << 1440 << 10.0 << 0.5;
+    // Past the 65,536 values a median copies: chosen digit by digit.
+    QTest::newRow("seven weeks of minutes, whole ppm") << 70'000 << 10.0 << 1.0;
+    QTest::newRow("seven weeks of minutes, decimals") << 70'001 << 3.0 << 0.001;
   }
 
   void reading_noise_is_the_sorted_median() {
