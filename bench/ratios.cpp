@@ -228,14 +228,14 @@ std::vector<Ratio> ratio_table() {
   // idle window against its one series (1,000,001 doubles), and what four more runs add, which
   // must stay within 2 MB: no run may leave memory behind.
   const auto peak_bytes = [](const Results& results, const std::string& name) {
-    const auto kib = results.get("footprint/" + name + ":peak_kib");
+    const auto kib = results.get(name + ":peak_kib");
     return kib ? std::optional<double>(*kib * 1024) : std::nullopt;
   };
   table.push_back(
       {"peak memory of a 1,000,000-minute run above idle / its series (8 MB)", 1.5,
        [=](const Results& results) -> std::optional<Measured> {
-         const auto idle = peak_bytes(results, "idle");
-         const auto one = peak_bytes(results, "runs_1");
+         const auto idle = peak_bytes(results, "footprint/idle");
+         const auto one = peak_bytes(results, "footprint/runs_1");
          if (!idle || !one) return std::nullopt;
          const double series = 8'000'008;
          return Measured{{*one - *idle, shown_mb(*one - *idle)}, {series, shown_mb(series)}};
@@ -244,8 +244,8 @@ std::vector<Ratio> ratio_table() {
       {"peak memory after five 1,000,000-minute runs above the peak after one / 2 MB "
        "allowed",
        1, [=](const Results& results) -> std::optional<Measured> {
-         const auto one = peak_bytes(results, "runs_1");
-         const auto five = peak_bytes(results, "runs_5");
+         const auto one = peak_bytes(results, "footprint/runs_1");
+         const auto five = peak_bytes(results, "footprint/runs_5");
          if (!one || !five) return std::nullopt;
          return Measured{{*five - *one, shown_mb(*five - *one)}, {2e6, shown_mb(2e6)}};
        }});
@@ -310,6 +310,27 @@ std::vector<Ratio> ratio_table() {
          return n && *n < 4 ? "fewer than 4 cores (" + std::to_string(int(*n)) + ")"
                             : std::string();
        }});
+
+  // orvasta-cli ajuste (the decay, its window found, the outdoor level given) on a year at one
+  // reading a minute, against what any reader of the file must do: its lines split and each
+  // time and CO₂ parsed into a vector.
+  table.push_back({"ajuste on a year at one reading a minute / a bare read of the same file", 2,
+                   times("ajuste_year", "bare_read_year")});
+  // Its peak resident size above the idle process, each the median of five processes, against
+  // 32 bytes a reading and 16 MB: the readings are held once, not as the file's text.
+  for (const double readings : {525'600.0, 2'000'000.0}) {
+    const std::string count = std::to_string(static_cast<long long>(readings));
+    table.push_back(
+        {"peak memory of ajuste on " + std::string(readings < 1e6 ? "525,600" : "2,000,000") +
+             " readings above idle / 32 B a reading + 16 MB",
+         1, [=](const Results& results) -> std::optional<Measured> {
+           const auto idle = peak_bytes(results, "ajuste_memory/idle");
+           const auto peak = peak_bytes(results, "ajuste_memory/" + count);
+           if (!idle || !peak) return std::nullopt;
+           const double allowed = 32 * readings + 16e6;
+           return Measured{{*peak - *idle, shown_mb(*peak - *idle)}, {allowed, shown_mb(allowed)}};
+         }});
+  }
   return table;
 }
 

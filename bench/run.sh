@@ -58,17 +58,17 @@ QT_QPA_PLATFORM=xcb sh "$repo/scripts/with-xvfb.sh" -s 1280x800 \
 
 # Peak memory, the median of five processes each: the idle window, after one longest run and
 # after five. Written as a Google Benchmark entry with a counter, like every other figure.
-peak_kib() {
+peak_kib() {  # PROGRAM ARGS...
   : >"$work/rss_all"
   for i in 1 2 3 4 5; do
-    /usr/bin/time -f '%M' -o "$work/rss" "$bin/footprint" "$@" >/dev/null 2>&1 || return 1
+    /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 || return 1
     cat "$work/rss" >>"$work/rss_all"
   done
   sort -n "$work/rss_all" | sed -n 3p
 }
-idle_kib=$(peak_kib idle) || { echo "footprint idle failed" >&2; exit 1; }
-one_kib=$(peak_kib runs 1) || { echo "footprint runs 1 failed" >&2; exit 1; }
-five_kib=$(peak_kib runs 5) || { echo "footprint runs 5 failed" >&2; exit 1; }
+idle_kib=$(peak_kib "$bin/footprint" idle) || { echo "footprint idle failed" >&2; exit 1; }
+one_kib=$(peak_kib "$bin/footprint" runs 1) || { echo "footprint runs 1 failed" >&2; exit 1; }
+five_kib=$(peak_kib "$bin/footprint" runs 5) || { echo "footprint runs 5 failed" >&2; exit 1; }
 echo
 echo "Peak RSS: idle window ${idle_kib} KiB, after one 1,000,000-minute run ${one_kib} KiB," \
   "after five ${five_kib} KiB"
@@ -81,10 +81,32 @@ printf '{"benchmarks": [%s, %s, %s]}\n' "$(footprint_entry idle "$idle_kib")" \
 echo
 json cli "$bin/cli_bench"
 
+# orvasta-cli ajuste: on a year of minutes against a bare read of the same file, and its peak
+# memory above the idle process (orvasta-cli --version) on records of 525,600 and 2,000,000
+# readings, with the outdoor level given.
+echo
+json logger "$bin/logger_bench"
+cli="$build/cli/orvasta-cli"
+ajuste_idle_kib=$(peak_kib "$cli" --version) || { echo "orvasta-cli --version failed" >&2; exit 1; }
+ajuste_entries=$(printf '{"name": "ajuste_memory/idle", "run_type": "iteration", "peak_kib": %s}' \
+  "$ajuste_idle_kib")
+for readings in 525600 2000000; do
+  "$bin/logger_bench" --write "$readings" "$work/record.csv" ||
+    { echo "logger_bench --write $readings failed" >&2; exit 1; }
+  kib=$(peak_kib "$cli" ajuste --co2-externo 420 "$work/record.csv") ||
+    { echo "ajuste on $readings readings failed" >&2; exit 1; }
+  echo "Peak RSS of ajuste on $readings readings: ${kib} KiB (idle ${ajuste_idle_kib} KiB)"
+  ajuste_entries="$ajuste_entries, $(printf '{"name": "ajuste_memory/%s", "run_type": "iteration", "peak_kib": %s}' \
+    "$readings" "$kib")"
+  rm -f "$work/record.csv"
+done
+printf '{"benchmarks": [%s]}\n' "$ajuste_entries" >"$work/ajuste_memory.json"
+
 echo
 status=0
 "$bin/bench_ratios" "$work/gui.json" "kept=$work/kept.json" "$work/start.json" \
-  "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" || status=$?
+  "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" "$work/logger.json" \
+  "$work/ajuste_memory.json" || status=$?
 case $status in
   0) ;;
   2)

@@ -338,9 +338,10 @@ LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly)
 // The instants --de and --ate give; the record's first and last where one is not given.
 std::pair<LoggerTime, LoggerTime> given_bounds(const FitSettings& settings,
                                                std::span<const LoggerPoint> points) {
-  const LoggerTime origin = points.front().time;
+  const LoggerTime origin = points.front().time();
   const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
-  const LoggerTime to = settings.to ? resolve_bound(*settings.to, from, true) : points.back().time;
+  const LoggerTime to =
+      settings.to ? resolve_bound(*settings.to, from, true) : points.back().time();
   return {from, to};
 }
 
@@ -350,14 +351,14 @@ std::pair<LoggerTime, LoggerTime> given_bounds(const FitSettings& settings,
 bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> points,
                     Streams streams) {
   const auto [from, to] = given_bounds(settings, points);
-  const LoggerTime first = points.front().time;
-  const LoggerTime last = points.back().time;
+  const LoggerTime first = points.front().time();
+  const LoggerTime last = points.back().time();
   // On the file's clock, which a change of the clock sets back: the record spans from its
   // earliest time shown to its latest, which need not be its first and last readings'.
   const auto [earliest, latest] = std::minmax_element(
       points.begin(), points.end(),
-      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time < b.time; });
-  if (earliest->time <= from && from <= to && to <= latest->time) return false;
+      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time() < b.time(); });
+  if (earliest->time() <= from && from <= to && to <= latest->time()) return false;
   streams.err << "Erro: A janela de "
               << (settings.from ? *settings.from : format_logger_time(first)) << " a "
               << (settings.to ? *settings.to : format_logger_time(last))
@@ -372,9 +373,9 @@ std::optional<Window> given_window(const FitSettings& settings, std::span<const 
   const auto [from, to] = given_bounds(settings, points);
   // On the file's clock, which a change of the clock sets back: a time shown twice is its first.
   std::size_t first = 0;
-  while (first < points.size() && points[first].time < from) ++first;
+  while (first < points.size() && points[first].time() < from) ++first;
   std::size_t last = first;
-  while (last < points.size() && (!settings.to || points[last].time <= to)) ++last;
+  while (last < points.size() && (!settings.to || points[last].time() <= to)) ++last;
   if (last - first < 3) {
     streams.err << "Erro: A janela de " << format_logger_time(from) << " a "
                 << format_logger_time(to) << " tem menos de 3 leituras.\n";

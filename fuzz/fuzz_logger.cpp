@@ -117,13 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < times.size(); ++i) {
     const auto co2 = read_real(decimal_point_text(trim_ascii_space(values[i])));
     const auto time = time_reader.read(times[i]);
-    if (co2 && std::isfinite(*co2) && time) points.push_back({*time, *co2, i + 2});
+    if (co2 && std::isfinite(*co2) && time && point_time(*time)) points.push_back({*time, *co2});
   }
   const std::size_t read = points.size();
   const LoggerSeries series = tidy_readings(std::move(points));
   require(series.points.size() + series.repeated_times == read, "every reading kept or counted");
   for (std::size_t i = 1; i < series.points.size(); ++i) {
-    require(series.points[i - 1].time < series.points[i].time, "times strictly rising");
+    require(series.points[i - 1].time() < series.points[i].time(), "times strictly rising");
   }
   for (const LoggerGap& gap : series.gaps) {
     require(gap.to - gap.from > 2 * series.typical_step, "a gap longer than twice the step");
@@ -131,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (series.points.size() < 3 || series.points.size() > 64) return 0;
   std::vector<Reading> readings;
-  const LoggerTime origin = series.points.front().time;
+  const LoggerTime origin = series.points.front().time();
   for (const LoggerPoint& p : series.points) {
-    readings.push_back({static_cast<double>(p.time - origin) / 3'600'000, p.co2});
+    readings.push_back({static_cast<double>(p.time() - origin) / 3'600'000, p.co2});
   }
   const double outdoor = lowest_hourly_mean(readings);
   (void)automatic_decay_window(readings, outdoor);

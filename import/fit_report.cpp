@@ -150,8 +150,8 @@ std::string report_text(const FitReport& r) {
     text += notes[i];
   }
   if (!notes.empty()) text += ')';
-  text += "\nJanela: " + format_logger_time(r.window.front().time) + " a " +
-          format_logger_time(r.window.back().time) + " (" +
+  text += "\nJanela: " + format_logger_time(r.window.front().time()) + " a " +
+          format_logger_time(r.window.back().time()) + " (" +
           duration_text(r.window.back().instant() - r.window.front().instant());
   if (r.automatic_window) {
     text +=
@@ -172,7 +172,7 @@ std::string report_text(const FitReport& r) {
   if (fit.method == FitMethod::steady_state) {
     text += "Nível estacionário: " + fixed(*fit.steady_level, 1) + " ppm";
     if (fit.plateau_first && !fit.warnings.plateau_not_reached) {
-      text += " (patamar desde " + format_logger_time(r.window[*fit.plateau_first].time) +
+      text += " (patamar desde " + format_logger_time(r.window[*fit.plateau_first].time()) +
               ", 3/λ = " + fixed(*fit.plateau_start_hours, 2) + " h após o início)";
     }
     text += '\n';
@@ -236,8 +236,8 @@ std::string report_json(const FitReport& r) {
     out += '}';
   }
   out += ']';
-  text("janela_de", format_logger_time(r.window.front().time));
-  text("janela_ate", format_logger_time(r.window.back().time));
+  text("janela_de", format_logger_time(r.window.front().time()));
+  text("janela_ate", format_logger_time(r.window.back().time()));
   key("janela_automatica");
   out += r.automatic_window ? "true" : "false";
   number("pontos", static_cast<double>(r.window.size()));
@@ -278,7 +278,7 @@ std::string report_json(const FitReport& r) {
 std::string series_text(std::span<const LoggerPoint> window, const std::vector<double>& modelled) {
   std::string out = "horario,medido_ppm,modelado_ppm\n";
   for (std::size_t i = 0; i < window.size(); ++i) {
-    out += format_logger_time(window[i].time);
+    out += format_logger_time(window[i].time());
     out += ',';
     append_double(out, window[i].co2);
     out += ',';

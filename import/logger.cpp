@@ -474,29 +474,31 @@ std::optional<std::size_t> find_named_column(std::span<const std::string> header
 
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points) {
   LoggerSeries series;
-  std::stable_sort(points.begin(), points.end(), [](const LoggerPoint& a, const LoggerPoint& b) {
+  const auto earlier = [](const LoggerPoint& a, const LoggerPoint& b) {
     return a.instant() < b.instant();
-  });
-  for (const LoggerPoint& point : points) {
-    if (!series.points.empty() && series.points.back().instant() == point.instant()) {
-      ++series.repeated_times;
-      continue;
-    }
-    series.points.push_back(point);
+  };
+  if (!std::is_sorted(points.begin(), points.end(), earlier)) {
+    std::stable_sort(points.begin(), points.end(), earlier);
   }
-  const std::size_t n = series.points.size();
+  const std::size_t read = points.size();
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const LoggerPoint& a, const LoggerPoint& b) {
+                             return a.instant() == b.instant();
+                           }),
+               points.end());
+  series.repeated_times = read - points.size();
+  series.points = std::move(points);
+  const auto& kept = series.points;
+  const std::size_t n = kept.size();
   if (n < 2) return series;
-  std::vector<LoggerTime> steps;
-  steps.reserve(n - 1);
-  for (std::size_t i = 1; i < n; ++i)
-    steps.push_back(series.points[i].instant() - series.points[i - 1].instant());
-  std::vector<LoggerTime> sorted = steps;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
-                   sorted.end());
-  series.typical_step = sorted[sorted.size() / 2];
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i] > 2 * series.typical_step) {
-      series.gaps.push_back({series.points[i].time, series.points[i + 1].time});
+  std::vector<LoggerTime> steps(n - 1);
+  for (std::size_t i = 1; i < n; ++i) steps[i - 1] = kept[i].instant() - kept[i - 1].instant();
+  std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
+                   steps.end());
+  series.typical_step = steps[steps.size() / 2];
+  for (std::size_t i = 1; i < n; ++i) {
+    if (kept[i].instant() - kept[i - 1].instant() > 2 * series.typical_step) {
+      series.gaps.push_back({kept[i - 1].time(), kept[i].time()});
     }
   }
   return series;

@@ -105,16 +105,43 @@ std::optional<std::size_t> find_co2_column(std::span<const std::string> header);
 std::optional<std::size_t> find_named_column(std::span<const std::string> header,
                                              std::string_view name);
 
-struct LoggerPoint {
-  LoggerTime time = 0;     // as the file's clock shows it
-  double co2 = 0;          // ppm
-  std::uint64_t line = 0;  // where the reading stands in the file, from 1
-  // The clock's offset from UTC (or, in a file without zones, from the clock of its first
-  // reading), so that readings are placed and spaced by instant(), across clock changes.
-  std::int32_t offset_minutes = 0;
+// The times a point holds: 48 bits of milliseconds, about 4,400 years either side of 1970. A
+// time outside them reads as no time.
+inline constexpr LoggerTime latest_point_time = (LoggerTime{1} << 47) - 1;
+inline constexpr LoggerTime earliest_point_time = -(LoggerTime{1} << 47);
+constexpr bool point_time(LoggerTime time) {
+  return time >= earliest_point_time && time <= latest_point_time;
+}
 
-  LoggerTime instant() const { return time - LoggerTime{offset_minutes} * milliseconds_per_minute; }
+// A reading in 16 bytes, since a year of minutes is half a million of them: the time on the
+// file's clock and the clock's offset share one word. The offset is from UTC (or, in a file
+// without zones, from the clock of its first reading), so that readings are placed and spaced
+// by instant(), across clock changes.
+class LoggerPoint {
+ public:
+  LoggerPoint() = default;
+  // `time` within point_time().
+  LoggerPoint(LoggerTime time, double co2_ppm, std::int32_t offset_minutes = 0)
+      : co2(co2_ppm), clock_(pack(time, offset_minutes)) {}
+
+  LoggerTime time() const { return static_cast<LoggerTime>(clock_) >> 16; }
+  std::int32_t offset_minutes() const { return static_cast<std::int16_t>(clock_ & 0xffff); }
+  LoggerTime instant() const {
+    return time() - LoggerTime{offset_minutes()} * milliseconds_per_minute;
+  }
+  void set_time(LoggerTime time) { clock_ = pack(time, offset_minutes()); }
+  void set_offset_minutes(std::int32_t offset) { clock_ = pack(time(), offset); }
+
+  double co2 = 0;  // ppm
+
+ private:
+  static std::uint64_t pack(LoggerTime time, std::int32_t offset) {
+    return static_cast<std::uint64_t>(time) << 16 |
+           static_cast<std::uint16_t>(static_cast<std::int16_t>(offset));
+  }
+  std::uint64_t clock_ = 0;
 };
+static_assert(sizeof(LoggerPoint) == 16);
 
 struct LoggerGap {
   LoggerTime from = 0;  // the last reading before it, on the file's clock
@@ -133,7 +160,7 @@ struct LoggerSeries {
 };
 
 // Sorts by instant (readings of the same instant keep the file's order, and the first is
-// kept).
+// kept), in place: a record already in order is only checked.
 LoggerSeries tidy_readings(std::vector<LoggerPoint> points);
 
 }  // namespace orvasta::import

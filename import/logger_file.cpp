@@ -62,12 +62,91 @@ std::optional<Columns> columns_of(const CsvRecord& header, const LoggerRequest& 
 // is read day first where it can be, and turned over once the order is known.
 enum class SlashReading : std::uint8_t { none, day_first, month_first };
 
+// What is known of a point only until its column is settled, in a byte per point: how its slash
+// date was read, and whether its CO₂ cell is shaped like 1.802.
+struct PointMarks {
+  std::uint8_t bits = 0;
+
+  PointMarks(SlashReading slash, bool thousands_shaped)
+      : bits(static_cast<std::uint8_t>(static_cast<unsigned>(slash) |
+                                       (thousands_shaped ? 4u : 0u))) {}
+  SlashReading slash() const { return static_cast<SlashReading>(bits & 3); }
+  bool thousands_shaped() const { return (bits & 4) != 0; }
+};
+
+// Items appended in blocks of a fixed size, then moved into one vector of the exact size, each
+// block freed once copied: a record of unknown length is read without a growing vector's copies
+// and its peaks of one and a half times the record.
+template <typename T>
+class Blocks {
+ public:
+  void push_back(const T& item) {
+    if (blocks_.empty() || blocks_.back().size() == block_size) {
+      blocks_.emplace_back().reserve(block_size);
+    }
+    blocks_.back().push_back(item);
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  std::vector<T> take() {
+    std::vector<T> all;
+    all.reserve(size_);
+    for (std::vector<T>& block : blocks_) {
+      all.insert(all.end(), block.begin(), block.end());
+      std::vector<T>().swap(block);
+    }
+    blocks_.clear();
+    size_ = 0;
+    return all;
+  }
+
+ private:
+  static constexpr std::size_t block_size = (std::size_t{1} << 20) / sizeof(T);
+  std::vector<std::vector<T>> blocks_;
+  std::size_t size_ = 0;
+};
+
+// The line each point was read from, kept only where the lines stop following one another: a
+// record is most often the line after the one before.
+class PointLines {
+ public:
+  void add(std::uint64_t line) {
+    if (runs_.empty() || line != last_ + 1) runs_.push_back({count_, line});
+    last_ = line;
+    ++count_;
+  }
+  std::uint64_t line_of(std::size_t index) const {
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), index,
+                         [](std::size_t i, const Run& run) { return i < run.index; });
+    const Run& run = *std::prev(after);
+    return run.line + (index - run.index);
+  }
+
+ private:
+  struct Run {
+    std::size_t index = 0;  // of the run's first point
+    std::uint64_t line = 0;
+  };
+  std::vector<Run> runs_;
+  std::uint64_t last_ = 0;
+  std::size_t count_ = 0;
+};
+
 // The points of the records, in the file's order, as they were read.
 struct Cells {
+  Blocks<LoggerPoint> read;
+  Blocks<PointMarks> read_marks;
+  // The same, once the records are read.
   std::vector<LoggerPoint> points;
-  std::vector<SlashReading> slash;  // one per point, without a pattern
+  std::vector<PointMarks> marks;
+  PointLines lines;
   SlashDateTally tally;
   bool zoned = false;  // the file gives its clock's offset from UTC
+  // The first record among the readings with more fields than the header, not all of them empty.
+  std::optional<ImportError> too_many_fields;
   // The first time read as no time: under either order, and under only one of them.
   std::optional<ImportError> unreadable;
   std::optional<ImportError> unreadable_day_first;
@@ -80,11 +159,14 @@ struct Cells {
   std::size_t without_before = 0;
   std::uint64_t first_without_before = 0;
   std::size_t impossible_before = 0;
-  // CO₂ cells such as 1.802 (below 100 ppm as decimals), kept as decimals and marked, one mark
-  // per point; and whether a pointed cell of another shape says the point is a decimal one.
-  std::vector<bool> thousands_shaped;
+  // CO₂ cells such as 1.802 (below 100 ppm as decimals), kept as decimals and marked; and
+  // whether a pointed cell of another shape says the point is a decimal one.
   std::size_t thousands_cells = 0;
   bool decimal_points = false;
+  // Scratch reused from record to record: a date and time joined, a CO₂ cell with a decimal
+  // comma turned into a point.
+  std::string joined;
+  std::string number;
 };
 
 void keep_first(std::optional<ImportError>& first, std::uint64_t line, std::string_view text) {
@@ -94,18 +176,24 @@ void keep_first(std::optional<ImportError>& first, std::uint64_t line, std::stri
   }
 }
 
-// Whether `text` reads as a time in any of the column's forms.
-bool reads_as_time(std::string_view text, const std::optional<TimeReader>& pattern) {
-  if (pattern) return pattern->read(text).has_value();
-  return read_iso_time(text) || read_slash_time(text, DateOrder::day_first) ||
-         read_slash_time(text, DateOrder::month_first);
+// A time a point can hold, or none.
+std::optional<LoggerTime> held(std::optional<LoggerTime> time) {
+  if (time && !point_time(*time)) return std::nullopt;
+  return time;
 }
 
-void take_point(Cells& cells, LoggerPoint point, SlashReading slash, bool patterned,
+// Whether `text` reads as a time in any of the column's forms.
+bool reads_as_time(std::string_view text, const std::optional<TimeReader>& pattern) {
+  if (pattern) return held(pattern->read(text)).has_value();
+  return held(read_iso_time(text)) || held(read_slash_time(text, DateOrder::day_first)) ||
+         held(read_slash_time(text, DateOrder::month_first));
+}
+
+void take_point(Cells& cells, std::uint64_t line, LoggerPoint point, SlashReading slash,
                 bool thousands_shaped) {
-  cells.points.push_back(point);
-  if (!patterned) cells.slash.push_back(slash);
-  cells.thousands_shaped.push_back(thousands_shaped);
+  cells.read.push_back(point);
+  cells.read_marks.push_back({slash, thousands_shaped});
+  cells.lines.add(line);
   cells.trailing_first = 0;
   cells.trailing_timeless = false;
 }
@@ -158,21 +246,21 @@ void count_impossible(LoggerFile& file, std::uint64_t line, std::string_view tex
 // an impossible reading too (a cell such as 1.802 is kept until its column is known).
 void take_record(const CsvRecord& record, const TimeColumns& columns, std::size_t co2_index,
                  const std::optional<TimeReader>& pattern,
-                 std::optional<std::int32_t> header_offset, std::string& joined, LoggerFile& file,
-                 Cells& cells) {
+                 std::optional<std::int32_t> header_offset, LoggerFile& file, Cells& cells) {
   const auto cell = [&](std::size_t index) {
     return index < record.fields.size() ? std::string_view(record.fields[index]) : "";
   };
   std::string_view time_text = cell(columns.time);
   if (columns.clock) {
-    joined.assign(trim_ascii_space(time_text));
-    joined += ' ';
-    joined += trim_ascii_space(cell(*columns.clock));
-    time_text = joined;
+    cells.joined.assign(trim_ascii_space(time_text));
+    cells.joined += ' ';
+    cells.joined += trim_ascii_space(cell(*columns.clock));
+    time_text = cells.joined;
   }
   const std::string_view co2_cell = trim_ascii_space(cell(co2_index));
   if (!pattern) cells.tally.add(time_text);
-  const auto co2 = read_real(decimal_point_text(co2_cell));
+  assign_decimal_point_text(cells.number, co2_cell);
+  const auto co2 = read_real(cells.number);
   if (!co2) {
     if (file.without_reading++ == 0) file.first_without_reading = record.line;
     take_no_point(cells, record, !reads_as_time(time_text, pattern), file, true);
@@ -195,37 +283,37 @@ void take_record(const CsvRecord& record, const TimeColumns& columns, std::size_
   }
   const std::int32_t file_offset = header_offset.value_or(0);
   if (pattern) {
-    if (const auto time = pattern->read(time_text)) {
-      take_point(cells, {*time, *co2, record.line, file_offset}, SlashReading::none, true, shaped);
+    if (const auto time = held(pattern->read(time_text))) {
+      take_point(cells, record.line, {*time, *co2, file_offset}, SlashReading::none, shaped);
     } else {
       keep_first(cells.unreadable, record.line, time_text);
       take_no_point(cells, record, true, file, false);
     }
     return;
   }
-  if (const auto iso = read_iso_zoned(time_text)) {
+  if (const auto iso = read_iso_zoned(time_text); iso && point_time(iso->time)) {
     cells.zoned |= iso->offset_minutes.has_value();
-    take_point(cells, {iso->time, *co2, record.line, iso->offset_minutes.value_or(file_offset)},
-               SlashReading::none, false, shaped);
+    take_point(cells, record.line, {iso->time, *co2, iso->offset_minutes.value_or(file_offset)},
+               SlashReading::none, shaped);
     return;
   }
-  const auto day_first = read_slash_time(time_text, DateOrder::day_first);
-  const auto month_first = read_slash_time(time_text, DateOrder::month_first);
+  const auto day_first = held(read_slash_time(time_text, DateOrder::day_first));
+  const auto month_first = held(read_slash_time(time_text, DateOrder::month_first));
   if (!day_first && !month_first) {
     keep_first(cells.unreadable, record.line, time_text);
     return take_no_point(cells, record, true, file, false);
   }
   if (!day_first) keep_first(cells.unreadable_day_first, record.line, time_text);
   if (!month_first) keep_first(cells.unreadable_month_first, record.line, time_text);
-  take_point(cells, {day_first ? *day_first : *month_first, *co2, record.line, file_offset},
-             day_first ? SlashReading::day_first : SlashReading::month_first, false, shaped);
+  take_point(cells, record.line, {day_first ? *day_first : *month_first, *co2, file_offset},
+             day_first ? SlashReading::day_first : SlashReading::month_first, shaped);
 }
 
 // Records after the last reading, one of them with no time: a footer, left out with a note
 // (and its rows no more counted as rows without a reading). A time unreadable among the
 // readings stays an error.
 void set_footer_aside(Cells& cells, LoggerFile& file) {
-  if (cells.trailing_first == 0 || !cells.trailing_timeless || cells.points.empty()) return;
+  if (cells.trailing_first == 0 || !cells.trailing_timeless || cells.read.empty()) return;
   file.notes.push_back(
       {.kind = NoteKind::footer, .line = cells.trailing_first, .last_line = cells.trailing_last});
   file.without_reading = cells.without_before;
@@ -235,20 +323,21 @@ void set_footer_aside(Cells& cells, LoggerFile& file) {
     file.first_impossible = 0;
     file.first_impossible_text.clear();
   }
-  for (auto* error :
-       {&cells.unreadable, &cells.unreadable_day_first, &cells.unreadable_month_first}) {
+  for (auto* error : {&cells.too_many_fields, &cells.unreadable, &cells.unreadable_day_first,
+                      &cells.unreadable_month_first}) {
     if (*error && (*error)->line >= cells.trailing_first) error->reset();
   }
 }
 
 // The point's time under `order`; its own where its date is no slash date or reads alike.
 LoggerTime time_under(const Cells& cells, std::size_t i, DateOrder order) {
-  const SlashReading read = cells.slash[i];
-  const LoggerTime time = cells.points[i].time;
+  const SlashReading read = cells.marks[i].slash();
+  const LoggerTime time = cells.points[i].time();
   const SlashReading wanted =
       order == DateOrder::day_first ? SlashReading::day_first : SlashReading::month_first;
   if (read == SlashReading::none || read == wanted) return time;
-  return swap_day_and_month(time).value_or(time);
+  const auto swapped = swap_day_and_month(time);
+  return swapped && point_time(*swapped) ? *swapped : time;
 }
 
 // The median of the steps between `count` times, as milliseconds (steps past 49 days count
@@ -291,20 +380,20 @@ struct Steps {
 };
 
 template <typename TimeAt>
-Steps steps_of(const std::vector<LoggerPoint>& points, TimeAt time_at, LoggerTime typical) {
+Steps steps_of(std::size_t count, const PointLines& lines, TimeAt time_at, LoggerTime typical) {
   Steps steps;
   std::size_t rising = 0;
   std::size_t falling = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) {
+  for (std::size_t i = 1; i < count; ++i) {
     const LoggerTime step = time_at(i) - time_at(i - 1);
     rising += step > 0;
     falling += step < 0;
   }
   steps.direction = falling > rising ? -1 : 1;
-  for (std::size_t i = 1; i < points.size(); ++i) {
+  for (std::size_t i = 1; i < count; ++i) {
     const LoggerTime step = steps.direction * (time_at(i) - time_at(i - 1));
     const bool against = step < 0 && !clock_back(step, typical);
-    if (against && steps.against++ == 0) steps.first_against_line = points[i].line;
+    if (against && steps.against++ == 0) steps.first_against_line = lines.line_of(i);
     if (against || step > 10 * typical) ++steps.bad;
   }
   return steps;
@@ -317,8 +406,9 @@ std::optional<ImportError> order_by_steps(const Cells& cells, DateOrder& order, 
     return [&cells, o](std::size_t i) { return time_under(cells, i, o); };
   };
   const LoggerTime typical = median_step(cells.points.size(), at(DateOrder::day_first));
-  const Steps day_first = steps_of(cells.points, at(DateOrder::day_first), typical);
-  const Steps month_first = steps_of(cells.points, at(DateOrder::month_first), typical);
+  const std::size_t n = cells.points.size();
+  const Steps day_first = steps_of(n, cells.lines, at(DateOrder::day_first), typical);
+  const Steps month_first = steps_of(n, cells.lines, at(DateOrder::month_first), typical);
   if (day_first.against > 0 && month_first.against > 0) {
     return ImportError{.kind = ErrorKind::dates_out_of_order, .line = day_first.first_against_line};
   }
@@ -330,8 +420,8 @@ std::optional<ImportError> order_by_steps(const Cells& cells, DateOrder& order, 
 // Whether a slash date reads otherwise month first.
 bool ambiguous(const Cells& cells) {
   for (std::size_t i = 0; i < cells.points.size(); ++i) {
-    if (cells.slash[i] != SlashReading::none &&
-        time_under(cells, i, DateOrder::month_first) != cells.points[i].time) {
+    if (cells.marks[i].slash() != SlashReading::none &&
+        time_under(cells, i, DateOrder::month_first) != cells.points[i].time()) {
       return true;
     }
   }
@@ -352,7 +442,7 @@ std::optional<ImportError> settle_dates(std::string_view header, Cells& cells, L
     return wrong;
   }
   for (std::size_t i = 0; i < cells.points.size(); ++i) {
-    cells.points[i].time = time_under(cells, i, order);
+    cells.points[i].set_time(time_under(cells, i, order));
   }
   return std::nullopt;
 }
@@ -362,23 +452,24 @@ std::optional<ImportError> settle_dates(std::string_view header, Cells& cells, L
 // an hour more is a clock set ahead, named (a real gap of an hour reads the same). Returns the
 // instants the clock jumps ahead to.
 std::vector<LoggerTime> place_across_clock_changes(std::vector<LoggerPoint>& points,
+                                                   const PointLines& lines,
                                                    std::vector<ImportNote>& notes) {
   std::vector<LoggerTime> jumps;
-  const auto time_at = [&points](std::size_t i) { return points[i].time; };
+  const auto time_at = [&points](std::size_t i) { return points[i].time(); };
   const LoggerTime typical = median_step(points.size(), time_at);
   if (points.size() < 3 || typical <= 0 || typical >= hour / 2) return jumps;
-  const Steps steps = steps_of(points, time_at, typical);
+  const Steps steps = steps_of(points.size(), lines, time_at, typical);
   if (steps.against > 0) return jumps;
   std::int32_t offset = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
-    const LoggerTime step = steps.direction * (points[i].time - points[i - 1].time);
+    const LoggerTime step = steps.direction * (points[i].time() - points[i - 1].time());
     if (clock_back(step, typical)) {
       offset -= 60 * steps.direction;
-      notes.push_back({.kind = NoteKind::clock_back, .line = points[i].line});
+      notes.push_back({.kind = NoteKind::clock_back, .line = lines.line_of(i)});
     }
-    points[i].offset_minutes = offset;
+    points[i].set_offset_minutes(offset);
     if (clock_ahead(step, typical)) {
-      notes.push_back({.kind = NoteKind::clock_ahead, .line = points[i].line});
+      notes.push_back({.kind = NoteKind::clock_ahead, .line = lines.line_of(i)});
       jumps.push_back(std::max(points[i].instant(), points[i - 1].instant()));
     }
   }
@@ -394,28 +485,29 @@ void settle_thousands(Cells& cells, LoggerFile& file) {
   auto& points = cells.points;
   if (file.thousands_points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-      if (cells.thousands_shaped[i]) points[i].co2 = std::round(points[i].co2 * 1000);
+      if (cells.marks[i].thousands_shaped()) points[i].co2 = std::round(points[i].co2 * 1000);
     }
-    cells.thousands_shaped = {};
     return;
   }
+  if (cells.thousands_cells == 0) return;
   std::size_t kept = 0;
   std::size_t left_out = 0;
   std::uint64_t first_line = 0;
   double first_co2 = 0;
+  PointLines kept_lines;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (cells.thousands_shaped[i]) {
+    if (cells.marks[i].thousands_shaped()) {
       if (left_out++ == 0) {
-        first_line = points[i].line;
+        first_line = cells.lines.line_of(i);
         first_co2 = points[i].co2;
       }
       continue;
     }
+    kept_lines.add(cells.lines.line_of(i));
     points[kept++] = points[i];
   }
   points.resize(kept);
-  cells.thousands_shaped = {};
-  if (left_out == 0) return;
+  cells.lines = std::move(kept_lines);
   if (file.impossible == 0 || first_line < file.first_impossible) {
     // The cell as written: one or two digits, a point and three.
     char text[32];
@@ -439,26 +531,23 @@ void set_ceiling_aside(LoggerFile& file) {
   if (std::find(std::begin(ceilings_ppm), std::end(ceilings_ppm), top) == std::end(ceilings_ppm)) {
     return;
   }
-  std::vector<LoggerPoint> kept;
-  kept.reserve(points.size());
   LoggerCeiling ceiling{.level = top};
+  std::size_t kept = 0;
   std::size_t i = 0;
   while (i < points.size()) {
     std::size_t end = i;
     while (end < points.size() && points[end].co2 == top) ++end;
     if (end - i >= 5) {
-      if (ceiling.readings == 0) ceiling.from = points[i].time;
-      ceiling.to = points[end - 1].time;
+      if (ceiling.readings == 0) ceiling.from = points[i].time();
+      ceiling.to = points[end - 1].time();
       ceiling.readings += end - i;
       i = end;
       continue;
     }
-    kept.insert(kept.end(), points.begin() + static_cast<std::ptrdiff_t>(i),
-                points.begin() + static_cast<std::ptrdiff_t>(std::max(end, i + 1)));
-    i = std::max(end, i + 1);
+    for (end = std::max(end, i + 1); i < end; ++i) points[kept++] = points[i];
   }
   if (ceiling.readings == 0) return;
-  points = std::move(kept);
+  points.resize(kept);
   file.ceiling = ceiling;
 }
 
@@ -532,7 +621,7 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
   Cells cells;
   cells.zoned = header_offset.has_value();
   CsvRecord record;
-  std::string joined;
+  const std::size_t header_fields = header.fields.size();
   while (reader.next(record)) {
     if (++file.rows > limit) {
       reading.error = ImportError{.kind = ErrorKind::too_many_readings,
@@ -552,7 +641,19 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
         columns->time.clock = clock_index;
       }
     }
-    take_record(record, columns->time, columns->co2, pattern, header_offset, joined, file, cells);
+    if (record.fields.size() > header_fields && !cells.too_many_fields &&
+        std::any_of(record.fields.begin() + static_cast<std::ptrdiff_t>(header_fields),
+                    record.fields.end(),
+                    [](const std::string& field) { return !trim_ascii_space(field).empty(); })) {
+      // An unquoted decimal comma, most often: the reading the record seems to give is not the
+      // one it holds.
+      cells.too_many_fields = ImportError{.kind = ErrorKind::field_count,
+                                          .line = record.line,
+                                          .count = record.fields.size(),
+                                          .expected = header_fields,
+                                          .comma_separated = reader.format().separator == ','};
+    }
+    take_record(record, columns->time, columns->co2, pattern, header_offset, file, cells);
   }
   if (reader.error()) {
     reading.error = *reader.error();
@@ -563,16 +664,26 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
     reading.error = ImportError{.kind = ErrorKind::read_failed};
     return reading;
   }
+  // The first of the record's errors in the file; on one line, its fields, which may have
+  // shifted its time out of its column.
+  if (cells.too_many_fields &&
+      (!cells.unreadable || cells.too_many_fields->line <= cells.unreadable->line)) {
+    reading.error = std::move(cells.too_many_fields);
+    return reading;
+  }
+  cells.points = cells.read.take();
+  cells.marks = cells.read_marks.take();
   if (pattern) {
     reading.error = cells.unreadable;
   } else {
     reading.error = settle_dates(time_header, cells, file);
   }
   if (reading.error) return reading;
-  cells.slash = {};
   settle_thousands(cells, file);
+  std::vector<PointMarks>().swap(cells.marks);
   std::vector<LoggerTime> jumps;
-  if (!cells.zoned) jumps = place_across_clock_changes(cells.points, file.notes);
+  if (!cells.zoned) jumps = place_across_clock_changes(cells.points, cells.lines, file.notes);
+  cells.lines = {};
   file.series = tidy_readings(std::move(cells.points));
   set_ceiling_aside(file);
   for (const LoggerTime jump : jumps) {

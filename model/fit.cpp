@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace orvasta {
@@ -424,60 +426,135 @@ std::optional<Estimate> fit_log_line(std::span<const Reading> readings, double c
   return Estimate{-slope, -slope - half, -slope + half};
 }
 
-std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
+namespace {
+
+// The median of the readings within 2.5 minutes either side of each reading, asked of the
+// readings in their order (or of the same one again): the reach slides along with them.
+class MovingMedian {
+ public:
+  explicit MovingMedian(std::span<const Reading> readings) : readings_(readings) {}
+
+  double at(std::size_t i) {
+    if (i == last_ && values_.size() > 0) return median_;
+    last_ = i;
+    while (!within(from_, i)) ++from_;
+    if (to_ < i + 1) to_ = i + 1;
+    while (to_ < readings_.size() && within(to_, i)) ++to_;
+    values_.clear();
+    for (std::size_t k = from_; k < to_; ++k) values_.push_back(readings_[k].co2);
+    const std::size_t middle = values_.size() / 2;
+    double below = 0;
+    if (values_.size() <= 16) {
+      // A few minutes of readings: sorted outright, the same order statistics and faster.
+      for (std::size_t k = 1; k < values_.size(); ++k) {
+        for (std::size_t m = k; m > 0 && values_[m] < values_[m - 1]; --m) {
+          std::swap(values_[m], values_[m - 1]);
+        }
+      }
+      if (middle > 0) below = values_[middle - 1];
+    } else {
+      std::nth_element(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(middle),
+                       values_.end());
+      if (middle > 0) {
+        below = *std::max_element(values_.begin(),
+                                  values_.begin() + static_cast<std::ptrdiff_t>(middle));
+      }
+    }
+    median_ = values_[middle];
+    if (values_.size() % 2 == 0) median_ = below + (median_ - below) / 2;
+    return median_;
+  }
+
+ private:
   // Compared in seconds with a margin, so that a reading exactly 2.5 minutes away counts
   // whatever the rounding of its time in hours.
-  const auto within = [&](std::size_t a, std::size_t b) {
-    return std::abs(readings[a].hours - readings[b].hours) * 3600 <= 150 + 1e-6;
-  };
-  const std::size_t n = readings.size();
-  std::vector<double> medians(n);
-  std::vector<double> values;
-  std::size_t from = 0;
-  std::size_t to = 0;  // one past the last reading within reach
-  for (std::size_t i = 0; i < n; ++i) {
-    while (!within(from, i)) ++from;
-    if (to < i + 1) to = i + 1;
-    while (to < n && within(to, i)) ++to;
-    values.clear();
-    for (std::size_t k = from; k < to; ++k) values.push_back(readings[k].co2);
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                     values.end());
-    double median = values[middle];
-    if (values.size() % 2 == 0) {
-      const double below =
-          *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-      median = below + (median - below) / 2;
-    }
-    medians[i] = median;
+  bool within(std::size_t a, std::size_t b) const {
+    return std::abs(readings_[a].hours - readings_[b].hours) * 3600 <= 150 + 1e-6;
   }
+
+  std::span<const Reading> readings_;
+  std::size_t from_ = 0;
+  std::size_t to_ = 0;  // one past the last reading within reach
+  std::size_t last_ = 0;
+  double median_ = 0;
+  std::vector<double> values_;
+};
+
+// A key whose order as an unsigned number is the order of the finite doubles: the negative ones'
+// bits all turned over, the others' sign bit set.
+std::uint64_t order_key(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return bits >> 63 ? ~bits : bits | std::uint64_t{1} << 63;
+}
+
+double from_order_key(std::uint64_t key) {
+  return std::bit_cast<double>(key >> 63 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// The k-th smallest (from 0) of `count` finite values, each made again by value_at(i) on every
+// pass: the key's digits are chosen from the highest, 16 bits a pass, by counting how many
+// values that share the digits chosen so far have each next digit. No copy of the values is
+// held, so a median of a year of readings needs no memory of their number; as many as the
+// counts take are copied and selected in place, which is quicker.
+template <typename ValueAt>
+double kth_smallest(std::size_t count, std::size_t k, ValueAt value_at) {
+  constexpr std::size_t copied = std::size_t{1} << 16;
+  if (count <= copied) {
+    std::vector<double> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = value_at(i);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+  }
+  std::uint64_t chosen = 0;
+  std::uint64_t chosen_mask = 0;
+  constexpr int width = 16;
+  constexpr std::uint64_t digit_mask = (std::uint64_t{1} << width) - 1;
+  std::vector<std::size_t> counts(std::size_t{1} << width);
+  for (int shift = 64 - width; shift >= 0; shift -= width) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t key = order_key(value_at(i));
+      if ((key & chosen_mask) == chosen) ++counts[(key >> shift) & digit_mask];
+    }
+    std::uint64_t digit = 0;
+    while (k >= counts[digit]) k -= counts[digit++];
+    chosen |= digit << shift;
+    chosen_mask |= digit_mask << shift;
+  }
+  return from_order_key(chosen);
+}
+
+}  // namespace
+
+std::vector<double> moving_median_5_minutes(std::span<const Reading> readings) {
+  std::vector<double> medians(readings.size());
+  MovingMedian median(readings);
+  for (std::size_t i = 0; i < readings.size(); ++i) medians[i] = median.at(i);
   return medians;
 }
 
 double reading_noise(std::span<const Reading> readings) {
   if (readings.size() < 3) return 0;
-  std::vector<double> steps;
-  for (std::size_t i = 1; i + 1 < readings.size(); ++i) {
-    steps.push_back(readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2);
-  }
-  const auto median_of = [](std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+  const std::size_t count = readings.size() - 2;
+  const auto step = [&](std::size_t i) {
+    return readings[i + 2].co2 - 2 * readings[i + 1].co2 + readings[i].co2;
   };
-  const double centre = median_of(steps);
-  for (double& step : steps) step = std::abs(step - centre);
+  const double centre = kth_smallest(count, count / 2, step);
+  const double spread =
+      kth_smallest(count, count / 2, [&](std::size_t i) { return std::abs(step(i) - centre); });
   // The median absolute deviation of a normal variable is 0.6745 σ, and a second difference
   // holds six times a reading's variance.
-  return 1.482602218505602 * median_of(steps) / std::sqrt(6.0);
+  return 1.482602218505602 * spread / std::sqrt(6.0);
 }
 
 std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readings,
                                                  double co2_external) {
-  const std::vector<double> level = moving_median_5_minutes(readings);
   const double floor = co2_external + 50;
   const double tolerance = 3 * reading_noise(readings);
+  // Each reading's moving median is made where it is looked at, in the readings' order, not
+  // held for the whole record.
+  MovingMedian median(readings);
+  const auto level = [&median](std::size_t k) { return median.at(k); };
   const std::size_t n = readings.size();
   std::optional<IndexRange> best;
   const auto span = [&](const IndexRange& r) {
@@ -485,22 +562,26 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
   };
   std::size_t i = 0;
   while (i < n) {
-    if (!(level[i] > floor)) {
+    const double start_level = level(i);
+    if (!(start_level > floor)) {
       ++i;
       continue;
     }
     // On while the level stays within the tolerance of its lowest so far; the stretch ends
     // where it is lowest, and starts at the last reading still near its starting level, so
     // that a plateau before the fall is left out.
+    // The start is the last reading near the starting level up to the lowest, followed along.
     std::size_t j = i;
     std::size_t lowest = i;
-    while (j + 1 < n && level[j + 1] > floor && level[j + 1] <= level[lowest] + tolerance) {
-      ++j;
-      if (level[j] < level[lowest]) lowest = j;
-    }
+    double lowest_level = start_level;
+    std::size_t last_near = i;
     std::size_t start = i;
-    for (std::size_t k = i; k <= lowest; ++k) {
-      if (level[k] >= level[i] - tolerance) start = k;
+    while (j + 1 < n) {
+      const double next = level(j + 1);
+      if (!(next > floor && next <= lowest_level + tolerance)) break;
+      ++j;
+      if (next >= start_level - tolerance) last_near = j;
+      if (next < lowest_level) lowest = j, lowest_level = next, start = last_near;
     }
     const IndexRange stretch{start, lowest};
     if (lowest > start && (!best || span(stretch) > span(*best))) best = stretch;
@@ -512,18 +593,24 @@ std::optional<IndexRange> automatic_decay_window(std::span<const Reading> readin
 double lowest_hourly_mean(std::span<const Reading> readings) {
   const std::size_t n = readings.size();
   if (n == 0) return nan;
-  std::vector<double> prefix(n + 1, 0.0);
-  for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + readings[i].co2;
+  // The sums of the readings before i and before end, each added up in the readings' order as
+  // a table of prefix sums would be, without the table: both bounds only move forward.
+  double before_start = 0;
+  double before_end = 0;
   const auto seconds_between = [&](std::size_t a, std::size_t b) {
     return (readings[b].hours - readings[a].hours) * 3600;
   };
-  if (seconds_between(0, n - 1) < 3600 - 1e-6) return prefix[n] / static_cast<double>(n);
+  if (seconds_between(0, n - 1) < 3600 - 1e-6) {
+    for (const Reading& reading : readings) before_end += reading.co2;
+    return before_end / static_cast<double>(n);
+  }
   double lowest = std::numeric_limits<double>::infinity();
   std::size_t end = 0;
   for (std::size_t i = 0; i < n && seconds_between(i, n - 1) >= 3600 - 1e-6; ++i) {
-    if (end < i + 1) end = i + 1;
-    while (end < n && seconds_between(i, end) < 3600 - 1e-6) ++end;
-    const double mean = (prefix[end] - prefix[i]) / static_cast<double>(end - i);
+    if (i > 0) before_start += readings[i - 1].co2;
+    if (end < i + 1) before_end += readings[end++].co2;
+    while (end < n && seconds_between(i, end) < 3600 - 1e-6) before_end += readings[end++].co2;
+    const double mean = (before_end - before_start) / static_cast<double>(end - i);
     lowest = std::min(lowest, mean);
   }
   return lowest;

@@ -366,6 +366,14 @@ class TestCliFit : public QObject {
         << QByteArray("time,co2\n2025-03-18 07:00:00,900\nontem,800\n2025-03-18 07:02:00,700\n")
         << int(exit_usage)
         << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\" (use --formato-data).");
+    QTest::newRow("an unquoted decimal comma")
+        << QStringList{"ajuste", "-"}
+        << QByteArray(
+               "time,co2\n2025-03-18 07:00:00,900\n2025-03-18 07:01:00,812,5\n"
+               "2025-03-18 07:02:00,700\n2025-03-18 07:03:00,650\n")
+        << int(exit_usage)
+        << QString::fromUtf8(
+               "Erro: A linha 3 tem 3 campos; o cabeçalho tem 2 (vírgula decimal sem aspas?).");
     QTest::newRow("two readings")
         << QStringList{"ajuste", "-"}
         << QByteArray("time,co2\n2025-03-18 07:00:00,900\n2025-03-18 07:01:00,800\n")

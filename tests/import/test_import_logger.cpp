@@ -291,23 +291,52 @@ class TestImportLogger : public QObject {
     QCOMPARE(find_named_column(h, "co"), std::optional<std::size_t>());
   }
 
+  // A point's time and its clock's offset share one word: each comes back whole, at the ends
+  // of the years a point holds and before 1970, and setting one keeps the other.
+  void points_hold_time_and_offset_data() {
+    QTest::addColumn<LoggerTime>("time");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("1970") << LoggerTime{0} << 0;
+    QTest::newRow("before 1970, west") << LoggerTime{-1} << -300;
+    QTest::newRow("a fraction, east") << aranetctl_time + 123 << 330;
+    QTest::newRow("the latest") << latest_point_time << 840;
+    QTest::newRow("the earliest") << earliest_point_time << -720;
+  }
+
+  void points_hold_time_and_offset() {
+    QFETCH(LoggerTime, time);
+    QFETCH(int, offset);
+    LoggerPoint point(time, 812.5, offset);
+    QCOMPARE(point.time(), time);
+    QCOMPARE(point.offset_minutes(), offset);
+    QCOMPARE(point.instant(), time - offset * minute);
+    QCOMPARE(point.co2, 812.5);
+    point.set_offset_minutes(-offset);
+    QCOMPARE(point.time(), time);
+    point.set_time(-time / 2);
+    QCOMPARE(point.time(), -time / 2);
+    QCOMPARE(point.offset_minutes(), -offset);
+    QVERIFY(!point_time(latest_point_time + 1));
+    QVERIFY(!point_time(earliest_point_time - 1));
+  }
+
   // Out of order, a repeated time (the first reading kept), and two gaps.
   void tidy() {
     const LoggerTime minute = 60000;
     std::vector<LoggerPoint> points;
     std::uint64_t line = 2;
     for (const int m : {5, 0, 1, 2, 2, 3, 4, 9, 10, 11, 30, 31}) {
-      points.push_back({m * minute, 400.0 + static_cast<double>(line), line});
+      points.push_back({m * minute, 400.0 + static_cast<double>(line)});
       ++line;
     }
     const LoggerSeries series = tidy_readings(points);
     QCOMPARE(series.points.size(), std::size_t(11));
     QCOMPARE(series.repeated_times, std::size_t(1));
     for (std::size_t i = 1; i < series.points.size(); ++i) {
-      QVERIFY(series.points[i - 1].time < series.points[i].time);
+      QVERIFY(series.points[i - 1].time() < series.points[i].time());
     }
     QCOMPARE(series.points[2].co2, 405.0);  // minute 2, as first read (line 5)
-    QCOMPARE(series.points[0].line, std::uint64_t(3));
+    QCOMPARE(series.points[0].co2, 403.0);  // minute 0, line 3
     QCOMPARE(series.typical_step, minute);
     QCOMPARE(series.gaps.size(), std::size_t(2));
     QCOMPARE(series.gaps[0].from, 5 * minute);
@@ -388,6 +417,40 @@ class TestImportLogger : public QObject {
     QCOMPARE(long_steps, std::size_t(gaps));
   }
 
+  // The lines a note names where the lines stop following the readings: a blank line, a row
+  // without a reading, a 1.802 left out as impossible (the column has a decimal point) before
+  // the clock is set back.
+  void lines_past_missing_readings_data() {
+    QTest::addColumn<QStringList>("inserted");  // after line 50, whose time %t stands for
+    QTest::addColumn<int>("note_line");
+    QTest::addColumn<int>("first_impossible");
+    QTest::newRow("none") << QStringList{} << 122 << 0;
+    QTest::newRow("a blank line") << QStringList{""} << 123 << 0;
+    QTest::newRow("a row without a reading") << QStringList{"%t,"} << 123 << 0;
+    QTest::newRow("a reading left out") << QStringList{"%t,1.802"} << 123 << 51;
+    QTest::newRow("all three") << QStringList{"", "%t,1.802", "%t,", ""} << 126 << 52;
+  }
+
+  void lines_past_missing_readings() {
+    QFETCH(QStringList, inserted);
+    QFETCH(int, note_line);
+    QFETCH(int, first_impossible);
+    const ClockFile back{.change = fall_back, .before = -240, .after = -300, .zones = false};
+    QList<QByteArray> lines = clock_file(back).split('\n');
+    const QByteArray time = lines[49].left(lines[49].indexOf(','));
+    lines[59] = lines[59] + ".5";  // a decimal point: 1.802 reads as 1.802 ppm
+    for (qsizetype k = inserted.size() - 1; k >= 0; --k) {
+      lines.insert(50, inserted[k].toUtf8().replace("%t", time));
+    }
+    const QByteArray file = lines.join('\n');
+    const LoggerReading read = read_logger_file(std::string_view(file.constData(), file.size()));
+    QVERIFY2(!read.error, read.error ? error_text(*read.error).c_str() : "");
+    QCOMPARE(read.file.notes.size(), std::size_t(1));
+    QCOMPARE(static_cast<int>(read.file.notes[0].line), note_line);
+    QCOMPARE(static_cast<int>(read.file.first_impossible), first_impossible);
+    QCOMPARE(read.file.series.points.size(), std::size_t(240));
+  }
+
   // Slash dates that no day or month above 12, header or AM/PM orders are read in the order
   // whose steps follow the file's; on a tie day first, with a note; in order under neither, an
   // error.
@@ -434,10 +497,10 @@ class TestImportLogger : public QObject {
       return;
     }
     const LoggerSeries& series = read.file.series;
-    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time)), first);
+    QCOMPARE(QString::fromStdString(format_logger_time(series.points.front().time())), first);
     QCOMPARE(series.points.size(), std::size_t(121));
     QVERIFY(series.gaps.empty());
-    QCOMPARE(series.points.back().time - series.points.front().time, 600 * minute);
+    QCOMPARE(series.points.back().time() - series.points.front().time(), 600 * minute);
   }
 
   // The clock a header names: its times are that far off UTC, and are shown as written.
@@ -449,7 +512,7 @@ class TestImportLogger : public QObject {
     const LoggerReading read = read_logger_file(file);
     QVERIFY(!read.error);
     QCOMPARE(read.file.series.points.size(), std::size_t(1));
-    QCOMPARE(format_logger_time(read.file.series.points[0].time),
+    QCOMPARE(format_logger_time(read.file.series.points[0].time()),
              std::string("2025-03-18 07:00:00"));
     QCOMPARE(read.file.series.points[0].instant(), *read_iso_time("2025-03-18 10:00:00"));
     const auto zoned = read_iso_zoned("2025-11-02T01:30:00-05:00");
@@ -503,6 +566,12 @@ class TestImportLogger : public QObject {
     QTest::newRow("NUL byte") << good + QByteArray("2025-03-18 07:04,4\0\n", 20) << ""
                               << "Erro: A linha 4 tem um byte nulo; não é um arquivo de texto."
                               << 0;
+    // A point holds about 4,400 years either side of 1970.
+    QTest::newRow("a time past the year 6000")
+        << QByteArray(
+               "time,co2\n2025-03-18 07:00,409\n9999-03-18 07:02,442\n2025-03-18 07:04,450\n")
+        << ""
+        << "Erro: Horário ilegível na linha 3: \"9999-03-18 07:02\"." << 0;
     QTest::newRow("header over 64 KiB, quotes and all")
         << "\"" + QByteArray(65537, 't') + "\",co2\n"
         << ""
@@ -562,6 +631,46 @@ class TestImportLogger : public QObject {
     QTest::newRow("rows without a reading at the end")
         << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,\n"
         << "" << 2 << "" << 1;
+    // A record with more fields than the header: an unquoted decimal comma, most often. Empty
+    // fields past the header's (trailing separators) and a footer's are no error.
+    const QByteArray four = "time,co2,temp,rh\n2025-03-18 07:00,409,21,40\n";
+    QTest::newRow("an unquoted decimal comma")
+        << four + "2025-03-18 07:02,442,21,40\n2025-03-18 07:04,450,21,40\n" +
+               "2025-03-18 07:06,812,5,21,5,40\n2025-03-18 07:08,800,21,40\n"
+        << QString::fromUtf8(
+               "Erro: A linha 5 tem 6 campos; o cabeçalho tem 4 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
+    QTest::newRow("the last reading's decimal comma")
+        << QByteArray("time,co2\n") + readings + "2025-03-18 07:04,812,5\n"
+        << QString::fromUtf8(
+               "Erro: A linha 4 tem 3 campos; o cabeçalho tem 2 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
+    QTest::newRow("more fields under semicolons")
+        << QByteArray("time;co2\n2025-03-18 07:00;409;x\n2025-03-18 07:02;442\n")
+        << QString::fromUtf8("Erro: A linha 2 tem 3 campos; o cabeçalho tem 2.") << 0 << "" << 0;
+    QTest::newRow("trailing separators")
+        << QByteArray("time,co2\n2025-03-18 07:00,409,,\n2025-03-18 07:02,442, \n") << "" << 2 << ""
+        << 0;
+    QTest::newRow("more fields in a footer")
+        << QByteArray("time,co2\n") + readings + "Total,2,x,y\n"
+        << "" << 2
+        << QString::fromUtf8(
+               "Aviso: as linhas de 4 a 4 vêm depois da última leitura e foram ignoradas.")
+        << 0;
+    QTest::newRow("an unreadable time before it")
+        << QByteArray("time,co2\n2025-03-18 07:00,409\nontem,442\n2025-03-18 07:02,812,5\n") +
+               readings
+        << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"ontem\".") << 0 << "" << 0;
+    QTest::newRow("columns shifted on one line")
+        << QByteArray(
+               "co2,time\n409,2025-03-18 07:00\n812,5,2025-03-18 07:02\n"
+               "442,2025-03-18 07:04\n")
+        << QString::fromUtf8(
+               "Erro: A linha 3 tem 3 campos; o cabeçalho tem 2 (vírgula decimal sem aspas?).")
+        << 0 << "" << 0;
+    QTest::newRow("fewer fields")
+        << QByteArray("time,co2,temp\n2025-03-18 07:00,409\n2025-03-18 07:01\n") + readings << ""
+        << 2 << "" << 1;
     QTest::newRow("an unreadable time among the readings")
         << QByteArray("time,co2\n2025-03-18 07:00,409\nTotal,2\n2025-03-18 07:04,\n") + readings
         << QString::fromUtf8("Erro: Horário ilegível na linha 3: \"Total\".") << 0 << "" << 1;
@@ -627,7 +736,7 @@ class TestImportLogger : public QObject {
     for (const ImportNote& n : read.file.notes) shown += QString::fromStdString(note_text(n));
     QCOMPARE(shown, notes);
     QCOMPARE(static_cast<int>(read.file.without_reading), without_reading);
-    QCOMPARE(format_logger_time(read.file.series.points[1].time),
+    QCOMPARE(format_logger_time(read.file.series.points[1].time()),
              std::string("2025-03-18 07:02:00"));
   }
 

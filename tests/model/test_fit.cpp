@@ -1,6 +1,7 @@
 // The ventilation fit on curves made here: the closed form, the window's own minute steps, and
 // the same with a sensor's noise and drift.
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -557,6 +558,46 @@ class TestFit : public QObject {
     for (Reading& r : readings) r.co2 += source.gaussian(10);
     const double found = orvasta::reading_noise(readings);
     QVERIFY2(found > 8.5 && found < 11.5, qPrintable(QString::number(found)));
+  }
+
+  // The noise is the spread of the second differences' median, found without a copy of them:
+  // exactly what sorting them gives, for odd and even counts, negative steps, ties and decimals.
+  void reading_noise_is_the_sorted_median_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("sigma");
+    QTest::addColumn<double>("scale");  // 1 for whole ppm, else decimals
+    QTest::newRow("three readings") << 3 << 10.0 << 1.0;
+    QTest::newRow("even, whole ppm, many ties") << 200 << 2.0 << 1.0;
+    QTest::newRow("odd, decimals") << 201 << 30.0 << 0.01;
+    QTest::newRow("a day of minutes") << 1440 << 10.0 << 0.5;
+    // Past the 65,536 values a median copies: chosen digit by digit.
+    QTest::newRow("seven weeks of minutes, whole ppm") << 70'000 << 10.0 << 1.0;
+    QTest::newRow("seven weeks of minutes, decimals") << 70'001 << 3.0 << 0.001;
+  }
+
+  void reading_noise_is_the_sorted_median() {
+    QFETCH(int, count);
+    QFETCH(double, sigma);
+    QFETCH(double, scale);
+    Noise source(static_cast<unsigned>(count));
+    std::vector<Reading> readings = closed_form(1580, 0.6, 0, 1, (count - 1) / 60.0);
+    QCOMPARE(static_cast<int>(readings.size()), count);
+    for (Reading& r : readings)
+      r.co2 = std::round((r.co2 + source.gaussian(sigma)) / scale) * scale;
+    std::vector<double> steps;
+    for (std::size_t i = 1; i + 1 < readings.size(); ++i) {
+      steps.push_back(readings[i + 1].co2 - 2 * readings[i].co2 + readings[i - 1].co2);
+    }
+    const auto sorted_median = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      return values[values.size() / 2];
+    };
+    const double centre = sorted_median(steps);
+    for (double& step : steps) step = std::abs(step - centre);
+    const double found = orvasta::reading_noise(readings);
+    const double expected = 1.482602218505602 * sorted_median(steps) / std::sqrt(6.0);
+    QVERIFY2(found == expected,
+             qPrintable(QString("%1 != %2").arg(found, 0, 'g', 17).arg(expected, 0, 'g', 17)));
   }
 
   void lowest_hourly_mean() {
