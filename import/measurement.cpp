@@ -27,9 +27,9 @@ LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly)
 // not given.
 std::pair<LoggerTime, LoggerTime> given_bounds(const MeasurementRequest& request,
                                                std::span<const LoggerPoint> points) {
-  const LoggerTime origin = points.front().time;
+  const LoggerTime origin = points.front().time();
   const LoggerTime from = request.from ? resolve_bound(*request.from, origin, false) : origin;
-  const LoggerTime to = request.to ? resolve_bound(*request.to, from, true) : points.back().time;
+  const LoggerTime to = request.to ? resolve_bound(*request.to, from, true) : points.back().time();
   return {from, to};
 }
 
@@ -39,14 +39,14 @@ std::pair<LoggerTime, LoggerTime> given_bounds(const MeasurementRequest& request
 std::optional<MeasurementRefusal> outside_record(const MeasurementRequest& request,
                                                  std::span<const LoggerPoint> points) {
   const auto [from, to] = given_bounds(request, points);
-  const LoggerTime first = points.front().time;
-  const LoggerTime last = points.back().time;
+  const LoggerTime first = points.front().time();
+  const LoggerTime last = points.back().time();
   // On the file's clock, which a change of the clock sets back: the record spans from its
   // earliest time shown to its latest, which need not be its first and last readings'.
   const auto [earliest, latest] = std::minmax_element(
       points.begin(), points.end(),
-      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time < b.time; });
-  if (earliest->time <= from && from <= to && to <= latest->time) return std::nullopt;
+      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time() < b.time(); });
+  if (earliest->time() <= from && from <= to && to <= latest->time()) return std::nullopt;
   return MeasurementRefusal{.kind = MeasurementRefusal::Kind::outside_record,
                             .from_text = request.from ? *request.from : format_logger_time(first),
                             .to_text = request.to ? *request.to : format_logger_time(last),
@@ -60,9 +60,9 @@ std::pair<std::size_t, std::size_t> given_range(const MeasurementRequest& reques
                                                 std::span<const LoggerPoint> points) {
   const auto [from, to] = given_bounds(request, points);
   std::size_t first = 0;
-  while (first < points.size() && points[first].time < from) ++first;
+  while (first < points.size() && points[first].time() < from) ++first;
   std::size_t end = first;
-  while (end < points.size() && (!request.to || points[end].time <= to)) ++end;
+  while (end < points.size() && (!request.to || points[end].time() <= to)) ++end;
   return {first, end};
 }
 

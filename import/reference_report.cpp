@@ -32,7 +32,7 @@ std::string clock_text(LoggerTime time, bool with_date) {
 std::optional<ReferenceFigures> reference_figures(std::span<const LoggerPoint> points,
                                                   double outdoor_ppm, LoggerTime step_ms) {
   ReferenceTally tally(outdoor_ppm, step_ms);
-  for (const LoggerPoint& p : points) tally.add({p.instant(), p.time, p.co2});
+  for (const LoggerPoint& p : points) tally.add({p.instant(), p.time(), p.co2});
   return tally.figures();
 }
 
@@ -43,8 +43,8 @@ bool spans_days(std::span<const LoggerPoint> points) {
   };
   const auto [earliest, latest] = std::minmax_element(
       points.begin(), points.end(),
-      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time < b.time; });
-  return day(earliest->time) != day(latest->time);
+      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time() < b.time(); });
+  return day(earliest->time()) != day(latest->time());
 }
 
 std::vector<std::string> reference_lines(const ReferenceFigures& f, bool spans_days) {

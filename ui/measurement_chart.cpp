@@ -88,7 +88,7 @@ std::vector<ChartPoint> chart_points(const import::LoggerSeries& series) {
     const import::LoggerPoint p = series.points[i];
     const LoggerTime instant = p.instant();
     const bool after_gap = i > 0 && series.typical_step > 0 && instant - previous_instant > longest;
-    points.push_back({p.time, p.co2, after_gap});
+    points.push_back({p.time(), p.co2, after_gap});
     previous_instant = instant;
   }
   return points;

@@ -110,8 +110,8 @@ QString record_line(const QString& name, const import::LoggerFile& file) {
   const auto& points = file.series.points;
   QString line = utf8("Registro: %1 — %2 leituras").arg(name).arg(points.size());
   if (points.empty()) return line;
-  const LoggerTime first = points.front().time;
-  const LoggerTime last = points.back().time;
+  const LoggerTime first = points.front().time();
+  const LoggerTime last = points.back().time();
   return line + utf8(", de %1 a %2, a cada %3")
                     .arg(to_qstring(import::format_logger_time(first)),
                          to_qstring(import::format_logger_time(last)),
@@ -462,7 +462,7 @@ void MeasurementTab::update_outdoor_lines() {
 
 void MeasurementTab::update_window() {
   if (!record_ || record_->series.points.empty()) return;
-  const LoggerTime first = record_->series.points.front().time;
+  const LoggerTime first = record_->series.points.front().time();
   const auto from = resolve_bound(from_entry_->text(), first, false);
   const auto to = resolve_bound(to_entry_->text(), from.value_or(first), true);
   chart_->show_window(from, to);
@@ -473,8 +473,8 @@ void MeasurementTab::update_window() {
 void MeasurementTab::set_window_fields(LoggerTime from, LoggerTime to) {
   if (!record_ || record_->series.points.empty()) return;
   const auto& points = record_->series.points;
-  const bool one_day = floor_div(points.front().time, milliseconds_per_day) ==
-                       floor_div(points.back().time, milliseconds_per_day);
+  const bool one_day = floor_div(points.front().time(), milliseconds_per_day) ==
+                       floor_div(points.back().time(), milliseconds_per_day);
   const auto text = [one_day](LoggerTime time) {
     const std::string whole = import::format_logger_time(floor_div(time, 1000) * 1000);
     return to_qstring(one_day ? whole.substr(11) : whole);

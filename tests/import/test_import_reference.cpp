@@ -19,10 +19,7 @@ std::vector<LoggerPoint> record(int hour, int minutes, std::initializer_list<dou
   std::vector<LoggerPoint> points;
   LoggerTime at = day_start + (hour * 60 + minutes) * minute;
   for (const double level : levels) {
-    LoggerPoint p;
-    p.time = at;
-    p.co2 = level;
-    points.push_back(p);
+    points.emplace_back(at, level);
     at += minute;
   }
   return points;

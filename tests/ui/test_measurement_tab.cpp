@@ -352,10 +352,8 @@ class TestMeasurementTab : public QObject {
     import::LoggerSeries series;
     series.typical_step = import::milliseconds_per_minute;
     for (int i = 0; i < 20; ++i) {
-      import::LoggerPoint p;
-      p.time = (i < 10 ? i : i + gap_steps - 1) * import::milliseconds_per_minute;
-      p.co2 = 500 + i;
-      series.points.push_back(p);
+      series.points.emplace_back((i < 10 ? i : i + gap_steps - 1) * import::milliseconds_per_minute,
+                                 500.0 + i);
     }
     const auto reduced = reduce_by_time(chart_points(series), 1000);
     QCOMPARE(static_cast<int>(reduced.size()), runs);
@@ -504,7 +502,7 @@ class TestMeasurementTab : public QObject {
     f.open(f.write("sala.csv", record_bytes("2024-03-05T07:00:00", 300, 60)));
     MeasurementTab* tab = f.medicao();
     std::vector<ChartPoint> curve, residuals;
-    const import::LoggerTime start = tab->record()->series.points.front().time;
+    const import::LoggerTime start = tab->record()->series.points.front().time();
     for (int i = 60; i <= 120; ++i) {
       const import::LoggerTime t = start + i * import::milliseconds_per_minute;
       curve.push_back({t, 1000.0 - i});
