@@ -1,7 +1,7 @@
 #include "output/measurement_report.h"
 
-#include <QFontMetricsF>
 #include <QLocale>
+#include <QRawFont>
 #include <array>
 
 #include "output/pdf_chart.h"
@@ -20,24 +20,35 @@ constexpr double chart_width_cm = 16;
 constexpr double record_chart_height_cm = 9;
 constexpr double residual_chart_height_cm = 4.5;
 
-const QString record_chart_name = QStringLiteral("orvasta-record-chart");
-const QString residual_chart_name = QStringLiteral("orvasta-residual-chart");
+// The charts' resources in the document.
+constexpr QLatin1StringView record_chart_name("orvasta-record-chart");
+constexpr QLatin1StringView residual_chart_name("orvasta-residual-chart");
 
-// The results name λ, R² and CO₂ as the window shows them: a face that has the three, where
-// Helvetica's stand-ins have no subscript two. DejaVu Sans on Linux (and under Wine, for
-// Verdana), Segoe UI on Windows; otherwise the first, with Qt's own fallback for a glyph.
-QString results_family() {
+QImage stand_in(int index) {
+  QImage image(chart_stand_in_size_of(index), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+// DejaVu Sans on Linux (and under Wine, for Verdana), Segoe UI on Windows.
+QString measurement_results_family() {
   const auto families =
       std::to_array<QString>({QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI"),
                               QStringLiteral("Arial"), QStringLiteral("Verdana")});
   for (const QString& family : families) {
-    const QFontMetricsF metrics{QFont(family)};
-    if (metrics.inFontUcs4(U'λ') && metrics.inFontUcs4(U'₂') && metrics.inFontUcs4(U'²')) {
+    // The face the name gives itself, not Qt's fallbacks for its missing glyphs.
+    const QRawFont face = QRawFont::fromFont(QFont(family));
+    if (face.isValid() && face.supportsCharacter(U'λ') && face.supportsCharacter(U'₂') &&
+        face.supportsCharacter(U'²')) {
       return family;
     }
   }
   return families.front();
 }
+
+namespace {
 
 void build_story(Story& story, const MeasurementReportValues& values, bool with_record_chart,
                  bool with_residual_chart) {
@@ -52,17 +63,18 @@ void build_story(Story& story, const MeasurementReportValues& values, bool with_
   story.space(12);
 
   if (with_record_chart) {
-    story.image(record_chart_name, chart_width_cm, record_chart_height_cm);
+    story.image(QString(record_chart_name), chart_width_cm, record_chart_height_cm);
     story.space(6);
   }
   if (with_residual_chart) {
-    story.image(residual_chart_name, chart_width_cm, residual_chart_height_cm);
+    story.image(QString(residual_chart_name), chart_width_cm, residual_chart_height_cm);
     story.space(12);
   }
 
   story.paragraph_block(paragraph(6, Qt::AlignLeft));
-  report_document::insert_lines(story.cursor(), without_controls(values.results_text, true),
-                                report_document::font_format(results_family(), 10, false));
+  report_document::insert_lines(
+      story.cursor(), without_controls(values.results_text, true),
+      report_document::font_format(measurement_results_family(), 10, false));
   story.space(12);
 
   story.paragraph_block(paragraph(6));
@@ -76,20 +88,16 @@ QByteArray build(const MeasurementReportValues& values, const QImage& record_cha
                  const QImage& residual_chart) {
   report_document::PrintedDocument printed;
   printed.title = QString::fromUtf8("Relatório de Medição de CO₂");
-  if (!record_chart.isNull()) printed.pictures.push_back({record_chart_name, record_chart});
-  if (!residual_chart.isNull()) printed.pictures.push_back({residual_chart_name, residual_chart});
+  if (!record_chart.isNull())
+    printed.pictures.push_back({QString(record_chart_name), record_chart});
+  if (!residual_chart.isNull())
+    printed.pictures.push_back({QString(residual_chart_name), residual_chart});
   printed.wrap_anywhere = report_document::has_long_unbroken_run(values.record_line) ||
                           report_document::has_long_unbroken_run(values.results_text);
   printed.write_story = [&](Story& story) {
     build_story(story, values, !record_chart.isNull(), !residual_chart.isNull());
   };
   return report_document::print_pdf(printed);
-}
-
-QImage stand_in(int index) {
-  QImage image(chart_stand_in_size_of(index), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  return image;
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ struct MeasurementReportValues {
 constexpr QSize record_chart_image_size(2400, 1350);
 constexpr QSize residual_chart_image_size(2400, 675);
 
+// The family the results are printed in: one that has λ, ₂ and ², as the window shows them
+// (Helvetica has no subscript two). Where no face the program asks for has all three, the first
+// is taken, and Qt draws a missing glyph from another face.
+QString measurement_results_family();
+
 // The report's PDF file content. A null chart image leaves that picture out. The charts are
 // embedded losslessly, as their PNGs (see pdf_chart.h).
 QByteArray build_measurement_report(const MeasurementReportValues& values,

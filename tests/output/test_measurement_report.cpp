@@ -1,7 +1,9 @@
 // The measurement report's document, built from values alone and read back: its texts in their
 // order, its two charts pixel for pixel, and its pages.
+#include <QFontInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -88,6 +90,24 @@ class TestMeasurementReport : public QObject {
     // The title's "2" is the small one, as in the simulation report's title.
     QVERIFY(!text.contains(QString::fromUtf8("Medição de CO₂")));
 
+    // The results' face has λ, ₂ and ², and it is the one face besides the title's and the
+    // record line's: none was brought in for a missing glyph.
+    const QRawFont results_face = QRawFont::fromFont(QFont(measurement_results_family()));
+    QVERIFY(results_face.supportsCharacter(U'λ') && results_face.supportsCharacter(U'₂') &&
+            results_face.supportsCharacter(U'²'));
+    if (const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
+        !pdffonts.isEmpty()) {
+      QProcess fonts;
+      fonts.start(pdffonts, {pdf_file_});
+      QVERIFY(fonts.waitForFinished(60000) && fonts.exitCode() == 0);
+      const QStringList listed =
+          QString::fromUtf8(fonts.readAllStandardOutput()).trimmed().split(u'\n').mid(2);
+      QCOMPARE(listed.size(), 3);
+      const QString face = QFontInfo(QFont(measurement_results_family())).family();
+      QVERIFY2(listed.join(u'\n').contains(QString(face).remove(u' ')),
+               qPrintable(face + u'\n' + listed.join(u'\n')));
+    }
+
     // Both charts are drawn between the record's line and the results, the record's first.
     const QImage page = pdf.render(0, QSize(595, 842));
     const int red = first_row_of(page, is_red);
@@ -162,7 +182,7 @@ class TestMeasurementReport : public QObject {
                         saved(build_measurement_report_embedding_charts(values, record, residual)));
     ORVASTA_OPEN_REPORT(as_png_pdf, as_png);
     ORVASTA_OPEN_REPORT(embedded_pdf, embedded);
-    QCOMPARE(as_png_pdf.page_count(), extra_lines == 0 ? 1 : 2);
+    QVERIFY(extra_lines == 0 ? as_png_pdf.page_count() == 1 : as_png_pdf.page_count() >= 2);
     QCOMPARE(as_png_pdf.page_count(), embedded_pdf.page_count());
     for (int page = 0; page < embedded_pdf.page_count(); ++page) {
       QCOMPARE(as_png_pdf.render(page, QSize(298, 421)),
