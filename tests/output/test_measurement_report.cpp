@@ -60,7 +60,12 @@ class TestMeasurementReport : public QObject {
                                QStringLiteral("<b>sala\x01</b>.csv"));
     const QByteArray built = build_measurement_report(values, testing::record_chart_image(),
                                                       testing::residual_chart_image());
-    ORVASTA_OPEN_REPORT(pdf, saved(built));
+    // The results' face has λ, ₂ and ² itself, not through another face's glyphs.
+    const QRawFont results_face = QRawFont::fromFont(QFont(measurement_results_family()));
+    QVERIFY(results_face.supportsCharacter(U'λ') && results_face.supportsCharacter(U'₂') &&
+            results_face.supportsCharacter(U'²'));
+    ORVASTA_KEEP_REPORT(kept, saved(built));
+    ORVASTA_OPEN_REPORT(pdf, kept);
     QCOMPARE(pdf.page_count(), 1);
     QCOMPARE(pdf.page_size(0).toSize(), QSize(595, 842));
     QCOMPARE(pdf.title(), QString::fromUtf8("Relatório de Medição de CO₂"));
@@ -90,21 +95,20 @@ class TestMeasurementReport : public QObject {
     // The title's "2" is the small one, as in the simulation report's title.
     QVERIFY(!text.contains(QString::fromUtf8("Medição de CO₂")));
 
-    // The results' face has λ, ₂ and ², and it is the one face besides the title's and the
-    // record line's: none was brought in for a missing glyph.
-    const QRawFont results_face = QRawFont::fromFont(QFont(measurement_results_family()));
-    QVERIFY(results_face.supportsCharacter(U'λ') && results_face.supportsCharacter(U'₂') &&
-            results_face.supportsCharacter(U'²'));
+    // The results' face is the one face besides the title's and the record line's: none was
+    // brought in for a missing glyph.
     if (const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
         !pdffonts.isEmpty()) {
       QProcess fonts;
-      fonts.start(pdffonts, {pdf_file_});
+      fonts.start(pdffonts, {kept});
       QVERIFY(fonts.waitForFinished(60000) && fonts.exitCode() == 0);
       const QStringList listed =
           QString::fromUtf8(fonts.readAllStandardOutput()).trimmed().split(u'\n').mid(2);
       QCOMPARE(listed.size(), 3);
+      // This system's face, unless the report is the Windows run's.
       const QString face = QFontInfo(QFont(measurement_results_family())).family();
-      QVERIFY2(listed.join(u'\n').contains(QString(face).remove(u' ')),
+      QVERIFY2(!qEnvironmentVariableIsEmpty("ORVASTA_REPORTS_FROM") ||
+                   listed.join(u'\n').contains(QString(face).remove(u' ')),
                qPrintable(face + u'\n' + listed.join(u'\n')));
     }
 

@@ -452,12 +452,12 @@ class TestReportWriter : public QObject {
     QTest::newRow("measurement: record's image is a FIFO") << Kind::measurement << 0 << "fifo";
   }
   void the_chart_image_name_is_replaced_not_followed() {
-    QFETCH(Kind, report);
-    QFETCH(int, chart);
-    QFETCH(QString, kind);
 #ifdef Q_OS_WIN
     QSKIP("Wine creates no symbolic links, and Windows has no FIFOs");
 #else
+    QFETCH(Kind, report);
+    QFETCH(int, chart);
+    QFETCH(QString, kind);
     const Watchdog watchdog(20);
     QVERIFY(QDir().mkpath(folder_));
     const QString name = folder_ + '/' + chart_names(report)[chart];
@@ -497,10 +497,10 @@ class TestReportWriter : public QObject {
   // runs again in a child process as the unprivileged user "nobody".
   void read_only_output_folder_data() { both_kinds(); }
   void read_only_output_folder() {
-    QFETCH(Kind, kind);
 #ifdef Q_OS_WIN
     QSKIP("Windows' read-only attribute on a folder does not keep files out of it");
 #else
+    QFETCH(Kind, kind);
     if (::geteuid() == 0) {
       const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
       if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
