@@ -158,12 +158,16 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Verdana /d "DejaVu Sans"
 user_classes='HKCU\Software\Classes'
 machine_classes='HKLM\Software\Classes'
 wine reg add "$user_classes\\.csv" /ve /d "Planilha.CSV" /f >/dev/null 2>&1
+[ -n "$(default_value 'HKCR\.txt')" ] ||
+  wine reg add "$machine_classes\\.txt" /ve /d txtfile /f >/dev/null 2>&1
 txt_default=$(default_value 'HKCR\.txt')
 defaults_kept() {  # WHAT
   check "$1: .csv still opens by default with the user's program" \
     test "$(default_value "$user_classes\\.csv")" = Planilha.CSV
   check "$1: .txt still opens by default with '$txt_default'" \
     test "$(default_value 'HKCR\.txt')" = "$txt_default"
+  check "$1: no default program for .txt of the user's" \
+    test -z "$(default_value "$user_classes\\.txt")"
 }
 
 # --- for the user ----------------------------------------------------------------------------
