@@ -94,6 +94,8 @@ QByteArray build(const MeasurementReportValues& values, const QImage& record_cha
     printed.pictures.push_back({QString(residual_chart_name), residual_chart});
   printed.wrap_anywhere = report_document::has_long_unbroken_run(values.record_line) ||
                           report_document::has_long_unbroken_run(values.results_text);
+  // The results' long lines break as they do on Windows.
+  printed.design_metrics = true;
   printed.write_story = [&](Story& story) {
     build_story(story, values, !record_chart.isNull(), !residual_chart.isNull());
   };

@@ -156,6 +156,7 @@ QByteArray print_pdf(const PrintedDocument& printed) {
       option.setWrapMode(QTextOption::WrapAnywhere);
       document.setDefaultTextOption(option);
     }
+    document.setUseDesignMetrics(printed.design_metrics);
     document.documentLayout()->setPaintDevice(&writer);
     document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     // One edit block: the story is laid out once, complete, rather than again after every

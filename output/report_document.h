@@ -66,6 +66,9 @@ struct PrintedDocument {
   QString title;  // the document's property, as a viewer's window title shows it
   std::vector<Picture> pictures;
   bool wrap_anywhere = false;  // for texts where has_long_unbroken_run holds
+  // Laid out by the faces' own advances, not the system's hinted ones, so that a line breaks at
+  // the same word on every system.
+  bool design_metrics = false;
   std::function<void(Story&)> write_story;
 };
 

@@ -75,7 +75,7 @@ class TestMeasurementReport : public QObject {
         QString::fromUtf8("Registro: <b>sala</b>.csv — 181 leituras"),
         QString::fromUtf8("Ajuste da ventilação: decaimento"),
         QString::fromUtf8("CO₂ externo: 421.3 ppm (IC 95 %: 418.9 a 423.6; ajustado com λ)"),
-        QString::fromUtf8("λ: 1.874 trocas/h (IC 95 %: 1.851 a 1.897)"),
+        QString::fromUtf8("λ: 10.874 trocas/h (IC 95 %: 10.851 a 10.897)"),
         QString::fromUtf8("R²: 0.9991"),
         QString::fromUtf8("Referência ABNT NBR 17037:2023: 1121.3 ppm (CO₂ externo 421.3 ppm + "
                           "700 ppm)"),

@@ -43,8 +43,8 @@ inline MeasurementReportValues default_measurement_values() {
       "Leituras: 181\n"
       "Janela: 2026-03-07 09:10:00 a 2026-03-07 10:40:00 (1 h 30 min)\n"
       "CO₂ externo: 421.3 ppm (IC 95 %: 418.9 a 423.6; ajustado com λ)\n"
-      "λ: 1.874 trocas/h (IC 95 %: 1.851 a 1.897); ACH base (sala fechada, ar-condicionado "
-      "desligado): 1.874 trocas/h\n"
+      "λ: 10.874 trocas/h (IC 95 %: 10.851 a 10.897); ACH base (sala fechada, ar-condicionado "
+      "desligado): 10.874 trocas/h\n"
       "R²: 0.9991\n"
       "Referência ABNT NBR 17037:2023: 1121.3 ppm (CO₂ externo 421.3 ppm + 700 ppm)\n"
       "Pico: 1623 ppm às 09:12");
