@@ -73,17 +73,17 @@ QByteArray image_object(qint64 object, const PngPicture& picture) {
 
 }  // namespace
 
-QByteArray replace_chart_stand_in(const QByteArray& pdf, const QByteArray& png) {
+QByteArray replace_chart_stand_in(const QByteArray& pdf, const QByteArray& png, QSize stand_in) {
   const std::optional<PngPicture> picture = read_png(png);
   if (!picture) return {};
 
   // The stand-in's object, exactly as the engine writes an image: "N 0 obj", its dictionary,
   // its stream, "endobj".
-  const QByteArray stand_in = "\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
-                              QByteArray::number(chart_stand_in_size.width()) + "\n/Height " +
-                              QByteArray::number(chart_stand_in_size.height()) + "\n";
-  const qsizetype dictionary = pdf.indexOf(stand_in);
-  if (dictionary < 0 || pdf.indexOf(stand_in, dictionary + 1) >= 0) return {};
+  const QByteArray stand_in_object = "\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
+                                     QByteArray::number(stand_in.width()) + "\n/Height " +
+                                     QByteArray::number(stand_in.height()) + "\n";
+  const qsizetype dictionary = pdf.indexOf(stand_in_object);
+  if (dictionary < 0 || pdf.indexOf(stand_in_object, dictionary + 1) >= 0) return {};
   const qsizetype begin = pdf.lastIndexOf('\n', dictionary - 1) + 1;
   const QByteArray header = pdf.mid(begin, dictionary - begin);
   if (!header.endsWith(" 0 obj")) return {};
@@ -132,6 +132,14 @@ QByteArray replace_chart_stand_in(const QByteArray& pdf, const QByteArray& png) 
   out += QByteArrayView(pdf).sliced(entries + *count * 20, number_at - (entries + *count * 20));
   out += QByteArray::number(*xref + moved);
   out += QByteArrayView(pdf).sliced(number_end);
+  return out;
+}
+
+QByteArray replace_chart_stand_ins(const QByteArray& pdf, const std::vector<QByteArray>& pngs) {
+  QByteArray out = pdf;
+  for (std::size_t index = 0; index < pngs.size() && !out.isEmpty(); ++index) {
+    out = replace_chart_stand_in(out, pngs[index], chart_stand_in_size_of(static_cast<int>(index)));
+  }
   return out;
 }
 

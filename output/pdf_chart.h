@@ -6,16 +6,23 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <vector>
 
 namespace orvasta {
 
-// The size of the stand-in that marks the chart's place in a report built before its chart:
-// no other picture of a report has it.
-constexpr QSize chart_stand_in_size(3, 2);
+// The size of the stand-in that marks the place of a report's chart `index` (from 0) in a report
+// built before its charts: no other picture of a report has it.
+constexpr QSize chart_stand_in_size_of(int index) { return QSize(3 + index, 2); }
+constexpr QSize chart_stand_in_size = chart_stand_in_size_of(0);
 
-// `pdf`, as Qt's PDF engine writes it, with its one image of chart_stand_in_size replaced by
+// `pdf`, as Qt's PDF engine writes it, with its one image of the size `stand_in` replaced by
 // the picture of `png` (8-bit RGB, not interlaced, as encode_png writes it) and its
 // cross-reference table moved to match. Empty when either is not as expected.
-QByteArray replace_chart_stand_in(const QByteArray& pdf, const QByteArray& png);
+QByteArray replace_chart_stand_in(const QByteArray& pdf, const QByteArray& png,
+                                  QSize stand_in = chart_stand_in_size);
+
+// `pdf` with the stand-in of each chart replaced by its PNG, `pngs` in the charts' order. Empty
+// when one of them cannot be.
+QByteArray replace_chart_stand_ins(const QByteArray& pdf, const std::vector<QByteArray>& pngs);
 
 }  // namespace orvasta

@@ -1,29 +1,23 @@
 #include "output/report.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QLocale>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextTable>
-#include <QUrl>
 #include <algorithm>
 
-#include "orvasta/version.h"
 #include "output/pdf_chart.h"
 #include "output/png_file.h"
+#include "output/report_document.h"
 #include "qt_bridge/qt_text.h"
 
 namespace orvasta {
 namespace {
 
-// The text document measures in 1/96 inch; points are 1/72 inch.
-constexpr double px_per_pt = 96.0 / 72.0;
-constexpr double px_per_cm = 96.0 / 2.54;
+using report_document::helvetica;
+using report_document::insert_with_small_twos;
+using report_document::paragraph;
+using report_document::px_per_pt;
+using report_document::Story;
+using report_document::without_controls;
 
 // The report's labels of the form's fields, in form order, from the model's field table.
 constexpr PerField<std::string_view> parameter_labels = [] {
@@ -34,94 +28,6 @@ constexpr PerField<std::string_view> parameter_labels = [] {
 
 // The header row, one row per field, then the mode and the air-conditioning.
 constexpr int parameter_rows = 1 + static_cast<int>(field_count) + 2;
-
-// Control characters are left out of the report; everything else is printed as typed.
-QString without_controls(const QString& text, bool keep_line_feeds) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text) {
-    if (c.category() == QChar::Other_Control && !(keep_line_feeds && c == QLatin1Char('\n'))) {
-      continue;
-    }
-    out.append(c);
-  }
-  return out;
-}
-
-QTextCharFormat helvetica(double size_pt, bool bold) {
-  QTextCharFormat format;
-  QFont font(QStringLiteral("Helvetica"));
-  font.setPointSizeF(size_pt);
-  font.setBold(bold);
-  format.setFont(font);
-  return format;
-}
-
-QTextBlockFormat paragraph(double space_after_pt) {
-  QTextBlockFormat format;
-  format.setAlignment(Qt::AlignHCenter);
-  format.setTopMargin(0);
-  format.setBottomMargin(space_after_pt * px_per_pt);
-  return format;
-}
-
-// Appends text, writing each "CO₂" as "CO" followed by a 6 pt "2" on the same baseline and each
-// line feed as a forced line break inside the paragraph.
-void insert_with_small_twos(QTextCursor& cursor, const QString& text,
-                            const QTextCharFormat& format) {
-  QTextCharFormat small_two = format;
-  small_two.setFontPointSize(6);
-  const QString co2 = QString::fromUtf8("CO₂");
-  qsizetype from = 0;
-  while (from <= text.size()) {
-    const qsizetype at = text.indexOf(co2, from);
-    QString piece = text.mid(from, at < 0 ? -1 : at - from);
-    piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    cursor.insertText(piece + (at < 0 ? QString() : QStringLiteral("CO")), format);
-    if (at < 0) break;
-    cursor.insertText(QStringLiteral("2"), small_two);
-    from = at + co2.size();
-  }
-}
-
-class Story {
- public:
-  explicit Story(QTextDocument& document) : cursor_(&document) {}
-
-  void paragraph_block(const QTextBlockFormat& format) {
-    if (first_) {
-      cursor_.setBlockFormat(format);
-      first_ = false;
-    } else {
-      cursor_.insertBlock(format);
-    }
-  }
-
-  // A vertical space of `height_pt`.
-  void space(double height_pt) {
-    QTextBlockFormat format;
-    format.setTopMargin(0);
-    format.setBottomMargin(0);
-    format.setLineHeight(height_pt * px_per_pt, QTextBlockFormat::FixedHeight);
-    paragraph_block(format);
-    cursor_.setCharFormat(helvetica(1, false));
-  }
-
-  void image(const QString& name, double width_cm, double height_cm) {
-    paragraph_block(paragraph(0));
-    QTextImageFormat format;
-    format.setName(name);
-    format.setWidth(width_cm * px_per_cm);
-    format.setHeight(height_cm * px_per_cm);
-    cursor_.insertImage(format);
-  }
-
-  QTextCursor& cursor() { return cursor_; }
-
- private:
-  QTextCursor cursor_;
-  bool first_ = true;
-};
 
 void add_parameters_table(Story& story, const ReportValues& values) {
   QTextTableFormat table_format;
@@ -181,9 +87,7 @@ void add_parameters_table(Story& story, const ReportValues& values) {
   story.cursor().movePosition(QTextCursor::End);
 }
 
-void build_story(QTextDocument& document, const ReportValues& values, bool with_logo,
-                 bool with_chart) {
-  Story story(document);
+void build_story(Story& story, const ReportValues& values, bool with_logo, bool with_chart) {
   if (with_logo) {
     story.image(QStringLiteral("orvasta-logo"), 4, 2);
     story.space(12);
@@ -217,92 +121,29 @@ void build_story(QTextDocument& document, const ReportValues& values, bool with_
 }
 
 bool has_long_unbroken_run(const ReportValues& values) {
-  constexpr qsizetype longest_run = 500;
-  const auto check = [](const QString& text) {
-    qsizetype run = 0;
-    for (QChar c : text) {
-      run = c.isSpace() ? 0 : run + 1;
-      if (run > longest_run) return true;
-    }
-    return false;
-  };
-  return std::any_of(values.field_texts.begin(), values.field_texts.end(), check) ||
-         check(values.results_text);
-}
-
-// Prints the paginated document page by page, as QTextDocument::print does, but a line that
-// starts exactly on a page's edge is drawn on its own page only: print() also puts it, clipped
-// away but still in the file's text, at the bottom of the page before.
-void print_pages(QTextDocument& document, QPdfWriter& writer) {
-  QPainter painter(&writer);
-  // Pictures the engine embeds itself (the logo, and the chart when its PNG cannot be carried
-  // over) go in as their own pixels (Flate), not re-encoded as a JPEG, which blurs a line
-  // drawing's lines and text.
-  painter.setRenderHint(QPainter::LosslessImageRendering);
-  const QSizeF page = document.pageSize();
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette.setColor(QPalette::Text, Qt::black);
-  for (int index = 0; index < document.pageCount(); ++index) {
-    if (index > 0) writer.newPage();
-    const QRectF view(0, index * page.height(), page.width(), page.height());
-    painter.save();
-    painter.translate(0, -view.top());
-    painter.setClipRect(view);
-    context.clip = view.adjusted(0, 1, 0, -1);  // 1/1200 inch inside the page's edges
-    document.documentLayout()->draw(&painter, context);
-    painter.restore();
-  }
+  return std::any_of(
+             values.field_texts.begin(), values.field_texts.end(),
+             [](const QString& text) { return report_document::has_long_unbroken_run(text); }) ||
+         report_document::has_long_unbroken_run(values.results_text);
 }
 
 QByteArray build(const ReportValues& values, const QImage& chart, const QImage& logo) {
-  QTextDocument document;
+  report_document::PrintedDocument printed;
+  printed.title = QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂");
   if (!logo.isNull()) {
     // Embedded at its printed size at 300 dpi: a larger picture only makes the file larger.
-    const QSize printed(qRound(4 / 2.54 * 300), qRound(2 / 2.54 * 300));
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-logo")),
-                         logo.size() == printed ? logo
-                                                : logo.scaled(printed, Qt::IgnoreAspectRatio,
-                                                              Qt::SmoothTransformation));
+    const QSize size(qRound(4 / 2.54 * 300), qRound(2 / 2.54 * 300));
+    printed.pictures.push_back(
+        {QStringLiteral("orvasta-logo"),
+         logo.size() == size ? logo
+                             : logo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
   }
-  if (!chart.isNull()) {
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvasta-chart")),
-                         chart);
-  }
-
-  QByteArray pdf;
-  QBuffer out(&pdf);
-  out.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&out);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
-    // The document's properties name the program, as a viewer's window title and file list show.
-    writer.setTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
-    writer.setCreator(QStringLiteral("OrvASTA ") + QLatin1String(version_text));
-    // Laid out on the writer itself, with no margin of its own: the page's 2 cm are the only
-    // margin, and a paginated document gets no page numbers.
-    document.setDocumentMargin(0);
-    if (has_long_unbroken_run(values)) {
-      // Breaking a line at word boundaries takes time quadratic in the length of a run without
-      // one (tens of seconds for the longest texts an entry holds); such runs are broken
-      // anywhere instead, as they would be anyway.
-      QTextOption option = document.defaultTextOption();
-      option.setWrapMode(QTextOption::WrapAnywhere);
-      document.setDefaultTextOption(option);
-    }
-    document.documentLayout()->setPaintDevice(&writer);
-    document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-    // One edit block: the story is laid out once, complete, rather than again after every
-    // insertion and cell format, which together took as long as writing the chart image.
-    document.setUndoRedoEnabled(false);
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    build_story(document, values, !logo.isNull(), !chart.isNull());
-    edit.endEditBlock();
-    print_pages(document, writer);
-    document.documentLayout()->setPaintDevice(nullptr);
-  }
-  return pdf;
+  if (!chart.isNull()) printed.pictures.push_back({QStringLiteral("orvasta-chart"), chart});
+  printed.wrap_anywhere = has_long_unbroken_run(values);
+  printed.write_story = [&](Story& story) {
+    build_story(story, values, !logo.isNull(), !chart.isNull());
+  };
+  return report_document::print_pdf(printed);
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ using platform::Cause;
 constexpr int chart_dots_per_inch = 300;
 // The report logo is scaled down to 472 × 236 px; a picture beyond this is no logo.
 constexpr int largest_logo_side_px = 8192;
-constexpr std::string_view chart_name = "orvasta_chart.png";
-constexpr std::string_view report_name = "OrvASTA.pdf";
 // The chart image's encoding keeps its state on the heap; its file work needs little stack.
 constexpr std::size_t saving_stack_bytes = 1024 * 1024;
 
@@ -56,9 +54,10 @@ std::variant<WrittenImage, ReportError> save_figure_in(const platform::Folder& f
   return written;
 }
 
-std::variant<QString, ReportError> write_report_files(const ReportValues& values,
-                                                      const PendingImage& chart_image,
+std::variant<QString, ReportError> write_report_files(const ReportRecipe& recipe,
+                                                      const std::vector<PendingImage>& charts,
                                                       const ReportPlace& place) {
+  Q_ASSERT(charts.size() == static_cast<std::size_t>(recipe.chart_names.size()));
   const QString folder_path = place.output_dir;
   // Without a home folder the output folder is not absolute, and nothing is written anywhere.
   if (!QDir::isAbsolutePath(folder_path) || QDir(folder_path).isRoot()) {
@@ -72,6 +71,9 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
     return error_at(Step::create_folder, folder_path, *error);
   }
   const platform::Folder& folder = std::get<platform::Folder>(opened);
+  const std::string report_name = recipe.file_name.toStdString();
+  std::vector<std::string> chart_names;
+  for (const QString& name : recipe.chart_names) chart_names.push_back(name.toStdString());
   const QString pdf_path = QString::fromStdString(folder.file_path(report_name));
 
   // Two programs' reports into one folder never interleave.
@@ -79,24 +81,42 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
   if (const platform::Error* error = platform::error_of(lock)) {
     return error_at(Step::write_report, pdf_path, *error);
   }
-  if (std::get<platform::FolderLock>(lock).holds())
-    folder.remove_leftovers({report_name, chart_name});
+  if (std::get<platform::FolderLock>(lock).holds()) {
+    folder.remove_leftovers({report_name});
+    for (const std::string& name : chart_names) folder.remove_leftovers({name});
+  }
 
-  // The logo is read first, so that the document can be built while the chart image is drawn,
-  // then encoded and written beside it; the chart's PNG then goes into the document as it is.
-  // The failures are still reported in the order of the steps: the chart image's, then the
-  // logo's, then the check of the image.
+  // The logo is read first, so that the document can be built while the chart images are
+  // drawn, then encoded and written beside it; the charts' PNGs then go into the document as
+  // they are. The failures are still reported in the order of the steps: the chart images',
+  // then the logo's, then the check of the images.
   std::variant<QImage, platform::Error> logo;
   const QString logo_path = QDir(place.working_dir).filePath(QStringLiteral("orvasta.png"));
-  if (QFileInfo::exists(logo_path)) logo = read_image_file(logo_path, largest_logo_side_px);
+  if (recipe.takes_logo && QFileInfo::exists(logo_path)) {
+    logo = read_image_file(logo_path, largest_logo_side_px);
+  }
 
-  const QString chart_filename = QString::fromUtf8(chart_name.data(), chart_name.size());
-  std::optional<std::variant<WrittenImage, ReportError>> saved;
+  // Deleted by name, as they are after a report.
+  const auto remove_charts = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) folder.remove(chart_names[i]);
+  };
+  std::vector<WrittenImage> written;
+  std::optional<ReportError> saving_error;
   bool saving_ran_out_of_memory = false;
   const auto save = [&] {
     try {
-      saved = save_figure_in(folder, chart_image.get(), chart_filename);
+      for (std::size_t i = 0; i < charts.size(); ++i) {
+        auto saved = save_figure_in(folder, charts[i].get(), recipe.chart_names[i]);
+        if (auto* error = std::get_if<ReportError>(&saved)) {
+          // The ones written before it are this report's own.
+          remove_charts(i);
+          saving_error = std::move(*error);
+          return;
+        }
+        written.push_back(std::get<WrittenImage>(std::move(saved)));
+      }
     } catch (const std::bad_alloc&) {
+      remove_charts(written.size());
       saving_ran_out_of_memory = true;
     }
   };
@@ -104,36 +124,48 @@ std::variant<QString, ReportError> write_report_files(const ReportValues& values
   {
     std::optional<platform::Thread> saving = platform::Thread::start(save, saving_stack_bytes);
     if (!saving) save();
-    if (const auto* image = std::get_if<QImage>(&logo)) draft = build_report_draft(values, *image);
+    if (const auto* image = std::get_if<QImage>(&logo)) draft = recipe.draft(*image);
   }  // joined
   if (saving_ran_out_of_memory) throw std::bad_alloc();
-  if (auto* error = std::get_if<ReportError>(&*saved)) return *error;
-  const WrittenImage& chart = std::get<WrittenImage>(*saved);
+  if (saving_error) return *saving_error;
   const auto fail = [&](ReportError error) {
-    // Deleted by name, as it is after a report.
-    folder.remove(chart_name);
+    remove_charts(chart_names.size());
     return error;
   };
   if (const auto* error = std::get_if<platform::Error>(&logo)) {
     return fail(error_at(Step::read_image, logo_path, *error));
   }
-  // The chart's pixels are the ones just encoded: once the file checks out as those bytes they
+  // The charts' pixels are the ones just encoded: once the files check out as those bytes they
   // are taken from memory rather than decoded again.
-  if (!folder.holds(chart_name, chart.id, bytes_of(chart.png))) {
-    return fail(error_at(Step::read_image, chart.path, Cause::changed,
-                         "the chart image was removed or changed"));
+  std::vector<QByteArray> pngs;
+  std::vector<QImage> images;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (!folder.holds(chart_names[i], written[i].id, bytes_of(written[i].png))) {
+      return fail(error_at(Step::read_image, written[i].path, Cause::changed,
+                           "the chart image was removed or changed"));
+    }
+    pngs.push_back(std::move(written[i].png));
+    images.push_back(charts[i].get());
   }
+  written.clear();
 
-  QByteArray pdf =
-      complete_report(draft, chart.png, values, chart_image.get(), std::get<QImage>(logo));
+  QByteArray pdf = recipe.complete(draft, pngs, images, std::get<QImage>(logo));
   draft = QByteArray();
+  pngs.clear();
+  images.clear();
   auto replaced = folder.replace_regular(report_name, bytes_of(pdf));
   if (const platform::Error* error = platform::error_of(replaced)) {
     return fail(error_at(Step::write_report, pdf_path, *error));
   }
   // A chart image that cannot be deleted does not undo the report.
-  folder.remove(chart_name);
+  remove_charts(chart_names.size());
   return native(pdf_path);
+}
+
+PendingImage at_hand(QImage image) {
+  std::promise<QImage> drawing;
+  drawing.set_value(std::move(image));
+  return drawing.get_future().share();
 }
 
 }  // namespace
@@ -147,25 +179,62 @@ std::variant<WrittenImage, ReportError> save_figure(const QString& folder, const
   return save_figure_in(std::get<platform::Folder>(opened), image, filename);
 }
 
-std::variant<QString, ReportError> write_report(const ReportValues& values,
-                                                PendingImage chart_image,
+ReportRecipe simulation_report_recipe(ReportValues values) {
+  ReportRecipe recipe;
+  recipe.file_name = QStringLiteral("OrvASTA.pdf");
+  recipe.chart_names = {QStringLiteral("orvasta_chart.png")};
+  recipe.takes_logo = true;
+  recipe.draft = [values](const QImage& logo) { return build_report_draft(values, logo); };
+  recipe.complete = [values](const QByteArray& draft, const std::vector<QByteArray>& pngs,
+                             const std::vector<QImage>& charts, const QImage& logo) {
+    return complete_report(draft, pngs.at(0), values, charts.at(0), logo);
+  };
+  return recipe;
+}
+
+ReportRecipe measurement_report_recipe(MeasurementReportValues values) {
+  ReportRecipe recipe;
+  recipe.file_name = QStringLiteral("OrvASTA-medicao.pdf");
+  recipe.chart_names = {QStringLiteral("orvasta_medicao_grafico.png"),
+                        QStringLiteral("orvasta_medicao_residuo.png")};
+  recipe.draft = [values](const QImage&) { return build_measurement_report_draft(values); };
+  recipe.complete = [values](const QByteArray& draft, const std::vector<QByteArray>& pngs,
+                             const std::vector<QImage>& charts, const QImage&) {
+    return complete_measurement_report(draft, pngs, values, charts);
+  };
+  return recipe;
+}
+
+std::variant<QString, ReportError> write_report(const ReportRecipe& recipe,
+                                                std::vector<PendingImage> charts,
                                                 const ReportPlace& place) {
-  auto outcome = write_report_files(values, chart_image, place);
-  // The chart image (whose drawer has let go of it by now), its PNG and the document are freed.
-  chart_image = PendingImage();
+  auto outcome = write_report_files(recipe, charts, place);
+  // The chart images (whose drawer has let go of them by now), their PNGs and the document are
+  // freed.
+  charts.clear();
   platform::return_freed_memory();
   return outcome;
 }
 
+std::variant<QString, ReportError> write_report(const ReportValues& values,
+                                                PendingImage chart_image,
+                                                const ReportPlace& place) {
+  return write_report(simulation_report_recipe(values), {std::move(chart_image)}, place);
+}
+
 std::variant<QString, ReportError> write_report(const ReportValues& values, QImage chart_image,
                                                 const ReportPlace& place) {
-  PendingImage drawn;
-  {
-    std::promise<QImage> drawing;
-    drawing.set_value(std::move(chart_image));
-    drawn = drawing.get_future().share();
-  }
-  return write_report(values, std::move(drawn), place);
+  return write_report(values, at_hand(std::move(chart_image)), place);
+}
+
+std::variant<QString, ReportError> write_measurement_report(const MeasurementReportValues& values,
+                                                            QImage record_chart,
+                                                            QImage residual_chart,
+                                                            const ReportPlace& place) {
+  std::vector<PendingImage> charts;
+  charts.push_back(at_hand(std::move(record_chart)));
+  charts.push_back(at_hand(std::move(residual_chart)));
+  return write_report(measurement_report_recipe(values), std::move(charts), place);
 }
 
 }  // namespace orvasta

@@ -31,7 +31,13 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "
 desktop="$prefix/share/applications/$app_id.desktop"
 grep -qx "Path=$image_dir" "$desktop" || fail "the desktop entry's Path is not $image_dir"
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's Icon is not $app_id"
-grep -qx "Exec=orvasta" "$desktop" || fail "the desktop entry does not start orvasta"
+grep -qx "Exec=orvasta %f" "$desktop" || fail "the desktop entry does not start orvasta with a file"
+# Offered under "Abrir com" for loggers' records, never made their default application.
+grep -qx "MimeType=text/csv;text/plain;" "$desktop" ||
+  fail "the desktop entry does not declare text/csv and text/plain"
+if [ -n "$(find "$prefix" -name '*mimeapps.list' -print)" ]; then
+  fail "a mimeapps.list is installed: the program would be made a default application"
+fi
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli refused the metainfo"

@@ -2,7 +2,8 @@
 # Proves the Windows installer under Wine, in a new Wine prefix and a throw-away home:
 #   sh scripts/windows-installer-check.sh BUILD_DIR [LINUX_CLI]
 # Installs BUILD_DIR/OrvASTA-*-setup.exe silently for the user, checks the files, the Start-menu
-# shortcut and the uninstall key, opens the installed program and looks for its window, runs
+# shortcut, the uninstall key and the "Abrir com" entries for .csv and .txt (the types' default
+# handlers left as they were), opens the installed program and looks for its window, runs
 # the installed orvasta-cli and compares its output with LINUX_CLI's (the Linux build's
 # orvasta-cli; without it the comparisons are skipped), uninstalls silently and checks that
 # everything installed is gone while the user's report and files stay; then the same for all
@@ -112,7 +113,34 @@ none_left() {
   done
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+key_gone() { ! key_exists "$1"; }
 key_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+has_value() { wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+# A key's default value; empty when it has none.
+default_value() {
+  wine reg query "$1" /ve 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *([^)]*) *REG_[A-Z_]* *//p' | grep -v '^(value not set)$' || true
+}
+
+# "Abrir com" as the installer registers it under CLASSES for the program installed in DIR_WIN:
+#   open_with_registered WHAT CLASSES DIR_WIN
+open_with_registered() {
+  app_key="$2\\Applications\\orvasta.exe"
+  check "$1: \"Abrir com\" opens the file with orvasta.exe" \
+    test "$(default_value "$app_key\\shell\\open\\command")" = "\"$3\\orvasta.exe\" \"%1\""
+  check "$1: \"Abrir com\" names it OrvASTA" test "$(key_value "$app_key" FriendlyAppName)" = OrvASTA
+  for ext in csv txt; do
+    check "$1: .$ext is among its supported types" has_value "$app_key\\SupportedTypes" ".$ext"
+    check "$1: it is in .$ext's list of programs" key_exists "$2\\.$ext\\OpenWithList\\orvasta.exe"
+  done
+}
+open_with_removed() {  # WHAT CLASSES
+  check "$1: the application's key is gone" key_gone "$2\\Applications\\orvasta.exe"
+  for ext in csv txt; do
+    check "$1: it is gone from .$ext's list of programs" \
+      key_gone "$2\\.$ext\\OpenWithList\\orvasta.exe"
+  done
+}
 
 echo "Wine prefix $WINEPREFIX ($(wine --version))"
 wineboot -i >/dev/null 2>&1
@@ -125,6 +153,22 @@ for face in Arial Helvetica; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Liberation Sans" /f >/dev/null 2>&1
 done
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Verdana /d "DejaVu Sans" /f >/dev/null 2>&1
+
+# The user's own default program for .csv, and the system's for .txt: neither changes.
+user_classes='HKCU\Software\Classes'
+machine_classes='HKLM\Software\Classes'
+wine reg add "$user_classes\\.csv" /ve /d "Planilha.CSV" /f >/dev/null 2>&1
+[ -n "$(default_value 'HKCR\.txt')" ] ||
+  wine reg add "$machine_classes\\.txt" /ve /d txtfile /f >/dev/null 2>&1
+txt_default=$(default_value 'HKCR\.txt')
+defaults_kept() {  # WHAT
+  check "$1: .csv still opens by default with the user's program" \
+    test "$(default_value "$user_classes\\.csv")" = Planilha.CSV
+  check "$1: .txt still opens by default with '$txt_default'" \
+    test "$(default_value 'HKCR\.txt')" = "$txt_default"
+  check "$1: no default program for .txt of the user's" \
+    test -z "$(default_value "$user_classes\\.txt")"
+}
 
 # --- for the user ----------------------------------------------------------------------------
 wine "$setup" /S
@@ -150,6 +194,10 @@ check "  QuietUninstallString" \
   test "$(key_value "$key" QuietUninstallString)" = "\"$inst_win\\desinstalar.exe\" /S"
 version=$(basename "$setup" | sed 's/^OrvASTA-//; s/-setup\.exe$//')
 check "  DisplayVersion $version" test "$(key_value "$key" DisplayVersion)" = "$version"
+open_with_registered "for the user" "$user_classes" "$inst_win"
+defaults_kept "for the user"
+# The program itself opening a record named on its command line is not checked here: only
+# that the shell is told to name it there.
 
 # The program, started as the shortcut starts it: from its folder.
 if [ -n "${ORVASTA_SCREENSHOT:-}" ] && command -v openbox >/dev/null 2>&1; then
@@ -234,6 +282,8 @@ check "uninstalled: the program's files are gone" none_left "$inst"
 check "uninstalled: the uninstaller is gone" test ! -e "$inst/desinstalar.exe"
 check "uninstalled: the shortcut is gone" test ! -e "$lnk"
 check "uninstalled: the uninstall key is gone" sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$key"
+open_with_removed "uninstalled" "$user_classes"
+defaults_kept "uninstalled"
 check "uninstalled: the user's report Documents\\Orvasta\\OrvASTA.pdf stays" \
   test -f "$reports/OrvASTA.pdf"
 check "uninstalled: the user's file in the folder stays, with the folder" \
@@ -249,12 +299,18 @@ check "/AllUsers: installed into $all_win" same_files "$all"
 check "/AllUsers: the shortcut is in the common Start menu" test -f "$all_lnk"
 check "/AllUsers: the uninstall key is the machine's" key_exists "$all_key"
 check "/AllUsers: nothing in the user's key" sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$key"
+open_with_registered "/AllUsers" "$machine_classes" "$all_win"
+check "/AllUsers: no \"Abrir com\" entry of the user's" \
+  key_gone "$user_classes\\Applications\\orvasta.exe"
+defaults_kept "/AllUsers"
 wine "$all_win\\desinstalar.exe" /S
 timeout 120 wineserver -w
 check "/AllUsers uninstalled: the folder is gone" test ! -e "$all"
 check "/AllUsers uninstalled: the shortcut is gone" test ! -e "$all_lnk"
 check "/AllUsers uninstalled: the machine's key is gone" \
   sh -c '! wine reg query "$1" >/dev/null 2>&1' sh "$all_key"
+open_with_removed "/AllUsers uninstalled" "$machine_classes"
+defaults_kept "/AllUsers uninstalled"
 
 # --- the portable zip, from a folder whose path has spaces and accents ---------------------
 zip_file=$(ls "$build"/OrvASTA-*-portable.zip 2>/dev/null | head -n 1)

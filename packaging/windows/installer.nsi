@@ -8,6 +8,8 @@
 ; all users, into Program Files, when the user can and chooses so (/AllUsers on the command
 ; line). /S installs and uninstalls silently. Uninstalling removes what was installed and
 ; nothing else: the reports in Documents\Orvasta and anything the user put in the folder stay.
+; OrvASTA is offered under "Abrir com" for .csv and .txt files, loggers' records; whatever
+; opens them by default stays their default, before and after.
 
 Unicode true
 Target amd64-unicode
@@ -18,6 +20,8 @@ SetCompressor /SOLID lzma
 !define PUBLISHER "Equipe OrvASTA"
 !define UNINSTALLER "desinstalar.exe"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+; The program as the shell knows it by its file name, and the types it offers to open.
+!define APPLICATION_KEY "Software\Classes\Applications\orvasta.exe"
 
 Name "${APP}"
 OutFile "${OUT_FILE}"
@@ -70,6 +74,29 @@ VIAddVersionKey /LANG=${LANG_PORTUGUESEBR} "LegalCopyright" "© ${PUBLISHER}; li
 
 Var CommandLineDir
 
+!macro OpenWith EXTENSION
+  WriteRegStr SHCTX "${APPLICATION_KEY}\SupportedTypes" ".${EXTENSION}" ""
+  WriteRegStr SHCTX "Software\Classes\.${EXTENSION}\OpenWithList\orvasta.exe" "" ""
+!macroend
+
+; Keys of our own only: a list or a type key that holds anything else stays, with it.
+!macro RemoveOpenWith EXTENSION
+  DeleteRegKey SHCTX "Software\Classes\.${EXTENSION}\OpenWithList\orvasta.exe"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.${EXTENSION}\OpenWithList"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.${EXTENSION}"
+!macroend
+
+; The shell reads the file types again: "Abrir com" shows the change at once.
+!macro NotifyAssociationsBody
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+!macroend
+Function NotifyAssociations
+  !insertmacro NotifyAssociationsBody
+FunctionEnd
+Function un.NotifyAssociations
+  !insertmacro NotifyAssociationsBody
+FunctionEnd
+
 Function .onInit
   ; /D= sets $INSTDIR before this runs; MultiUser would replace it with the mode's default.
   StrCpy $CommandLineDir $INSTDIR
@@ -112,6 +139,15 @@ Section "OrvASTA" SecProgram
   WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
+
+  ; "Abrir com": the application's own key, and its name in each type's list of programs that
+  ; can open it. The type's default value, its handler, is not written.
+  WriteRegStr SHCTX "${APPLICATION_KEY}" "FriendlyAppName" "${APP}"
+  WriteRegStr SHCTX "${APPLICATION_KEY}\DefaultIcon" "" "$INSTDIR\orvasta.ico"
+  WriteRegStr SHCTX "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\orvasta.exe" "%1"'
+  !insertmacro OpenWith csv
+  !insertmacro OpenWith txt
+  Call NotifyAssociations
 SectionEnd
 
 Function un.onInit
@@ -137,4 +173,8 @@ Section "Uninstall"
   ; Not recursive: a folder that still holds the user's own files stays, with them.
   RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINST_KEY}"
+  DeleteRegKey SHCTX "${APPLICATION_KEY}"
+  !insertmacro RemoveOpenWith csv
+  !insertmacro RemoveOpenWith txt
+  Call un.NotifyAssociations
 SectionEnd

@@ -1,6 +1,8 @@
-// The report's file work under a hostile file system: every failure names its step and leaves
+// The reports' file work under a hostile file system: every failure names its step and leaves
 // the earlier report byte for byte, links and special files are never written through, reads
-// never block, a full disk is never taken for success, and two programs never mix reports.
+// never block, a full disk is never taken for success, and two programs never mix reports. The
+// simulation report and the measurement report keep the same promises, each with its own files,
+// and neither touches the other's.
 #include <QtGlobal>
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -47,6 +49,34 @@ ReportValues default_values() {
 
 QImage chart_image() { return testing::red_line_chart_image(); }
 
+// Which report a case writes: the promises are the same, the files are each report's own.
+enum class Kind { simulation, measurement };
+
+QString pdf_name(Kind kind) {
+  return kind == Kind::simulation ? QStringLiteral("OrvASTA.pdf")
+                                  : QStringLiteral("OrvASTA-medicao.pdf");
+}
+
+QStringList chart_names(Kind kind) {
+  if (kind == Kind::simulation) return {QStringLiteral("orvasta_chart.png")};
+  return {QStringLiteral("orvasta_medicao_grafico.png"),
+          QStringLiteral("orvasta_medicao_residuo.png")};
+}
+
+// The report of `kind` with its default values, or with `results` as its results text.
+std::variant<QString, ReportError> write(Kind kind, const ReportPlace& place,
+                                         const QString& results = {}) {
+  if (kind == Kind::simulation) {
+    ReportValues values = default_values();
+    if (!results.isEmpty()) values.results_text = results;
+    return write_report(values, chart_image(), place);
+  }
+  MeasurementReportValues values = testing::default_measurement_values();
+  if (!results.isEmpty()) values.results_text = results;
+  return write_measurement_report(values, testing::record_chart_image(),
+                                  testing::residual_chart_image(), place);
+}
+
 QByteArray read_all(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -57,10 +87,10 @@ bool put(const QString& path, const QByteArray& content) {
   return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-// A complete report with its one picture, the chart (no logo is used in these tests).
-bool is_complete_report(const QByteArray& pdf) {
+// A complete report with its pictures, the charts (no logo is used in these tests).
+bool is_complete_report(const QByteArray& pdf, Kind kind = Kind::simulation) {
   return pdf.startsWith("%PDF") && pdf.trimmed().endsWith("%%EOF") &&
-         pdf.count("/Subtype /Image") == 1;
+         pdf.count("/Subtype /Image") == chart_names(kind).size();
 }
 
 // A watchdog for the cases that used to block for ever: the test process ends instead. Windows
@@ -74,14 +104,14 @@ struct Watchdog {
 #endif
 };
 
-// Prints `count` reports into `folder`, checking after each that the report there is complete.
-int print_child(const QString& folder, int count) {
-  const QImage chart = chart_image();
+// Prints `count` reports of `kind` into `folder`, checking after each that the report there is
+// complete.
+int print_child(Kind kind, const QString& folder, int count) {
   int failures = 0;
   for (int i = 0; i < count; ++i) {
-    const auto written = write_report(default_values(), chart, {folder, folder, 20000});
+    const auto written = write(kind, {folder, folder, 20000});
     if (!std::holds_alternative<QString>(written) ||
-        !is_complete_report(read_all(folder + QStringLiteral("/OrvASTA.pdf")))) {
+        !is_complete_report(read_all(folder + '/' + pdf_name(kind)), kind)) {
       ++failures;
     }
   }
@@ -192,17 +222,26 @@ class TestReportWriter : public QObject {
     QVERIFY(red > 500);
   }
 
+  void writes_the_report_and_removes_the_chart_image_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("simulation") << Kind::simulation << QString::fromUtf8("Parâmetro");
+    QTest::newRow("measurement") << Kind::measurement
+                                 << QString::fromUtf8("Relatório de Medição de CO2");
+  }
   void writes_the_report_and_removes_the_chart_image() {
+    QFETCH(Kind, kind);
+    QFETCH(QString, heading);
     const QString home = root_->filePath(QString::fromUtf8("usuário teste/Documents/Orvasta"));
-    const auto written = write_report(default_values(), chart_image(), {home, work_});
+    const QString pdf = home + '/' + pdf_name(kind);
+    const auto written = write(kind, {home, work_});
     QVERIFY(std::holds_alternative<QString>(written));
-    QCOMPARE(std::get<QString>(written),
-             QDir::toNativeSeparators(home + QStringLiteral("/OrvASTA.pdf")));
+    QCOMPARE(std::get<QString>(written), QDir::toNativeSeparators(pdf));
     QCOMPARE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
-    QVERIFY(is_complete_report(read_all(home + QStringLiteral("/OrvASTA.pdf"))));
-    ORVASTA_READ_REPORT(pages, home + QStringLiteral("/OrvASTA.pdf"));
-    QVERIFY(pages.join(QString()).contains("Parâmetro"));
+             QStringList{pdf_name(kind)});
+    QVERIFY(is_complete_report(read_all(pdf), kind));
+    ORVASTA_READ_REPORT(pages, pdf);
+    QVERIFY(pages.join(QString()).contains(heading));
   }
 
   // A press's report: its folder is made and its document built while the chart is still being
@@ -241,45 +280,95 @@ class TestReportWriter : public QObject {
     }
   }
 
+  // The measurement report's job takes its two charts in order, the record's first: the report
+  // waits for both, and a residuals' chart that cannot be drawn ends it with nothing written,
+  // the record's chart image deleted and the earlier report kept.
+  void a_measurement_job_takes_its_charts_in_order() {
+    QObject context;
+    std::optional<ReportOutcome> outcome;
+    const auto done = [&](ReportOutcome written) { outcome = std::move(written); };
+    const QString pdf = folder_ + QStringLiteral("/OrvASTA-medicao.pdf");
+    ReportJob job;
+    job.start(testing::default_measurement_values(), {folder_, work_}, &context, done);
+    job.chart_drawn(testing::record_chart_image());
+    QVERIFY(QTest::qWaitFor([&] { return QDir(folder_).exists(); }, 20000));
+    QTest::qWait(50);
+    QVERIFY(!outcome);
+    job.chart_drawn(testing::residual_chart_image());
+    QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    QCOMPARE(std::get<QString>(*outcome), QDir::toNativeSeparators(pdf));
+    const QByteArray first = read_all(pdf);
+    QVERIFY(is_complete_report(first, Kind::measurement));
+    const qsizetype record = first.indexOf("/Width 2400\n/Height 1350\n");
+    QVERIFY(record >= 0 && record < first.indexOf("/Width 2400\n/Height 675\n"));
+
+    outcome.reset();
+    job.start(testing::default_measurement_values(), {folder_, work_}, &context, done);
+    job.chart_drawn(testing::record_chart_image());
+    job.chart_not_drawn();
+    QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    QVERIFY(std::holds_alternative<OutOfMemory>(*outcome));
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("OrvASTA-medicao.pdf")});
+    QCOMPARE(read_all(pdf), first);
+  }
+
   void failures_keep_what_was_there_data() {
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<Step>("step");
     QTest::addColumn<QString>("path");
     QTest::addColumn<Cause>("cause");
-    const QString chart = QStringLiteral("%f/orvasta_chart.png");
-    const QString pdf = QStringLiteral("%f/OrvASTA.pdf");
     const QString logo = QStringLiteral("%w/orvasta.png");
-    QTest::newRow("file where Documents should be")
-        << "documents-file" << Step::create_folder << "%f" << Cause::not_a_folder;
-    QTest::newRow("file where Orvasta should be")
-        << "orvasta-file" << Step::create_folder << "%f" << Cause::not_a_folder;
-    QTest::newRow("folder at the chart image")
-        << "chart-folder" << Step::write_chart_image << chart << Cause::is_folder;
-    QTest::newRow("unreadable logo")
-        << "bad-logo" << Step::read_image << logo << Cause::not_an_image;
-    QTest::newRow("logo too large") << "huge-logo" << Step::read_image << logo << Cause::too_large;
-    QTest::newRow("report is a folder")
-        << "pdf-folder" << Step::write_report << pdf << Cause::is_folder;
+    for (const Kind kind : {Kind::simulation, Kind::measurement}) {
+      const bool simulation = kind == Kind::simulation;
+      const auto row = [&](const char* name) {
+        return &QTest::newRow(qPrintable(
+            (simulation ? QStringLiteral("simulation: ") : QStringLiteral("measurement: ")) +
+            QLatin1String(name)));
+      };
+      const QString pdf = QStringLiteral("%f/") + pdf_name(kind);
+      const QString chart = QStringLiteral("%f/") + chart_names(kind).last();
+      *row("file where Documents should be")
+          << kind << "documents-file" << Step::create_folder << "%f" << Cause::not_a_folder;
+      *row("file where Orvasta should be")
+          << kind << "orvasta-file" << Step::create_folder << "%f" << Cause::not_a_folder;
+      // The measurement report's second image: its first is written and deleted again.
+      *row("folder at the last chart image")
+          << kind << "chart-folder" << Step::write_chart_image << chart << Cause::is_folder;
+      if (simulation) {
+        *row("unreadable logo") << kind << "bad-logo" << Step::read_image << logo
+                                << Cause::not_an_image;
+        *row("logo too large") << kind << "huge-logo" << Step::read_image << logo
+                               << Cause::too_large;
+      }
+      *row("report is a folder") << kind << "pdf-folder" << Step::write_report << pdf
+                                 << Cause::is_folder;
 #ifndef Q_OS_WIN
-    QTest::newRow("logo is a FIFO")
-        << "fifo-logo" << Step::read_image << logo << Cause::not_regular_file;
-    QTest::newRow("report is a FIFO")
-        << "pdf-fifo" << Step::write_report << pdf << Cause::not_regular_file;
-    QTest::newRow("report links to a device")
-        << "pdf-device" << Step::write_report << pdf << Cause::not_regular_file;
-    QTest::newRow("report links to a folder")
-        << "pdf-folder-link" << Step::write_report << pdf << Cause::is_folder;
-    QTest::newRow("report links nowhere")
-        << "pdf-dangling" << Step::write_report << pdf << Cause::not_regular_file;
+      if (simulation) {
+        *row("logo is a FIFO") << kind << "fifo-logo" << Step::read_image << logo
+                               << Cause::not_regular_file;
+      }
+      *row("report is a FIFO") << kind << "pdf-fifo" << Step::write_report << pdf
+                               << Cause::not_regular_file;
+      *row("report links to a device")
+          << kind << "pdf-device" << Step::write_report << pdf << Cause::not_regular_file;
+      *row("report links to a folder")
+          << kind << "pdf-folder-link" << Step::write_report << pdf << Cause::is_folder;
+      *row("report links nowhere")
+          << kind << "pdf-dangling" << Step::write_report << pdf << Cause::not_regular_file;
 #endif
+    }
   }
   void failures_keep_what_was_there() {
+    QFETCH(Kind, kind);
     QFETCH(QString, fault);
     QFETCH(Step, step);
     QFETCH(QString, path);
     QFETCH(Cause, cause);
     const Watchdog watchdog(20);
-    const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    path.replace(QStringLiteral("%f"), folder_).replace(QStringLiteral("%w"), work_);
+    const QString pdf = folder_ + '/' + pdf_name(kind);
     const QString elsewhere = root_->filePath(QStringLiteral("elsewhere"));
     QByteArray earlier;
     if (fault == "documents-file") {
@@ -308,12 +397,11 @@ class TestReportWriter : public QObject {
 #endif
     } else {
       // An earlier report that must survive byte for byte.
-      QVERIFY(std::holds_alternative<QString>(
-          write_report(default_values(), chart_image(), {folder_, work_})));
+      QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
       earlier = read_all(pdf);
-      QVERIFY(is_complete_report(earlier));
+      QVERIFY(is_complete_report(earlier, kind));
       const QString logo = work_ + QStringLiteral("/orvasta.png");
-      if (fault == "chart-folder") QVERIFY(QDir().mkpath(folder_ + "/orvasta_chart.png"));
+      if (fault == "chart-folder") QVERIFY(QDir().mkpath(path));
       if (fault == "bad-logo") QVERIFY(put(logo, "not a png"));
 #ifndef Q_OS_WIN
       if (fault == "fifo-logo") QCOMPARE(::mkfifo(QFile::encodeName(logo), 0600), 0);
@@ -323,11 +411,10 @@ class TestReportWriter : public QObject {
     const auto before = QFileInfo(pdf);
     const bool was_special = before.exists() && !before.isFile();
 
-    const auto written = write_report(default_values(), chart_image(), {folder_, work_});
+    const auto written = write(kind, {folder_, work_});
     QVERIFY(std::holds_alternative<ReportError>(written));
     const ReportError& error = std::get<ReportError>(written);
     QCOMPARE(error.step, step);
-    path.replace(QStringLiteral("%f"), folder_).replace(QStringLiteral("%w"), work_);
     QCOMPARE(error.path, QDir::toNativeSeparators(path));
     QCOMPARE(error.cause, cause);
 
@@ -345,8 +432,8 @@ class TestReportWriter : public QObject {
     if (QFileInfo(folder_).isDir()) {
       for (const QFileInfo& entry :
            QDir(folder_).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        QVERIFY2(entry.fileName() == QStringLiteral("OrvASTA.pdf") ||
-                     (entry.fileName() == QStringLiteral("orvasta_chart.png") && entry.isDir()),
+        QVERIFY2(entry.fileName() == pdf_name(kind) ||
+                     (entry.filePath() == path && fault == "chart-folder" && entry.isDir()),
                  qPrintable(entry.fileName()));
       }
     }
@@ -354,19 +441,26 @@ class TestReportWriter : public QObject {
 
   // Whatever has the chart image's name is replaced, never written through or left behind.
   void the_chart_image_name_is_replaced_not_followed_data() {
+    QTest::addColumn<Kind>("report");
+    QTest::addColumn<int>("chart");  // which of the report's chart images
     QTest::addColumn<QString>("kind");
-    QTest::newRow("link to a file of the user's") << "link";
-    QTest::newRow("link into another folder, dangling") << "dangling";
-    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a file of the user's") << Kind::simulation << 0 << "link";
+    QTest::newRow("link into another folder, dangling") << Kind::simulation << 0 << "dangling";
+    QTest::newRow("FIFO") << Kind::simulation << 0 << "fifo";
+    QTest::newRow("measurement: residuals' image links to a file of the user's")
+        << Kind::measurement << 1 << "link";
+    QTest::newRow("measurement: record's image is a FIFO") << Kind::measurement << 0 << "fifo";
   }
   void the_chart_image_name_is_replaced_not_followed() {
-    QFETCH(QString, kind);
 #ifdef Q_OS_WIN
     QSKIP("Wine creates no symbolic links, and Windows has no FIFOs");
 #else
+    QFETCH(Kind, report);
+    QFETCH(int, chart);
+    QFETCH(QString, kind);
     const Watchdog watchdog(20);
     QVERIFY(QDir().mkpath(folder_));
-    const QString name = folder_ + QStringLiteral("/orvasta_chart.png");
+    const QString name = folder_ + '/' + chart_names(report)[chart];
     const QString users = root_->filePath(QStringLiteral("precious.txt"));
     if (kind == "link") {
       QVERIFY(put(users, "the user's own text"));
@@ -375,81 +469,95 @@ class TestReportWriter : public QObject {
     if (kind == "dangling") QVERIFY(QFile::link(users, name));
     if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(name), 0600), 0);
 
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
+    QVERIFY(std::holds_alternative<QString>(write(report, {folder_, work_})));
     QCOMPARE(read_all(users), kind == "link" ? QByteArray("the user's own text") : QByteArray());
     QCOMPARE(QFileInfo::exists(users), kind == "link");
     QVERIFY(!QFileInfo(name).exists() && !QFileInfo(name).isSymLink());
-    QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
+    QVERIFY(is_complete_report(read_all(folder_ + '/' + pdf_name(report)), report));
 #endif
   }
 
   // A link to a regular file is written through, as editors do: the link stays.
+  void a_report_link_to_a_regular_file_is_written_through_data() { both_kinds(); }
   void a_report_link_to_a_regular_file_is_written_through() {
+    QFETCH(Kind, kind);
 #ifdef Q_OS_WIN
     QSKIP("Wine creates no symbolic links; on Windows a link in the report's place is refused");
 #endif
     QVERIFY(QDir().mkpath(folder_));
     const QString target = root_->filePath(QStringLiteral("kept.pdf"));
     QVERIFY(put(target, "old"));
-    QVERIFY(QFile::link(target, folder_ + QStringLiteral("/OrvASTA.pdf")));
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
-    QVERIFY(QFileInfo(folder_ + QStringLiteral("/OrvASTA.pdf")).isSymLink());
-    QVERIFY(is_complete_report(read_all(target)));
+    QVERIFY(QFile::link(target, folder_ + '/' + pdf_name(kind)));
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    QVERIFY(QFileInfo(folder_ + '/' + pdf_name(kind)).isSymLink());
+    QVERIFY(is_complete_report(read_all(target), kind));
   }
 
   // A folder the user may not write into. Permissions do not bite for root, so as root this case
   // runs again in a child process as the unprivileged user "nobody".
+  void read_only_output_folder_data() { both_kinds(); }
   void read_only_output_folder() {
 #ifdef Q_OS_WIN
     QSKIP("Windows' read-only attribute on a folder does not keep files out of it");
 #else
+    QFETCH(Kind, kind);
     if (::geteuid() == 0) {
       const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
       if (setpriv.isEmpty()) QSKIP("needs setpriv to run as an unprivileged user");
+      const QString tag = QString::fromUtf8(QTest::currentDataTag());
       QProcess child;
       child.setProcessChannelMode(QProcess::MergedChannels);
       child.setWorkingDirectory(QDir::tempPath());
-      child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                            QCoreApplication::applicationFilePath(), "read_only_output_folder"});
+      child.start(setpriv,
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                   QCoreApplication::applicationFilePath(), "read_only_output_folder:" + tag});
       QVERIFY(child.waitForFinished(120000));
       const QByteArray output = child.readAll();
       QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                output.constData());
-      QVERIFY2(output.contains("PASS   : TestReportWriter::read_only_output_folder()"),
+      QVERIFY2(output.contains("PASS   : TestReportWriter::read_only_output_folder(" +
+                               tag.toUtf8() + ")"),
                output.constData());
       return;
     }
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
-    const QByteArray earlier = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
+    const QString pdf = folder_ + '/' + pdf_name(kind);
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    const QByteArray earlier = read_all(pdf);
     QVERIFY(QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner));
-    const auto written = write_report(default_values(), chart_image(), {folder_, work_});
+    const auto written = write(kind, {folder_, work_});
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, Step::write_chart_image);
     QCOMPARE(std::get<ReportError>(written).path,
-             QDir::toNativeSeparators(folder_ + QStringLiteral("/orvasta_chart.png")));
+             QDir::toNativeSeparators(folder_ + '/' + chart_names(kind).first()));
     QCOMPARE(std::get<ReportError>(written).cause, Cause::permission_denied);
-    QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+    QCOMPARE(read_all(pdf), earlier);
 #endif
   }
 
-  // A disk that fills while the image or the report is written: never a success, and the earlier
-  // report stays as it was. On a small tmpfs of the test's own.
+  // A disk that fills while the images or the report are written: never a success, and the
+  // earlier report stays as it was. On a small tmpfs of the test's own.
   void a_full_disk_is_never_success_data() {
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<Step>("step");
     QTest::addColumn<double>("image_share");   // free space, in chart images...
     QTest::addColumn<double>("report_share");  // ...plus reports
-    QTest::newRow("half the image fits") << Step::write_chart_image << 0.5 << 0.0;
-    QTest::newRow("image, half the report") << Step::write_report << 1.0 << 0.5;
-    QTest::newRow("image, all but the report's end") << Step::write_report << 1.0 << 0.97;
+    QTest::newRow("half the image fits")
+        << Kind::simulation << Step::write_chart_image << 0.5 << 0.0;
+    QTest::newRow("image, half the report") << Kind::simulation << Step::write_report << 1.0 << 0.5;
+    QTest::newRow("image, all but the report's end")
+        << Kind::simulation << Step::write_report << 1.0 << 0.97;
+    // The record's chart image fits, the residuals' does not.
+    QTest::newRow("measurement: the first image and part of the second")
+        << Kind::measurement << Step::write_chart_image << 0.95 << 0.0;
+    QTest::newRow("measurement: images, half the report")
+        << Kind::measurement << Step::write_report << 1.0 << 0.5;
   }
   void a_full_disk_is_never_success() {
 #ifdef Q_OS_WIN
     QSKIP("needs a small file system of the test's own (a tmpfs)");
 #else
+    QFETCH(Kind, kind);
     QFETCH(Step, step);
     QFETCH(double, image_share);
     QFETCH(double, report_share);
@@ -462,11 +570,13 @@ class TestReportWriter : public QObject {
     }
     mount_ = disk;
     const QString folder = disk + QStringLiteral("/Documents/Orvasta");
-    const QImage chart = chart_image();
-    QVERIFY(
-        std::holds_alternative<QString>(write_report(default_values(), chart, {folder, work_})));
-    const QByteArray earlier = read_all(folder + QStringLiteral("/OrvASTA.pdf"));
-    const qint64 png_size = encode_png(chart, 300).size();
+    const QString pdf = folder + '/' + pdf_name(kind);
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder, work_})));
+    const QByteArray earlier = read_all(pdf);
+    const qint64 png_size = kind == Kind::simulation
+                                ? encode_png(chart_image(), 300).size()
+                                : encode_png(testing::record_chart_image(), 300).size() +
+                                      encode_png(testing::residual_chart_image(), 300).size();
 
     struct statvfs fs {};
     QCOMPARE(::statvfs(QFile::encodeName(disk), &fs), 0);
@@ -475,45 +585,112 @@ class TestReportWriter : public QObject {
     QVERIFY(free_bytes > wanted + 8192);
     QVERIFY(put(disk + QStringLiteral("/filler"), QByteArray(free_bytes - wanted, 'x')));
 
-    ReportValues values = default_values();
-    values.results_text = QStringLiteral("a later report");
-    const auto written = write_report(values, chart, {folder, work_});
+    const auto written = write(kind, {folder, work_}, QStringLiteral("a later report"));
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, step);
     QCOMPARE(std::get<ReportError>(written).cause, Cause::disk_full);
-    QCOMPARE(read_all(folder + QStringLiteral("/OrvASTA.pdf")), earlier);
+    QCOMPARE(read_all(pdf), earlier);
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
+             QStringList{pdf_name(kind)});
 #endif
   }
 
-  // Two programs printing into one folder: each report is complete, with its chart, every time.
+  // Two programs printing into one folder: each report is complete, with its charts, every time,
+  // whether both print the same report or one each.
+  void two_programs_printing_into_one_folder_data() {
+    QTest::addColumn<Kind>("first");
+    QTest::addColumn<Kind>("second");
+    QTest::newRow("simulation reports") << Kind::simulation << Kind::simulation;
+    QTest::newRow("measurement reports") << Kind::measurement << Kind::measurement;
+    QTest::newRow("one of each") << Kind::simulation << Kind::measurement;
+  }
   void two_programs_printing_into_one_folder() {
+    QFETCH(Kind, first);
+    QFETCH(Kind, second);
     QVERIFY(QDir().mkpath(folder_));
     QProcess children[2];
-    for (QProcess& child : children) {
-      child.setProcessChannelMode(QProcess::ForwardedChannels);
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--print-child"), folder_, QStringLiteral("50")});
+    for (const int i : {0, 1}) {
+      children[i].setProcessChannelMode(QProcess::ForwardedChannels);
+      children[i].start(
+          QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--print-child"),
+           (i == 0 ? first : second) == Kind::simulation ? "simulation" : "measurement", folder_,
+           QStringLiteral("50")});
     }
     for (QProcess& child : children) {
       QVERIFY(child.waitForFinished(120000));
       QCOMPARE(child.exitStatus(), QProcess::NormalExit);
       QCOMPARE(child.exitCode(), 0);  // the number of reports that failed or were incomplete
     }
-    QVERIFY(is_complete_report(read_all(folder_ + QStringLiteral("/OrvASTA.pdf"))));
-    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
-    ORVASTA_OPEN_REPORT(pdf, folder_ + QStringLiteral("/OrvASTA.pdf"));
+    QStringList written{pdf_name(first), pdf_name(second)};
+    written.removeDuplicates();
+    written.sort();
+    QCOMPARE(
+        QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System, QDir::Name),
+        written);
+    for (const Kind kind : {first, second}) {
+      QVERIFY(is_complete_report(read_all(folder_ + '/' + pdf_name(kind)), kind));
+    }
+    ORVASTA_OPEN_REPORT(pdf, folder_ + '/' + pdf_name(second));
     QVERIFY(pdf.page_count() >= 1);
+  }
+
+  // The two reports side by side in one folder: each is written, replaced and refused without
+  // touching the other's report, and each takes the working directory's logo or not as it
+  // should.
+  void the_two_reports_never_touch_each_other() {
+    QVERIFY(std::holds_alternative<QString>(write(Kind::simulation, {folder_, work_})));
+    QVERIFY(std::holds_alternative<QString>(write(Kind::measurement, {folder_, work_})));
+    const QString simulation_pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    const QString measurement_pdf = folder_ + QStringLiteral("/OrvASTA-medicao.pdf");
+    const QByteArray simulation = read_all(simulation_pdf);
+    const QByteArray measurement = read_all(measurement_pdf);
+    QVERIFY(is_complete_report(simulation, Kind::simulation));
+    QVERIFY(is_complete_report(measurement, Kind::measurement));
+    const auto entries = [&] {
+      return QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System,
+                                     QDir::Name);
+    };
+    QCOMPARE(entries(), (QStringList{"OrvASTA-medicao.pdf", "OrvASTA.pdf"}));
+
+    // Replaced, each leaves the other alone.
+    QVERIFY(std::holds_alternative<QString>(
+        write(Kind::measurement, {folder_, work_}, QStringLiteral("a later measurement"))));
+    QCOMPARE(read_all(simulation_pdf), simulation);
+    const QByteArray later_measurement = read_all(measurement_pdf);
+    QVERIFY(later_measurement != measurement);
+    QVERIFY(std::holds_alternative<QString>(
+        write(Kind::simulation, {folder_, work_}, QStringLiteral("a later simulation"))));
+    QCOMPARE(read_all(measurement_pdf), later_measurement);
+
+    // A logo that cannot be read refuses the simulation report only: the measurement report
+    // takes none.
+    const QByteArray later_simulation = read_all(simulation_pdf);
+    QVERIFY(put(work_ + QStringLiteral("/orvasta.png"), "not a png"));
+    QVERIFY(std::holds_alternative<ReportError>(write(Kind::simulation, {folder_, work_})));
+    QVERIFY(std::holds_alternative<QString>(write(Kind::measurement, {folder_, work_})));
+    QCOMPARE(read_all(simulation_pdf), later_simulation);
+    QVERIFY(is_complete_report(read_all(measurement_pdf), Kind::measurement));
+
+    // A folder in the place of the measurement report's image refuses it alone.
+    QVERIFY(QDir().mkpath(folder_ + QStringLiteral("/orvasta_medicao_grafico.png")));
+    QVERIFY(QFile::remove(work_ + QStringLiteral("/orvasta.png")));
+    const QByteArray last_measurement = read_all(measurement_pdf);
+    QVERIFY(std::holds_alternative<ReportError>(write(Kind::measurement, {folder_, work_})));
+    QVERIFY(std::holds_alternative<QString>(write(Kind::simulation, {folder_, work_})));
+    QCOMPARE(read_all(measurement_pdf), last_measurement);
+    QCOMPARE(entries(),
+             (QStringList{"OrvASTA-medicao.pdf", "OrvASTA.pdf", "orvasta_medicao_grafico.png"}));
   }
 
   // While another program holds the folder, a report waits a bounded time, then gives up. The
   // lock is held from another thread, which excludes as another program does.
+  void a_folder_held_too_long_is_refused_data() { both_kinds(); }
   void a_folder_held_too_long_is_refused() {
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
-    const QByteArray earlier = read_all(folder_ + QStringLiteral("/OrvASTA.pdf"));
+    QFETCH(Kind, kind);
+    const QString pdf = folder_ + '/' + pdf_name(kind);
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    const QByteArray earlier = read_all(pdf);
     std::promise<void> held;
     std::promise<void> done;
     std::thread holder([&] {
@@ -525,36 +702,36 @@ class TestReportWriter : public QObject {
     held.get_future().wait();
     QElapsedTimer timer;
     timer.start();
-    const auto written = write_report(default_values(), chart_image(), {folder_, work_, 300});
+    const auto written = write(kind, {folder_, work_, 300});
     const qint64 waited_ms = timer.elapsed();
     done.set_value();
     holder.join();
     QVERIFY(waited_ms >= 300 && waited_ms < 5000);
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+    QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(pdf));
     QCOMPARE(std::get<ReportError>(written).cause, Cause::busy);
-    QCOMPARE(read_all(folder_ + QStringLiteral("/OrvASTA.pdf")), earlier);
+    QCOMPARE(read_all(pdf), earlier);
     // Released, the folder takes the next report at once.
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_, 300})));
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_, 300})));
   }
 
   // A report that another program holds open: on Windows, where PDF viewers keep the file from
   // being replaced, the report is refused with that reason and the earlier one stays; elsewhere
   // the reader keeps the earlier file and the name gets the new report.
+  void a_report_held_open_by_another_program_data() { both_kinds(); }
   void a_report_held_open_by_another_program() {
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
-    const QString pdf = folder_ + QStringLiteral("/OrvASTA.pdf");
+    QFETCH(Kind, kind);
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    const QString pdf = folder_ + '/' + pdf_name(kind);
     const QByteArray earlier = read_all(pdf);
-    ReportValues later = default_values();
-    later.results_text = QStringLiteral("a later report");
+    const QString later = QStringLiteral("a later report");
 #ifdef Q_OS_WIN
     // As viewers open it: reading shared, deleting not.
     HANDLE viewer = ::CreateFileW(reinterpret_cast<const wchar_t*>(pdf.utf16()), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     QVERIFY(viewer != INVALID_HANDLE_VALUE);
-    const auto written = write_report(later, chart_image(), {folder_, work_});
+    const auto written = write(kind, {folder_, work_}, later);
     ::CloseHandle(viewer);
     QVERIFY(std::holds_alternative<ReportError>(written));
     QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
@@ -564,25 +741,42 @@ class TestReportWriter : public QObject {
 #else
     QFile viewer(pdf);
     QVERIFY(viewer.open(QIODevice::ReadOnly));
-    QVERIFY(std::holds_alternative<QString>(write_report(later, chart_image(), {folder_, work_})));
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_}, later)));
     QCOMPARE(viewer.readAll(), earlier);
-    QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf)));
+    QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf), kind));
 #endif
     QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{QStringLiteral("OrvASTA.pdf")});
+             QStringList{pdf_name(kind)});
   }
 
-  // A killed report leaves its temporary files; the next report removes them, and only them.
+  // A killed report leaves its temporary files; the next report of that kind removes them, and
+  // only them.
+  void leftovers_of_a_killed_report_are_removed_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList others{"OrvASTA.pdf.bak", "notas.txt"};
+    QTest::newRow("simulation") << Kind::simulation
+                                << others + QStringList{"OrvASTA-medicao.pdf.QwE456"};
+    QTest::newRow("measurement") << Kind::measurement
+                                 << others + QStringList{"OrvASTA.pdf.AbC123",
+                                                         "orvasta_chart.png.x9Y8z7"};
+  }
   void leftovers_of_a_killed_report_are_removed() {
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, kept);
     QVERIFY(QDir().mkpath(folder_));
     for (const char* name :
-         {"OrvASTA.pdf.AbC123", "orvasta_chart.png.x9Y8z7", "OrvASTA.pdf.bak", "notas.txt"}) {
-      QVERIFY(put(folder_ + QLatin1Char('/') + QLatin1String(name), "x"));
+         {"OrvASTA.pdf.AbC123", "orvasta_chart.png.x9Y8z7", "OrvASTA-medicao.pdf.QwE456",
+          "orvasta_medicao_grafico.png.rT5yU6", "orvasta_medicao_residuo.png.iO7pA8",
+          "OrvASTA.pdf.bak", "notas.txt"}) {
+      const QString file = QLatin1String(name);
+      if (kind == Kind::simulation && file.startsWith(QStringLiteral("orvasta_medicao"))) continue;
+      QVERIFY(put(folder_ + QLatin1Char('/') + file, "x"));
     }
-    QVERIFY(std::holds_alternative<QString>(
-        write_report(default_values(), chart_image(), {folder_, work_})));
-    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
-             QStringList({"OrvASTA.pdf", "OrvASTA.pdf.bak", "notas.txt"}));
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    kept << pdf_name(kind);
+    kept.sort();
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), kept);
   }
 
   // Without a usable HOME the user database's home folder is taken; nothing is written into the
@@ -697,6 +891,13 @@ class TestReportWriter : public QObject {
   }
 
  private:
+  // The data of a case that runs for each report alike.
+  static void both_kinds() {
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("simulation") << Kind::simulation;
+    QTest::newRow("measurement") << Kind::measurement;
+  }
+
   std::optional<QTemporaryDir> root_;
   QString folder_;
   QString work_;
@@ -706,8 +907,10 @@ class TestReportWriter : public QObject {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() == 4 && arguments[1] == QStringLiteral("--print-child")) {
-    return print_child(arguments[2], arguments[3].toInt());
+  if (arguments.size() == 5 && arguments[1] == QStringLiteral("--print-child")) {
+    const Kind kind =
+        arguments[2] == QStringLiteral("measurement") ? Kind::measurement : Kind::simulation;
+    return print_child(kind, arguments[3], arguments[4].toInt());
   }
   if (arguments.size() == 2 && arguments[1] == QStringLiteral("--output-dir")) {
     std::printf("%s\n", qPrintable(output_dir()));
