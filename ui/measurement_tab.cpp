@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <charconv>
@@ -26,8 +27,10 @@
 #include "output/home_folder.h"
 #include "qt_bridge/qt_text.h"
 #include "ui/main_window.h"
+#include "ui/measurement_fit.h"
 #include "ui/measurement_reader.h"
 #include "ui/placement.h"
+#include "ui/simulation_tab.h"
 #include "ui/tabs.h"
 
 namespace orvasta {
@@ -118,7 +121,16 @@ QString record_line(const QString& name, const import::LoggerFile& file) {
                          sampling_text(file.series.typical_step));
 }
 
-QWidget* build_measurement_tab(MainWindow&) { return new MeasurementTab; }
+QWidget* build_measurement_tab(MainWindow& window) {
+  auto* tab = new MeasurementTab;
+  auto* simulation = window.findChild<SimulationTab*>(QStringLiteral("simulation_tab"));
+  new MeasurementFit(*tab, simulation, [&window, simulation] {
+    if (auto* notebook = window.findChild<QTabWidget*>(QStringLiteral("notebook"))) {
+      notebook->setCurrentWidget(simulation);
+    }
+  });
+  return tab;
+}
 
 MeasurementTab::MeasurementTab(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("medicao_tab"));
@@ -174,6 +186,7 @@ MeasurementTab::MeasurementTab(QWidget* parent) : QFrame(parent) {
 
   connect(open_button_, &QPushButton::clicked, this, &MeasurementTab::choose_record);
   connect(fit_button_, &QPushButton::clicked, this, &MeasurementTab::fitRequested);
+  connect(use_button_, &QPushButton::clicked, this, &MeasurementTab::useRequested);
   for (QLineEdit* entry : findChildren<QLineEdit*>()) {
     connect(entry, &QLineEdit::returnPressed, fit_button_, &QPushButton::click);
   }
@@ -496,6 +509,30 @@ void MeasurementTab::show_fit(std::span<const ChartPoint> curve,
   chart_->show_levels(co2_external_ppm);
   chart_->residual_view()->setAccessibleDescription(
       utf8("%1 resíduos na janela do ajuste").arg(residuals.size()));
+}
+
+void MeasurementTab::show_fitted_window(LoggerTime from, LoggerTime to, bool automatic) {
+  if (!automatic || !record_ || record_->series.points.empty()) {
+    from_entry_->setPlaceholderText({});
+    to_entry_->setPlaceholderText({});
+    return;
+  }
+  const auto& points = record_->series.points;
+  const bool one_day = floor_div(points.front().time(), milliseconds_per_day) ==
+                       floor_div(points.back().time(), milliseconds_per_day);
+  const auto text = [one_day](LoggerTime time) {
+    const std::string whole = import::format_logger_time(floor_div(time, 1000) * 1000);
+    return to_qstring(one_day ? whole.substr(11) : whole);
+  };
+  from_entry_->setPlaceholderText(text(from));
+  to_entry_->setPlaceholderText(text(to));
+  chart_->show_window(from, to);
+}
+
+void MeasurementTab::set_fit_available(bool use_in_simulation, bool print) {
+  use_button_->setEnabled(use_in_simulation);
+  print_button_->setEnabled(print);
+  print_action_->setEnabled(print);
 }
 
 MeasurementSettings MeasurementTab::settings() const {

@@ -74,6 +74,11 @@ class MeasurementTab : public QFrame {
   void show_fit(std::span<const ChartPoint> curve, std::span<const ChartPoint> residuals,
                 double co2_external_ppm);
   MeasurementChart* chart() const { return chart_; }
+  // The window a fit took, on the record's clock: an automatic one is shown as the placeholder
+  // text of "De" and "Até", which stay empty.
+  void show_fitted_window(import::LoggerTime from, import::LoggerTime to, bool automatic);
+  // "Usar na simulação" and "Imprimir medição" enabled or not.
+  void set_fit_available(bool use_in_simulation, bool print);
   // "Imprimir medição" (Ctrl+Shift+P while the keyboard is on the tab); disabled until wired.
   QAction* print_action() const { return print_action_; }
 
@@ -85,6 +90,8 @@ class MeasurementTab : public QFrame {
   void fitRequested();
   // A record was read and is shown.
   void recordRead();
+  // "Usar na simulação" pressed.
+  void useRequested();
 
  private:
   void build_controls(QGridLayout* form);

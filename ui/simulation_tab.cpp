@@ -230,6 +230,8 @@ void SimulationTab::build_results_box(QGridLayout* form) {
   grid_place(form, box, static_cast<int>(field_count) + 4, 0, 1, 2, {}, Space::vertical(20));
 }
 
+bool SimulationTab::ac_checked() const { return ac_check_->isChecked(); }
+
 void SimulationTab::focus_first_field() { entries_[all_fields.front()]->setFocus(); }
 
 SimulationMode SimulationTab::checked_mode() const {

@@ -48,6 +48,11 @@ class SimulationTab : public QFrame {
   // Gives the keyboard to the form's first field, now or when the window shows.
   void focus_first_field();
 
+  // The form's entry of a field, and whether "Ar-condicionado ligado" is ticked: what another
+  // tab reads and writes of the form.
+  QLineEdit* entry(Field field) const { return entries_[field]; }
+  bool ac_checked() const;
+
  public slots:
   // Hands the form to the session, which runs the model; the results box and the chart follow
   // it. A press made while a report is written waits for it.

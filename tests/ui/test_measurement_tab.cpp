@@ -492,9 +492,13 @@ class TestMeasurementTab : public QObject {
     QVERIFY(!f.in_medicao<QPushButton>("print_measurement_button")->isEnabled());
     QCOMPARE(tab->print_action()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
+    // Without a record, each press says so.
+    const QString no_record = utf8("Erro: Abra um registro antes de ajustar.\n");
+    QCOMPARE(tab->results_text(), no_record + no_record.chopped(1));
     tab->append_results(QStringLiteral("um"));
     tab->append_results(QStringLiteral("dois\ntrês"));
-    QCOMPARE(f.in_medicao<QLabel>("medicao_results_label")->text(), utf8("um\ndois\ntrês"));
+    QCOMPARE(f.in_medicao<QLabel>("medicao_results_label")->text(),
+             no_record + no_record + utf8("um\ndois\ntrês"));
   }
 
   void fit_is_drawn() {
