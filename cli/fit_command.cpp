@@ -17,6 +17,7 @@
 #include "import/fit_report.h"
 #include "import/logger.h"
 #include "import/logger_file.h"
+#include "import/measurement.h"
 #include "import/text.h"
 #include "model/fit.h"
 #include "model/number_text.h"
@@ -26,6 +27,10 @@ namespace orvasta::cli {
 
 using namespace orvasta::import;
 namespace {
+
+// What a refusal points the user to, by the options that give it.
+constexpr RefusalWords refusal_words{.window_hint = "; indique a janela com --de e --ate",
+                                     .occupants_and_volume = "--ocupantes e --volume"};
 
 // What the command line asked for, each value as typed where it is read later.
 struct FitSettings {
@@ -50,87 +55,17 @@ struct FitSettings {
   OutputDialect csv = OutputDialect::as_input;  // the series'
 };
 
-// The readings a fit runs on: [first, last], and whether the fit's method found them itself.
-struct Window {
-  std::size_t first = 0;
-  std::size_t last = 0;
-  bool automatic = false;
-};
-
-// The decay's: the longest fall of the readings, found in them, never across a jump of the
-// file's clock (`jumps`, the readings it jumps to).
-std::optional<Window> decay_window(std::span<const Reading> readings,
-                                   std::span<const std::size_t> jumps, double co2_external,
-                                   Streams streams) {
-  std::optional<Window> longest;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k <= jumps.size(); ++k) {
-    const std::size_t end = k < jumps.size() ? jumps[k] : readings.size();
-    if (const auto found =
-            automatic_decay_window(readings.subspan(start, end - start), co2_external)) {
-      const Window window{start + found->first, start + found->last, true};
-      const auto hours = [&](const Window& w) {
-        return readings[w.last].hours - readings[w.first].hours;
-      };
-      if (!longest || hours(window) > hours(*longest)) longest = window;
-    }
-    start = end;
-  }
-  if (!longest) {
-    streams.err << "Erro: Nenhum trecho de queda acima do CO₂ externo + 50 ppm; indique a "
-                   "janela com --de e --ate.\n";
-  }
-  return longest;
-}
-
-// The mass balance's and the steady state's: the whole file.
-std::optional<Window> whole_file(std::span<const Reading> readings, std::span<const std::size_t>,
-                                 double, Streams) {
-  return Window{0, readings.size() - 1, false};
-}
-
-std::optional<std::string> decay_needs(const FitSettings& settings) {
-  if (settings.fit_generation) {
-    return std::string("A opção --ajustar-geracao vale só para o método balanco.");
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> mass_balance_needs(const FitSettings& settings) {
-  if (!settings.fit_generation && (!settings.occupants || !settings.volume)) {
-    return std::string(
-        "O método balanco precisa de --ocupantes e --volume, ou de --ajustar-geracao.");
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> steady_state_needs(const FitSettings& settings) {
-  if (!settings.occupants) return std::string("O método estacionario precisa de --ocupantes.");
-  return decay_needs(settings);
-}
-
-// The fit's methods: the word that names each, what each needs from the command line, and
-// the window each takes where --de and --ate give none.
+// The fit's methods by the word that names each.
 struct MethodRow {
   std::string_view word;
   FitMethod method;
-  std::optional<std::string> (*needs)(const FitSettings&);
-  std::optional<Window> (*window)(std::span<const Reading>, std::span<const std::size_t> jumps,
-                                  double co2_external, Streams);
 };
 
 constexpr MethodRow methods[] = {
-    {"decaimento", FitMethod::decay, decay_needs, decay_window},
-    {"balanco", FitMethod::mass_balance, mass_balance_needs, whole_file},
-    {"estacionario", FitMethod::steady_state, steady_state_needs, whole_file},
+    {"decaimento", FitMethod::decay},
+    {"balanco", FitMethod::mass_balance},
+    {"estacionario", FitMethod::steady_state},
 };
-
-const MethodRow& method_row(FitMethod method) {
-  for (const MethodRow& row : methods) {
-    if (row.method == method) return row;
-  }
-  return methods[0];
-}
 
 // The fit's own options.
 enum class FitOption { method, generation, from, to, time_column, co2_column, date_format };
@@ -281,20 +216,43 @@ bool fits_co2_external(const FitSettings& settings) {
   return settings.co2_external_automatic || !settings.co2_external_given;
 }
 
-bool bound_reads(std::string_view text) { return read_iso_time(text) || read_time_of_day(text); }
+// What the fit is asked, as the options give it.
+MeasurementRequest request_of(const FitSettings& settings) {
+  MeasurementRequest request;
+  request.method = settings.method;
+  request.occupants = settings.occupants;
+  request.volume = settings.volume;
+  request.co2_rate = settings.co2_rate;
+  request.fit_generation = settings.fit_generation;
+  if (!fits_co2_external(settings)) request.co2_external = settings.co2_external;
+  request.from = settings.from;
+  request.to = settings.to;
+  return request;
+}
 
 // A usage problem of the settings as a whole (a method without what it needs, a bad time of
 // --de or --ate, a bad --formato-data), as a sentence for usage_error.
 std::optional<std::string> check_settings(const FitSettings& settings) {
-  if (auto problem = method_row(settings.method).needs(settings)) return problem;
-  if (settings.fit_generation && fits_co2_external(settings)) {
-    return std::string(
-        "Com --ajustar-geracao, o CO₂ externo não pode ser ajustado; dê --co2-externo PPM.");
-  }
-  for (const auto& [bound, option] : {std::pair{&settings.from, "--de"}, {&settings.to, "--ate"}}) {
-    if (*bound && !bound_reads(**bound)) {
-      return "Horário inválido em " + std::string(option) + ": " + import::quoted(**bound) +
-             " (use HH:MM, HH:MM:SS ou AAAA-MM-DD HH:MM:SS).";
+  const auto bound = [](const char* option, const std::string& text) {
+    return "Horário inválido em " + std::string(option) + ": " + import::quoted(text) +
+           " (use HH:MM, HH:MM:SS ou AAAA-MM-DD HH:MM:SS).";
+  };
+  if (const auto problem = check_request(request_of(settings))) {
+    switch (*problem) {
+      case RequestProblem::generation_outside_balance:
+        return std::string("A opção --ajustar-geracao vale só para o método balanco.");
+      case RequestProblem::balance_needs_room:
+        return std::string(
+            "O método balanco precisa de --ocupantes e --volume, ou de --ajustar-geracao.");
+      case RequestProblem::steady_needs_occupants:
+        return std::string("O método estacionario precisa de --ocupantes.");
+      case RequestProblem::generation_needs_outdoor:
+        return std::string(
+            "Com --ajustar-geracao, o CO₂ externo não pode ser ajustado; dê --co2-externo PPM.");
+      case RequestProblem::bad_from:
+        return bound("--de", *settings.from);
+      case RequestProblem::bad_to:
+        return bound("--ate", *settings.to);
     }
   }
   if (settings.date_format) {
@@ -323,67 +281,6 @@ std::string reading_error_text(const ImportError& error, const std::istream& in)
   }
 }
 
-// A bound of the window: an ISO time as it stands; a time of day, the first instant at or after
-// `after` (strictly after it, for the end) whose clock shows it.
-LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly) {
-  if (const auto absolute = read_iso_time(text)) return *absolute;
-  const LoggerTime clock = *read_time_of_day(text);
-  LoggerTime day = after / milliseconds_per_day * milliseconds_per_day;
-  if (after < 0 && after % milliseconds_per_day != 0) day -= milliseconds_per_day;
-  LoggerTime at = day + clock;
-  if (at < after || (strictly && at == after)) at += milliseconds_per_day;
-  return at;
-}
-
-// The instants --de and --ate give; the record's first and last where one is not given.
-std::pair<LoggerTime, LoggerTime> given_bounds(const FitSettings& settings,
-                                               std::span<const LoggerPoint> points) {
-  const LoggerTime origin = points.front().time();
-  const LoggerTime from = settings.from ? resolve_bound(*settings.from, origin, false) : origin;
-  const LoggerTime to =
-      settings.to ? resolve_bound(*settings.to, from, true) : points.back().time();
-  return {from, to};
-}
-
-// Whether the window --de and --ate give reaches outside the record (an end before its first
-// reading or after its last, or the start after the end), the refusal written: the window the
-// user meant is not in this file, and a part of it would be fitted as if it were the whole.
-bool outside_record(const FitSettings& settings, std::span<const LoggerPoint> points,
-                    Streams streams) {
-  const auto [from, to] = given_bounds(settings, points);
-  const LoggerTime first = points.front().time();
-  const LoggerTime last = points.back().time();
-  // On the file's clock, which a change of the clock sets back: the record spans from its
-  // earliest time shown to its latest, which need not be its first and last readings'.
-  const auto [earliest, latest] = std::minmax_element(
-      points.begin(), points.end(),
-      [](const LoggerPoint& a, const LoggerPoint& b) { return a.time() < b.time(); });
-  if (earliest->time() <= from && from <= to && to <= latest->time()) return false;
-  streams.err << "Erro: A janela de "
-              << (settings.from ? *settings.from : format_logger_time(first)) << " a "
-              << (settings.to ? *settings.to : format_logger_time(last))
-              << " está fora do registro (de " << format_logger_time(first) << " a "
-              << format_logger_time(last) << ").\n";
-  return true;
-}
-
-// The window --de and --ate give; none, the refusal written, when it holds too few readings.
-std::optional<Window> given_window(const FitSettings& settings, std::span<const LoggerPoint> points,
-                                   Streams streams) {
-  const auto [from, to] = given_bounds(settings, points);
-  // On the file's clock, which a change of the clock sets back: a time shown twice is its first.
-  std::size_t first = 0;
-  while (first < points.size() && points[first].time() < from) ++first;
-  std::size_t last = first;
-  while (last < points.size() && (!settings.to || points[last].time() <= to)) ++last;
-  if (last - first < 3) {
-    streams.err << "Erro: A janela de " << format_logger_time(from) << " a "
-                << format_logger_time(to) << " tem menos de 3 leituras.\n";
-    return std::nullopt;
-  }
-  return Window{first, last - 1, false};
-}
-
 // The series of the window, to its file or the standard output; the exit status when that
 // ends the command.
 std::optional<int> write_series(const FitSettings& settings, std::span<const LoggerPoint> window,
@@ -401,43 +298,6 @@ std::optional<int> write_series(const FitSettings& settings, std::span<const Log
     return exit_usage;
   }
   return std::nullopt;
-}
-
-// Fits the window's readings and writes the report (or the JSON, or the series).
-int fit_and_report(const FitSettings& settings, const LoggerFile& file,
-                   std::span<const Reading> readings, const Window& at, double co2_external,
-                   Streams streams) {
-  const std::size_t count = at.last - at.first + 1;
-  VentilationRequest request{.method = settings.method,
-                             .co2_external = co2_external,
-                             .co2_rate = settings.co2_rate,
-                             .occupants = settings.occupants,
-                             .volume = settings.volume,
-                             .fit_generation = settings.fit_generation,
-                             .fit_co2_external = fits_co2_external(settings)};
-  const auto fitted = fit_ventilation(readings.subspan(at.first, count), readings, request);
-  const auto window = std::span<const LoggerPoint>(file.series.points).subspan(at.first, count);
-  if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
-    streams.err << failure_text(*failure, window) << '\n';
-    return exit_refused;
-  }
-  const VentilationFit& fit = std::get<VentilationFit>(fitted);
-  FitReport report{.file = file,
-                   .window = window,
-                   .automatic_window = at.automatic,
-                   .co2_external = fit.co2_external,
-                   .co2_external_automatic = fits_co2_external(settings),
-                   .occupants = settings.occupants,
-                   .volume = settings.volume,
-                   .co2_rate = settings.co2_rate,
-                   .fit = fit,
-                   .warnings = {}};
-  report.warnings = warning_texts(report);
-  if (settings.series_path) {
-    if (const auto status = write_series(settings, window, fit, streams)) return *status;
-  }
-  streams.out << (settings.json ? report_json(report) : report_text(report));
-  return output_written(streams) ? exit_ok : exit_usage;
 }
 
 // The files the fit writes by name.
@@ -459,31 +319,21 @@ int run_fit(const FitSettings& settings, std::istream& in, Streams streams) {
     streams.err << reading_error_text(*read.error, in) << '\n';
     return exit_usage;
   }
-  const std::vector<LoggerPoint>& points = read.file.series.points;
-  if (points.size() < 3) {
-    streams.err << "Erro: O arquivo tem menos de 3 leituras com horário e CO₂.\n";
-    return exit_refused;
+  const auto measured = measure(read.file, request_of(settings));
+  if (const auto* refusal = std::get_if<MeasurementRefusal>(&measured)) {
+    streams.err << refusal_text(*refusal, refusal_words) << '\n';
+    // A window outside the record is one the command line asked for wrongly.
+    return refusal->kind == MeasurementRefusal::Kind::outside_record ? exit_usage : exit_refused;
   }
-  std::vector<Reading> readings;
-  readings.reserve(points.size());
-  for (const LoggerPoint& p : points) {
-    readings.push_back(
-        {static_cast<double>(p.instant() - points.front().instant()) / 3'600'000, p.co2});
+  const Measurement& measurement = std::get<Measurement>(measured);
+  if (settings.series_path) {
+    if (const auto status =
+            write_series(settings, measurement.window(), measurement.fit, streams)) {
+      return *status;
+    }
   }
-  if ((settings.from || settings.to) && outside_record(settings, points, streams)) {
-    return exit_usage;
-  }
-  // Where it is fitted, the lowest hourly mean is where the fit starts (and what the decay's
-  // window is found above).
-  const double co2_external =
-      fits_co2_external(settings) ? lowest_hourly_mean(readings) : settings.co2_external;
-  const std::optional<Window> window =
-      settings.from || settings.to
-          ? given_window(settings, points, streams)
-          : method_row(settings.method)
-                .window(readings, read.file.series.clock_jumps, co2_external, streams);
-  if (!window) return exit_refused;
-  return fit_and_report(settings, read.file, readings, *window, co2_external, streams);
+  streams.out << (settings.json ? measurement_json(measurement) : measurement_text(measurement));
+  return output_written(streams) ? exit_ok : exit_usage;
 }
 
 int run_fit_command(const Invocation& invocation) {

@@ -226,7 +226,18 @@ class TestCliFit : public QObject {
                                               "desligado): 0.578 trocas/h")));
     QCOMPARE(lines[6], QString::fromUtf8("R²: 0.9978"));
     QCOMPARE(lines[7], QString::fromUtf8("Ar externo por pessoa: 1.16 L/s"));
-    QCOMPARE(lines.size(), 9);
+    // The record against ABNT NBR 17037:2023, at the fitted outdoor level.
+    const QStringList reference = {
+        QString::fromUtf8(
+            "Referência ABNT NBR 17037:2023: 1113.4 ppm (CO₂ externo 413.4 ppm + 700 ppm)"),
+        QString::fromUtf8("Pico: 1099 ppm às 10:36"),
+        QString::fromUtf8("Acima da referência: 0 min (0 % do registro)"),
+        QString::fromUtf8("Maior trecho acima: nenhum"),
+        QString::fromUtf8("Média: 649 ppm"),
+        QString::fromUtf8("A ABNT NBR 17037:2023 trata de ambientes climatizados artificialmente; "
+                          "em salas com ventilação natural, use-a como referência."),
+        QString()};
+    QCOMPARE(lines.mid(8), reference);
   }
 
   // The form's 400 ppm against an outdoor level of about 420: the decay no longer fits one

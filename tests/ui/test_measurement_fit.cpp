@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -125,6 +126,13 @@ class TestMeasurementFit : public QObject {
     f.open();
     f.press_fit();
     const QString expected = core_text(f.path, {});
+    // What the command line prints for the same file and settings.
+    QProcess cli;
+    cli.start(QStringLiteral(ORVASTA_CLI_PATH), {QStringLiteral("ajuste"), f.path});
+    QVERIFY(cli.waitForFinished(60000));
+    QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+    printed.remove(QLatin1Char('\r'));
+    QCOMPARE(printed, expected + QLatin1Char('\n'));
     QVERIFY(expected.contains(utf8("λ: 1.2")));
     QVERIFY(expected.contains(utf8("Referência ABNT NBR 17037:2023")));
     QCOMPARE(f.results_end(expected), expected);
