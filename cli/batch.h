@@ -64,9 +64,8 @@ struct BatchOutcome {
   import::CsvFormat format;  // the input's
 };
 
-inline constexpr std::string_view windows_1252_note =
-    "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.";
-inline constexpr std::string_view utf16_note = "Aviso: o arquivo está em UTF-16; lido como tal.";
+using import::utf16_note;
+using import::windows_1252_note;
 
 // Never throws for want of memory: the rows complete until then are written and flushed, and
 // the status says out_of_memory.

@@ -62,4 +62,9 @@ struct ImportNote {
 // The whole "Aviso: ..." sentence.
 std::string note_text(const ImportNote& note);
 
+// What a front end tells of a file's encoding when it is not UTF-8.
+inline constexpr std::string_view windows_1252_note =
+    "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.";
+inline constexpr std::string_view utf16_note = "Aviso: o arquivo está em UTF-16; lido como tal.";
+
 }  // namespace orvasta::import

@@ -560,25 +560,25 @@ std::size_t record_size(const CsvRecord& record) {
 
 }  // namespace
 
-LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
-                               std::uint64_t limit) {
-  LoggerReading reading;
-  CsvReader reader(in, CsvReader::detect);
-  reading.encoding = reader.format().encoding;
+namespace {
+
+// The export's records into `reading`, whose error says why the reading stopped, if it did.
+void read_records(CsvReader& reader, const LoggerRequest& request, std::uint64_t limit,
+                  LoggerReading& reading) {
   CsvRecord header;
   if (!reader.next_within(header, header_limit)) {
     reading.error = reader.error()    ? *reader.error()
                     : reader.failed() ? ImportError{.kind = ErrorKind::read_failed}
                                       : ImportError{.kind = ErrorKind::empty_input};
-    return reading;
+    return;
   }
   if (header.problem == CsvRecord::Problem::too_long) {
     reading.error = ImportError{.kind = ErrorKind::header_too_long, .count = header_limit};
-    return reading;
+    return;
   }
   if (header.problem != CsvRecord::Problem::none) {
     reading.error = ImportError{.kind = ErrorKind::header_quotes};
-    return reading;
+    return;
   }
   auto columns = columns_of(header, request, reading.error);
   if (!columns) {
@@ -592,7 +592,7 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
          ++k) {
       if (candidate.problem == CsvRecord::Problem::too_long) {
         reading.error = ImportError{.kind = ErrorKind::header_too_long, .count = header_limit};
-        return reading;
+        return;
       }
       if (candidate.problem != CsvRecord::Problem::none) break;
       used += record_size(candidate);
@@ -604,9 +604,9 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
     }
     if (reader.error()) {
       reading.error = *reader.error();
-      return reading;
+      return;
     }
-    if (!columns) return reading;
+    if (!columns) return;
   }
 
   LoggerFile& file = reading.file;
@@ -626,11 +626,11 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
     if (++file.rows > limit) {
       reading.error = ImportError{.kind = ErrorKind::too_many_readings,
                                   .count = static_cast<std::size_t>(limit)};
-      return reading;
+      return;
     }
     if (auto error = record_error(record)) {
       reading.error = std::move(error);
-      return reading;
+      return;
     }
     const std::size_t at = columns->time.time;
     if (!clock_decided && at < record.fields.size() && !record.fields[at].empty()) {
@@ -657,19 +657,19 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
   }
   if (reader.error()) {
     reading.error = *reader.error();
-    return reading;
+    return;
   }
   set_footer_aside(cells, file);
   if (reader.failed()) {
     reading.error = ImportError{.kind = ErrorKind::read_failed};
-    return reading;
+    return;
   }
   // The first of the record's errors in the file; on one line, its fields, which may have
   // shifted its time out of its column.
   if (cells.too_many_fields &&
       (!cells.unreadable || cells.too_many_fields->line <= cells.unreadable->line)) {
     reading.error = std::move(cells.too_many_fields);
-    return reading;
+    return;
   }
   cells.points = cells.read.take();
   cells.marks = cells.read_marks.take();
@@ -678,7 +678,7 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
   } else {
     reading.error = settle_dates(time_header, cells, file);
   }
-  if (reading.error) return reading;
+  if (reading.error) return;
   settle_thousands(cells, file);
   std::vector<PointMarks>().swap(cells.marks);
   std::vector<LoggerTime> jumps;
@@ -695,6 +695,19 @@ LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
       file.series.clock_jumps.push_back(static_cast<std::size_t>(at - points.begin()));
     }
   }
+}
+
+}  // namespace
+
+LoggerReading read_logger_file(std::istream& in, const LoggerRequest& request,
+                               std::uint64_t limit) {
+  LoggerReading reading;
+  CsvReader reader(in, CsvReader::detect);
+  reading.encoding = reader.format().encoding;
+  read_records(reader, request, limit, reading);
+  // Text that is not UTF-8 past the first 64 KiB, after ASCII alone, turns the reading to
+  // Windows-1252 there.
+  if (reader.switched_to_windows_1252()) reading.encoding = TextEncoding::windows_1252;
   return reading;
 }
 

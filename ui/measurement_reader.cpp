@@ -32,11 +32,6 @@ struct RecordReader::Job {
 
 namespace {
 
-// The words the command line gives the same notes.
-constexpr const char* windows_1252_note =
-    "Aviso: o arquivo não está em UTF-8; lido como Windows-1252.";
-constexpr const char* utf16_note = "Aviso: o arquivo está em UTF-16; lido como tal.";
-
 // Thrown out of underflow(): a stream turns an exception of its buffer into badbit, which is
 // how a failed read differs from the end of the input.
 struct ReadFailed {};
@@ -111,6 +106,21 @@ QStringList header_columns(const std::string& start) {
   return columns;
 }
 
+// The reader's sentence, pointing to the tab's controls where one helps, as the command line
+// points to its options.
+std::string reading_error_text(const import::ImportError& error) {
+  switch (error.kind) {
+    case import::ErrorKind::no_time_column:
+      return import::error_text(error, "; escolha-a em \"Coluna do horário\"");
+    case import::ErrorKind::no_co2_column:
+      return import::error_text(error, "; escolha-a em \"Coluna do CO₂\"");
+    case import::ErrorKind::unreadable_time:
+      return import::error_text(error, " (indique o \"Formato da data\")");
+    default:
+      return import::error_text(error);
+  }
+}
+
 void read_file(RecordRead& result, std::atomic<std::uint64_t>& line_breaks,
                const std::atomic<bool>& dropped) {
   const std::string path = to_std_string(result.path);
@@ -124,9 +134,9 @@ void read_file(RecordRead& result, std::atomic<std::uint64_t>& line_breaks,
   std::istream in(&buffer);
   import::LoggerReading reading = import::read_logger_file(in, result.request);
   if (reading.encoding == import::TextEncoding::windows_1252) {
-    result.notes.emplace_back(windows_1252_note);
+    result.notes.emplace_back(import::windows_1252_note);
   }
-  if (import::is_utf16(reading.encoding)) result.notes.emplace_back(utf16_note);
+  if (import::is_utf16(reading.encoding)) result.notes.emplace_back(import::utf16_note);
   for (const import::ImportNote& note : reading.file.notes) {
     result.notes.push_back(import::note_text(note));
   }
@@ -136,7 +146,7 @@ void read_file(RecordRead& result, std::atomic<std::uint64_t>& line_breaks,
           "Erro: Falha ao ler a entrada: " + std::string(platform::reason(buffer.error()->cause)) +
           ".";
     } else {
-      result.failure = import::error_text(*reading.error);
+      result.failure = reading_error_text(*reading.error);
     }
     return;
   }

@@ -111,6 +111,25 @@ class TestImportLogger : public QObject {
   Q_OBJECT
 
  private slots:
+  // ASCII alone for the first 64 KiB, then a note in Windows-1252: read as such from there, and
+  // the reading says so, as when the window decides it.
+  void windows_1252_after_the_window() {
+    std::string bytes = "time,co2,nota\n";
+    LoggerTime at = *read_iso_time("2025-03-18 07:00:00");
+    for (int i = 0; bytes.size() < 70'000; ++i, at += milliseconds_per_minute) {
+      bytes += format_logger_time(at) + "," + std::to_string(1500 - i % 400) + ",ok\n";
+    }
+    bytes += format_logger_time(at) +
+             ",900,sa\xed"
+             "da\n";
+    const LoggerReading read = read_logger_file(std::string_view(bytes));
+    QVERIFY(!read.error);
+    QCOMPARE(read.encoding, TextEncoding::windows_1252);
+    QCOMPARE(read.file.series.points.back().co2, 900.0);
+    const LoggerReading ascii = read_logger_file(std::string_view(bytes).substr(0, 60'000));
+    QCOMPARE(ascii.encoding, TextEncoding::utf8);
+  }
+
   void times_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("form");  // 0 ISO, 1 day first, 2 month first, 3 either slash order

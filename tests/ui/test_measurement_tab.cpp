@@ -263,7 +263,10 @@ class TestMeasurementTab : public QObject {
     f.open(f.write("ruim.csv", bad));
     const auto expected = import::read_logger_file(std::string_view(bad.constData(), bad.size()));
     QVERIFY(expected.error);
-    QCOMPARE(f.results_text(), QString::fromStdString(import::error_text(*expected.error)));
+    // The reader's sentence, pointing to the tab's control where the command line points to
+    // its option.
+    QCOMPARE(f.results_text(), QString::fromStdString(import::error_text(
+                                   *expected.error, "; escolha-a em \"Coluna do CO₂\"")));
     QVERIFY(!f.results_text().contains(QStringLiteral("--")));
     QCOMPARE(f.record_text(), sala_line);
     QCOMPARE(f.medicao()->record(), record);
