@@ -383,7 +383,10 @@ std::string paragraph() {
          "externo + 50 ppm, e os outros métodos o arquivo inteiro. A saída dá λ em trocas/h com "
          "o intervalo de 95 %, o "
          "R², o ACH base para a janela do programa, 60·(1 − e^(−λ/60)), o ar externo por pessoa "
-         "quando se sabem os ocupantes, e um aviso para cada hipótese que falha.";
+         "quando se sabem os ocupantes, e um aviso para cada hipótese que falha; depois, o "
+         "registro (ou o trecho de --de a --ate) diante da referência da ABNT NBR 17037:2023, "
+         "o CO₂ externo medido + 700 ppm: o pico, o tempo acima, o maior trecho acima e a "
+         "média.";
 }
 
 constexpr HelpSection sections[] = {
