@@ -1,6 +1,13 @@
 #include "ui/measurement_fit.h"
 
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGraphicsScene>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <atomic>
 #include <charconv>
@@ -8,9 +15,14 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "output/home_folder.h"
+#include "output/measurement_report.h"
 #include "platform/threads.h"
 #include "qt_bridge/qt_text.h"
 #include "ui/busy_cursor.h"
+#include "ui/images.h"
+#include "ui/measurement_chart.h"
+#include "ui/report_lines.h"
 #include "ui/simulation_tab.h"
 
 namespace orvasta {
@@ -173,12 +185,17 @@ MeasurementFit::MeasurementFit(MeasurementTab& tab, SimulationTab* simulation,
   connect(timer_, &QTimer::timeout, this, &MeasurementFit::look);
   connect(&tab_, &MeasurementTab::fitRequested, this, &MeasurementFit::fit);
   connect(&tab_, &MeasurementTab::useRequested, this, &MeasurementFit::use_in_simulation);
+  connect(tab_.print_action(), &QAction::triggered, this, &MeasurementFit::print);
+  // A record read can be printed: the report fits it first.
+  connect(&tab_, &MeasurementTab::recordRead, this,
+          [this] { tab_.set_fit_available(false, !reporting_); });
 }
 
 MeasurementFit::~MeasurementFit() {
-  // Each job's thread is joined as the job goes.
+  // Each job's thread is joined as the job goes; a report in progress is written whole.
   current_.reset();
   dropped_.clear();
+  report_.wait();
 }
 
 bool MeasurementFit::fitting() const { return current_ != nullptr; }
@@ -249,6 +266,76 @@ void MeasurementFit::show(const std::shared_ptr<Job>& job) {
   last_ = std::move(shown);
   tab_.set_fit_available(succeeded && last_->measurement->fit.ach_base.has_value(), true);
   emit fitShown(succeeded);
+  if (print_after_fit_) {
+    print_after_fit_ = false;
+    if (succeeded) write_report();
+  }
+}
+
+void MeasurementFit::print() {
+  if (reporting_ || print_after_fit_) return;
+  if (shows_current_fit() && !current_) {
+    write_report();
+    return;
+  }
+  if (!tab_.record()) {
+    tab_.append_results(utf8("Erro: Abra um registro antes de imprimir."));
+    return;
+  }
+  print_after_fit_ = true;
+  fit();
+}
+
+namespace {
+
+// A chart as the report prints it: its scene drawn into an image of `size`, white around it.
+QImage chart_image(QChartView* view, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                        view->chart()->sceneBoundingRect(), Qt::KeepAspectRatio);
+  return image;
+}
+
+}  // namespace
+
+void MeasurementFit::write_report() {
+  reporting_ = true;
+  report_busy_ = std::make_unique<BusyCursor>();
+  tab_.set_fit_available(last_ && last_->measurement && last_->measurement->fit.ach_base, false);
+  MeasurementReportValues values{.record_line = record_line(tab_.record_name(), *tab_.record()),
+                                 .results_text = tab_.results_text(),
+                                 .printed_at = QDateTime::currentDateTime()};
+  // Both folders as they are at this moment: HOME or the working directory may have changed.
+  ReportPlace place{output_dir(), images_folder_for(QStringLiteral("orvasta.png"))};
+  report_.start(std::move(values), std::move(place), this,
+                [this](ReportOutcome outcome) { report_written(std::move(outcome)); });
+  try {
+    report_.chart_drawn(chart_image(tab_.chart()->record_view(), record_chart_image_size));
+    report_.chart_drawn(chart_image(tab_.chart()->residual_view(), residual_chart_image_size));
+  } catch (const std::bad_alloc&) {
+    report_.chart_not_drawn();
+  }
+}
+
+void MeasurementFit::report_written(ReportOutcome outcome) {
+  report_.wait();
+  reporting_ = false;
+  report_busy_.reset();
+  tab_.append_results(report_outcome_line(outcome));
+  // The report's line does not make the fit another: the results still show it.
+  tab_.set_fit_available(last_ && last_->measurement && last_->measurement->fit.ach_base, true);
+  emit reportFinished();
+}
+
+void MeasurementFit::finish_report() {
+  if (!reporting_) return;
+  report_.wait();
+  QCoreApplication::sendPostedEvents(this);
+  QCoreApplication::processEvents();
 }
 
 bool MeasurementFit::shows_current_fit() const {

@@ -13,6 +13,7 @@
 
 #include "import/logger_file.h"
 #include "import/measurement.h"
+#include "output/report_job.h"
 #include "ui/measurement_tab.h"
 
 class QTimer;
@@ -64,8 +65,18 @@ class MeasurementFit : public QObject {
   // "Usar na simulação": the last fit's ACH base and outdoor level into the simulation's form.
   void use_in_simulation();
 
+  // "Imprimir medição": the report of the fit the results show. Where the record or a control
+  // changed since the last fit, or none succeeded yet, it fits first, and a refused fit writes
+  // nothing. The report is written on a thread of its own; its line then goes to the results.
+  void print();
+  bool reporting() const { return reporting_; }
+  // Returns once the report in progress, if any, is written and its line shown.
+  void finish_report();
+
  signals:
   void fitShown(bool succeeded);
+  // A report's line is in the results box.
+  void reportFinished();
 
  private:
   struct Job;
@@ -79,8 +90,15 @@ class MeasurementFit : public QObject {
   std::vector<std::shared_ptr<Job>> dropped_;
   QTimer* timer_ = nullptr;
   std::unique_ptr<BusyCursor> busy_;
+  void write_report();
+  void report_written(ReportOutcome outcome);
+
   std::optional<FitShown> last_;
   qsizetype shown_at_ = 0;  // where the last fit's text starts in the results box
+  bool print_after_fit_ = false;
+  ReportJob report_;
+  bool reporting_ = false;
+  std::unique_ptr<BusyCursor> report_busy_;
 };
 
 }  // namespace orvasta

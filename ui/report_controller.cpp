@@ -9,41 +9,10 @@
 #include "output/home_folder.h"
 #include "platform/heap.h"
 #include "ui/images.h"
+#include "ui/report_lines.h"
 #include "ui/simulation_session.h"
 
 namespace orvasta {
-namespace {
-
-QString report_line(const QString& pdf_path) {
-  return QStringLiteral("PDF gerado com sucesso em: ") + pdf_path;
-}
-
-QString report_line(const ReportError& error) {
-  const char* step = "";
-  switch (error.step) {
-    case ReportError::Step::create_folder:
-      step = "criar a pasta";
-      break;
-    case ReportError::Step::write_chart_image:
-      step = "gravar a imagem do gráfico";
-      break;
-    case ReportError::Step::read_image:
-      step = "ler a imagem";
-      break;
-    case ReportError::Step::write_report:
-      step = "gravar o arquivo";
-      break;
-  }
-  // What the system said stays out of the window, for whoever reads the program's log.
-  qWarning("report not written: %s: %s", qPrintable(error.path), qPrintable(error.detail));
-  // The reason ends the line in the words the command line uses for the same cause.
-  const std::string_view reason = platform::reason(error.cause);
-  return QString::fromUtf8("Erro ao gerar o PDF: não foi possível %1 %2: %3.")
-      .arg(QString::fromUtf8(step), error.path,
-           QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
-}
-
-}  // namespace
 
 ReportController::ReportController(SimulationSession& session, QObject* window, QObject* parent)
     : QObject(parent), session_(session), window_(window) {
@@ -104,14 +73,7 @@ void ReportController::report_written(ReportOutcome outcome) {
   chart_drawing_.reset();
   report_.wait();
   reporting_ = false;
-  QString line;
-  if (std::holds_alternative<OutOfMemory>(outcome)) {
-    line = QString::fromUtf8("Erro ao gerar o PDF: memória insuficiente.");
-  } else if (auto* error = std::get_if<ReportError>(&outcome)) {
-    line = report_line(*error);
-  } else {
-    line = report_line(std::get<QString>(outcome));
-  }
+  const QString line = report_outcome_line(outcome);
   platform::return_freed_memory();
   session_.add_report_line(line);
   busy_cursor_.reset();

@@ -1,6 +1,9 @@
 // The fit of the "Medição" tab: the same lines the command line's fit prints, the tab's own
 // words for what does not read, the chart's last fit kept on a refusal, and "Usar na simulação".
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
@@ -238,6 +241,48 @@ class TestMeasurementFit : public QObject {
     QCOMPARE(f.medicao()->results_text().section(QLatin1Char('\n'), -1), line);
     f.simulate();
     QVERIFY(f.tab()->session().last_run() != nullptr);
+  }
+
+  // "Imprimir medição" is the report of the fit the results show: it fits first where none
+  // was made or a control changed, and a refused fit writes nothing.
+  void printing_reports_the_fit_shown() {
+    Fixture f;
+    f.open();
+    const QString pdf = home_->filePath(QStringLiteral("Documents/Orvasta/OrvASTA-medicao.pdf"));
+    const auto print = [&] {
+      f.medicao()->print_action()->trigger();
+      QTRY_VERIFY_WITH_TIMEOUT(!f.fitter()->fitting() && !f.fitter()->reporting(), 60000);
+    };
+    const QString success = utf8("PDF gerado com sucesso em: ") + QDir::toNativeSeparators(pdf);
+    // Before any fit: the fit's lines, then the report's.
+    print();
+    const QString fitted = core_text(f.path, {});
+    QCOMPARE(f.results_end(fitted + QLatin1Char('\n') + success),
+             fitted + QLatin1Char('\n') + success);
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray first = written.readAll();
+    written.close();
+    QVERIFY(first.startsWith("%PDF"));
+    // Nothing changed: no fit again, only the report's line.
+    const qsizetype lines = f.medicao()->results_text().count(QLatin1Char('\n'));
+    print();
+    QCOMPARE(f.medicao()->results_text().count(QLatin1Char('\n')), lines + 1);
+    QCOMPARE(f.medicao()->results_text().section(QLatin1Char('\n'), -1), success);
+    // A control changed so that the fit is refused: its sentence, and the report stays.
+    QVERIFY(written.open(QIODevice::ReadWrite) && written.resize(0) && written.write(first) > 0);
+    written.close();
+    const QFileInfo before(pdf);
+    f.field(utf8("Volume (m³)"))->setText(QStringLiteral("abc"));
+    for (QRadioButton* radio : f.medicao()->findChildren<QRadioButton*>()) {
+      if (radio->text().remove(QLatin1Char('&')) == utf8("Balanço")) radio->click();
+    }
+    f.field(QStringLiteral("Ocupantes"))->setText(QStringLiteral("30"));
+    print();
+    QCOMPARE(f.medicao()->results_text().section(QLatin1Char('\n'), -1),
+             utf8("Erro: Volume (m³) inválido: \"abc\" (maior que zero)."));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), first);
   }
 
  private:
