@@ -310,7 +310,7 @@ void MeasurementTab::build_controls(QGridLayout* form) {
   grid_place(buttons_grid, print_button_, 0, 2, 1, 1, {}, beside);
   grid_place(form, buttons, row++, 0, 1, 3, Qt::AlignHCenter, Space::vertical(10));
 
-  build_results_box(form, row);
+  build_results_box();
 }
 
 void MeasurementTab::build_file_box(QGridLayout* form, int row) {
@@ -353,20 +353,22 @@ void MeasurementTab::build_file_box(QGridLayout* form, int row) {
   grid_place(form, box, row, 0, 1, 3, {}, Space::vertical(10));
 }
 
-void MeasurementTab::build_results_box(QGridLayout* form, int row) {
-  const auto [box, grid] =
-      make_box<QGridLayout>(left_frame_, "medicao_results_frame", utf8("Resultados da Medição"));
+void MeasurementTab::build_results_box() {
+  // Below both columns, as wide as the page: the fit's lines are long, and a line wider than
+  // the page breaks at its spaces.
+  const auto [box, grid] = make_box<QGridLayout>(page_.inner_frame, "medicao_results_frame",
+                                                 utf8("Resultados da Medição"));
   results_label_ = new QLabel(box);
   results_label_->setObjectName(QStringLiteral("medicao_results_label"));
   results_label_->setTextFormat(Qt::PlainText);
   results_label_->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Normal));
   results_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  results_label_->setWordWrap(false);
+  results_label_->setWordWrap(true);
   results_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   results_label_->setAccessibleName(utf8("Resultados da Medição"));
   describe(results_label_, "Resultados do ajuste e mensagens, em texto que pode ser copiado.");
   grid_place(grid, results_label_, 0, 0, 1, 1, {}, Space::around(8, 8));
-  grid_place(form, box, row, 0, 1, 3, {}, Space::vertical(10));
+  grid_place(page_.inner_grid, box, 2, 0, 1, 2, {}, Space::vertical(10));
 }
 
 void MeasurementTab::focus_first_control() { open_button_->setFocus(); }
@@ -564,7 +566,10 @@ void MeasurementTab::show_results_end() {
   const QFontMetrics metrics(results_label_->font());
   const QRect contents = results_label_->contentsRect();
   const int text_px =
-      metrics.boundingRect(contents, results_label_->alignment(), results_label_->text()).height();
+      metrics
+          .boundingRect(contents, results_label_->alignment() | Qt::TextWordWrap,
+                        results_label_->text())
+          .height();
   const int bottom_px = contents.top() + text_px;
   scroll_into_view(page_, results_label_, bottom_px - metrics.height(), bottom_px);
 }

@@ -96,7 +96,7 @@ class MeasurementTab : public QFrame {
  private:
   void build_controls(QGridLayout* form);
   void build_file_box(QGridLayout* form, int row);
-  void build_results_box(QGridLayout* form, int row);
+  void build_results_box();
   void read_again();
   void show_read(const std::shared_ptr<const RecordRead>& read);
   void show_progress(const QString& name, quint64 readings);
