@@ -5,7 +5,7 @@
 # make fuzz         - fuzz the number reading, the form's parsing and the CLI's CSV reading
 # make package      - build orvasta_<version>-1_amd64.deb, lintian-clean (make package-check: prove
 #                     it on fresh roots)
-# make screenshots  - the README's pictures of the three tabs and of a report page
+# make screenshots  - the README's pictures of the tabs and of the reports
 # make install      - install into PREFIX (default /usr/local)
 # make windows      - cross-build for Windows: build-windows/OrvASTA-<version>-setup.exe and
 #                     -portable.zip (Qt for Windows is built once per machine, into ORVASTA_CACHE)

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Makes the README's pictures: the three tabs of the real window on an Xvfb display, and the
-# first page of the report it prints, through pdftoppm.
+# Makes the README's pictures: the tabs of the real window on an Xvfb display, the pages of the
+# report it prints and the first page of the measurement report, through pdftoppm.
 #   sh scripts/screenshots.sh BUILD_DIR OUTPUT_DIR
 set -eu
 build=$(cd "${1:?usage: screenshots.sh BUILD_DIR OUTPUT_DIR}" && pwd)
@@ -17,4 +17,8 @@ chmod 700 "$work/runtime"
 # relatorio-1.png, relatorio-2.png, ...: every page.
 rm -f "$out"/relatorio-*.png
 pdftoppm -png -r 70 "$work/home/Documents/Orvasta/OrvASTA.pdf" "$out/relatorio"
+# The measurement report's first page.
+rm -f "$out"/relatorio-medicao*.png
+pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$work/home/Documents/Orvasta/OrvASTA-medicao.pdf" \
+  "$out/relatorio-medicao"
 ls "$out"
