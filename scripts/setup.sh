@@ -29,7 +29,7 @@ group_screenshots="xvfb xauth poppler-utils"
 # window manager) to run the programs and their tests.
 group_windows="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   mingw-w64-x86-64-dev qt6-base-dev-tools dpkg-dev nsis zip unzip wine wine64 fonts-wine \
-  xvfb xauth x11-utils openbox ccache"
+  xvfb xauth x11-utils xdotool openbox ccache"
 
 [ $# -gt 0 ] || set -- run
 wanted="$group_run"

@@ -17,7 +17,7 @@ build=$(cd "$1" && pwd)
 linux_cli=${2:-}
 [ -z "$linux_cli" ] || linux_cli=$(cd "$(dirname "$linux_cli")" && pwd)/$(basename "$linux_cli")
 
-for tool in wine wineboot wineserver winepath xvfb-run xwininfo unzip; do
+for tool in wine wineboot wineserver winepath xvfb-run xwininfo xdotool unzip; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing" >&2; exit 2; }
 done
 set -- "$build"/OrvASTA-*-setup.exe
@@ -196,8 +196,6 @@ version=$(basename "$setup" | sed 's/^OrvASTA-//; s/-setup\.exe$//')
 check "  DisplayVersion $version" test "$(key_value "$key" DisplayVersion)" = "$version"
 open_with_registered "for the user" "$user_classes" "$inst_win"
 defaults_kept "for the user"
-# The program itself opening a record named on its command line is not checked here: only
-# that the shell is told to name it there.
 
 # The program, started as the shortcut starts it: from its folder.
 if [ -n "${ORVASTA_SCREENSHOT:-}" ] && command -v openbox >/dev/null 2>&1; then
@@ -226,6 +224,44 @@ opens_window installed "$inst" "$inst_win\\orvasta.exe"
 if [ -n "${ORVASTA_SCREENSHOT:-}" ]; then
   import -window root "$ORVASTA_SCREENSHOT" && echo "      screenshot: $ORVASTA_SCREENSHOT"
 fi
+close_program
+
+# A record named on the command line, as "Abrir com" names it: the program starts on "Medição"
+# with it, and Ctrl+Shift+P there fits it and writes the measurement report.
+record=$work/sala.csv
+{
+  echo "time,co2"
+  minute=0
+  while [ $minute -le 120 ]; do
+    printf '2025-03-18 %02d:%02d:00,%d\n' $((8 + minute / 60)) $((minute % 60)) \
+      $((420 + 1500 * 1000 / (1000 + minute * 25)))
+    minute=$((minute + 1))
+  done
+} >"$record"
+measurement_pdf=$(unix_of "$(winenv USERPROFILE)\\Documents\\Orvasta")/OrvASTA-medicao.pdf
+rm -f "$measurement_pdf"
+(cd "$inst" && exec wine "$inst_win\\orvasta.exe" "$(winepath -w "$record")") \
+  >"$work/program.log" 2>&1 &
+program=$!
+window=""
+for _ in $(seq 1 60); do
+  window=$(xdotool search --name 'OrvASTA - Simulador' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  alive "$program" || break
+  sleep 0.5
+done
+check "installed: orvasta.exe ARQUIVO shows its window" test -n "$window"
+if [ -n "$window" ]; then
+  sleep 3
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+shift+p
+  for _ in $(seq 1 60); do
+    [ -s "$measurement_pdf" ] && break
+    sleep 0.5
+  done
+fi
+check "installed: Ctrl+Shift+P on the record writes Documents\\Orvasta\\OrvASTA-medicao.pdf" \
+  sh -c 'head -c 5 "$1" | grep -q "%PDF-"' sh "$measurement_pdf"
 close_program
 
 # The command-line program, against the Linux build on the same scenarios.
