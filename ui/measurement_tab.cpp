@@ -565,11 +565,10 @@ void MeasurementTab::show_results_end() {
   lay_out_now(page_, results_label_);
   const QFontMetrics metrics(results_label_->font());
   const QRect contents = results_label_->contentsRect();
-  const int text_px =
-      metrics
-          .boundingRect(contents, results_label_->alignment() | Qt::TextWordWrap,
-                        results_label_->text())
-          .height();
+  const int text_px = metrics
+                          .boundingRect(contents, results_label_->alignment() | Qt::TextWordWrap,
+                                        results_label_->text())
+                          .height();
   const int bottom_px = contents.top() + text_px;
   scroll_into_view(page_, results_label_, bottom_px - metrics.height(), bottom_px);
 }
