@@ -34,6 +34,7 @@ void ReferenceTally::add(const ReferenceReading& reading) {
       weighted_sum_ += last_->co2_ppm * minutes;
       if (in_stretch_) {
         f_.minutes_above += minutes;
+        f_.ppm_hours_above += (last_->co2_ppm - f_.reference_ppm) * minutes / 60;
         stretch_minutes_ += minutes;
         stretch_to_clock_ = last_->clock_ms + step;
       }
@@ -58,6 +59,38 @@ void ReferenceTally::add(const ReferenceReading& reading) {
   last_ = reading;
 }
 
+void ReferenceTally::add_span(const SpanReading& reading) {
+  const double co2 = reading.co2_ppm;
+  if (f_.readings == 0 || co2 > f_.peak_ppm) {
+    f_.peak_ppm = co2;
+    f_.peak_clock_ms = reading.clock_ms;
+  }
+  ++f_.readings;
+  plain_sum_ += co2;
+  if (reading.span_ms <= 0) return;
+  const double minutes = static_cast<double>(reading.span_ms) / milliseconds_per_minute;
+  f_.counted_minutes += minutes;
+  weighted_sum_ += co2 * minutes;
+  if (reading.flagged) {
+    f_.flagged_minutes += minutes;
+    flagged_sum_ += co2 * minutes;
+    flagged_excess_sum_ += (co2 - reading.outdoor_ppm) * minutes;
+  }
+  if (co2 > reading.limit_ppm) {
+    f_.minutes_above += minutes;
+    f_.ppm_hours_above += (co2 - reading.limit_ppm) * minutes / 60;
+    if (!in_stretch_) {
+      in_stretch_ = true;
+      stretch_from_clock_ = reading.clock_ms - reading.span_ms;
+      stretch_minutes_ = 0;
+    }
+    stretch_minutes_ += minutes;
+    stretch_to_clock_ = reading.clock_ms;
+  } else {
+    close_stretch();
+  }
+}
+
 std::optional<ReferenceFigures> ReferenceTally::figures() const {
   if (f_.readings == 0) return std::nullopt;
   ReferenceTally done = *this;
@@ -68,6 +101,10 @@ std::optional<ReferenceFigures> ReferenceTally::figures() const {
   figures.mean_ppm = figures.counted_minutes > 0
                          ? weighted_sum_ / figures.counted_minutes
                          : plain_sum_ / static_cast<double>(figures.readings);
+  if (figures.flagged_minutes > 0) {
+    figures.flagged_mean_ppm = flagged_sum_ / figures.flagged_minutes;
+    figures.flagged_mean_above_outdoor_ppm = flagged_excess_sum_ / figures.flagged_minutes;
+  }
   return figures;
 }
 
