@@ -499,9 +499,9 @@ std::string paragraph() {
          "dá uma linha por trecho e, do dia, o pico e sua hora, a média nos minutos ocupados "
          "(ocupantes acima de zero) e no dia todo, os minutos acima do limite e o maior trecho "
          "contínuo acima dele, os ppm·h acima do limite e a fração reinalada média nos minutos "
-         "ocupados, (C − C_ext) / 38 000. O limite de cada minuto é, sem opção, o CO₂ externo "
-         "do seu trecho + 700 ppm (a referência da ABNT NBR 17037:2023); --limite dá um nível "
-         "fixo e --limite-acima-externo outra margem.";
+         "ocupados, (C − C_ext) / 38 000. O limite de cada minuto é, sem opção de limite, o CO₂ "
+         "externo do seu trecho + 700 ppm (a referência da ABNT NBR 17037:2023). Uma agenda "
+         "recusada dá só os erros, cada um com a sua linha, e o estado 1.";
 }
 
 constexpr HelpSection sections[] = {
@@ -510,13 +510,12 @@ constexpr HelpSection sections[] = {
 
 }  // namespace
 
-extern const CommandEntry day_command = {
-    .word = "dia",
-    .usage = "dia [OPÇÕES] AGENDA.csv",
-    .summary = "simula um dia de aula, trecho a trecho, e o compara ao limite",
-    .sections = sections,
-    .only_here = "para dia",
-    .refuse = refuse,
-    .run = run_day_command};
+extern const CommandEntry day_command = {.word = "dia",
+                                         .usage = "dia [OPÇÕES] AGENDA.csv",
+                                         .summary = "simula um dia de aula, trecho a trecho",
+                                         .sections = sections,
+                                         .only_here = "para dia",
+                                         .refuse = refuse,
+                                         .run = run_day_command};
 
 }  // namespace orvasta::cli
