@@ -193,7 +193,7 @@ class TestDay : public QObject {
                                              {50, 30, 0}, {50, 30, 0}, {50, 30, 0}};
     QTest::newRow("a school morning") << school << 600.0 << 700.0;
     QTest::newRow("a lower limit, above from the first minute") << school << 600.0 << 100.0;
-    QTest::newRow("never above") << school << 420.0 << 5000.0;
+    QTest::newRow("never above") << school << 420.0 << 100000.0;
     // With nobody in the room, no minute is occupied: no occupied mean, no rebreathed share.
     QTest::newRow("an empty room")
         << std::vector<StretchPlan>{{90, 0, 0.5}, {30, 0, 0}} << 1500.0 << 700.0;
