@@ -310,6 +310,10 @@ std::vector<Ratio> ratio_table() {
          return n && *n < 4 ? "fewer than 4 cores (" + std::to_string(int(*n)) + ")"
                             : std::string();
        }});
+  table.push_back(
+      {"the engine behind dia on 525,600 minutes of the example day repeated / "
+       "run_model over as many minutes (reading excluded)",
+       1.2, times("day_engine", "day_run_model")});
   return table;
 }
 

@@ -81,10 +81,15 @@ printf '{"benchmarks": [%s, %s, %s]}\n' "$(footprint_entry idle "$idle_kib")" \
 echo
 json cli "$bin/cli_bench"
 
+# orvasta-cli dia's engine.
+echo
+json day "$bin/day_bench"
+
 echo
 status=0
 "$bin/bench_ratios" "$work/gui.json" "kept=$work/kept.json" "$work/start.json" \
-  "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" || status=$?
+  "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" "$work/day.json" ||
+  status=$?
 case $status in
   0) ;;
   2)

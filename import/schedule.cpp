@@ -101,7 +101,11 @@ std::string clock_text(std::int64_t minute, bool as_end) {
     of_day = minutes_a_day;
   }
   std::string text;
-  if (day > 0) text = "d" + std::to_string(day + 1) + " ";
+  if (day > 0) {
+    text += 'd';
+    text += std::to_string(day + 1);
+    text += ' ';
+  }
   const std::int64_t hours = of_day / 60;
   const std::int64_t minutes = of_day % 60;
   text += static_cast<char>('0' + hours / 10);
