@@ -25,14 +25,11 @@ std::optional<ScenarioInputs> inputs_of(const import::ScheduleRow& row) {
   FieldTexts texts;
   for (const Field field : all_fields) texts[field] = default_field_texts[field];
   texts[Field::duration] = std::to_string(row.end_minute - row.start_minute);
-  const std::pair<import::ScheduleColumn, Field> cells[] = {
-      {import::ScheduleColumn::occupants, Field::occupants},
-      {import::ScheduleColumn::door_open, Field::door_open},
-      {import::ScheduleColumn::window_open, Field::window_open},
-      {import::ScheduleColumn::ach, Field::ach},
-      {import::ScheduleColumn::co2_external, Field::co2_external}};
-  for (const auto& [column, field] : cells) {
-    if (const auto& cell = row.value(column)) texts[field] = import::decimal_point_text(*cell);
+  for (std::size_t i = import::first_value_column; i < import::schedule_column_count; ++i) {
+    const auto column = static_cast<import::ScheduleColumn>(i);
+    const auto field = import::schedule_field(column);
+    const auto& cell = row.value(column);
+    if (field && cell) texts[*field] = import::decimal_point_text(*cell);
   }
   auto parsed = parse_inputs(texts, SimulationMode::acumulo, false);
   if (!std::holds_alternative<ScenarioInputs>(parsed)) return std::nullopt;

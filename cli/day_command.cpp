@@ -82,24 +82,6 @@ std::optional<std::string> take_option(DaySettings& settings, const OptionEntry&
   return std::nullopt;
 }
 
-// The field each of the schedule's value columns sets; none for the air-conditioning.
-std::optional<Field> field_of(ScheduleColumn column) {
-  switch (column) {
-    case ScheduleColumn::occupants:
-      return Field::occupants;
-    case ScheduleColumn::door_open:
-      return Field::door_open;
-    case ScheduleColumn::window_open:
-      return Field::window_open;
-    case ScheduleColumn::ach:
-      return Field::ach;
-    case ScheduleColumn::co2_external:
-      return Field::co2_external;
-    default:
-      return std::nullopt;
-  }
-}
-
 // The stretches to run, or every reason they cannot be, in the order of their lines.
 struct DayPlan {
   std::vector<DayStretch> stretches;
@@ -143,7 +125,7 @@ std::optional<ScenarioInputs> row_inputs(const DaySettings& settings, const Sche
                              .text = *cell});
       readable = false;
     };
-    if (const auto field = field_of(column)) {
+    if (const auto field = import::schedule_field(column)) {
       texts[*field] = import::decimal_point_text(*cell);
       if (!reads_as_number(*field, texts[*field])) invalid();
     } else if (const auto ac = read_ac(*cell)) {

@@ -16,24 +16,6 @@ constexpr std::array<std::string_view, schedule_column_count> column_names = {
     "inicio",          "fim", "rotulo",     "ocupantes", "abertura-porta", "abertura-janela",
     "ar-condicionado", "ach", "co2-externo"};
 
-// The field each value column gives, but the air-conditioning's.
-constexpr std::optional<Field> field_of(ScheduleColumn column) {
-  switch (column) {
-    case ScheduleColumn::occupants:
-      return Field::occupants;
-    case ScheduleColumn::door_open:
-      return Field::door_open;
-    case ScheduleColumn::window_open:
-      return Field::window_open;
-    case ScheduleColumn::ach:
-      return Field::ach;
-    case ScheduleColumn::co2_external:
-      return Field::co2_external;
-    default:
-      return std::nullopt;
-  }
-}
-
 std::vector<HeaderColumn> header_columns() {
   constexpr std::array<std::string_view, schedule_column_count> nouns = {"o início",
                                                                          "o fim",
@@ -47,7 +29,7 @@ std::vector<HeaderColumn> header_columns() {
   std::vector<HeaderColumn> columns;
   for (std::size_t i = 0; i < schedule_column_count; ++i) {
     HeaderColumn column{.name = column_names[i], .noun = nouns[i]};
-    if (const auto field = field_of(static_cast<ScheduleColumn>(i))) {
+    if (const auto field = schedule_field(static_cast<ScheduleColumn>(i))) {
       column.labels = {label_of(*field), report_label_of(*field)};
       column.unit = label_unit(label_of(*field));
     }
@@ -88,6 +70,23 @@ bool blank(const CsvRecord& record) {
 std::string line_text(std::uint64_t line) { return std::to_string(line); }
 
 }  // namespace
+
+std::optional<Field> schedule_field(ScheduleColumn column) {
+  switch (column) {
+    case ScheduleColumn::occupants:
+      return Field::occupants;
+    case ScheduleColumn::door_open:
+      return Field::door_open;
+    case ScheduleColumn::window_open:
+      return Field::window_open;
+    case ScheduleColumn::ach:
+      return Field::ach;
+    case ScheduleColumn::co2_external:
+      return Field::co2_external;
+    default:
+      return std::nullopt;
+  }
+}
 
 std::string_view schedule_column_name(ScheduleColumn column) {
   return column_names[static_cast<std::size_t>(column)];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/csv.h"
+#include "model/fields.h"
 
 namespace orvasta::import {
 
@@ -34,6 +35,9 @@ inline constexpr std::size_t first_value_column = 3;
 inline constexpr std::size_t schedule_value_count = schedule_column_count - first_value_column;
 
 std::string_view schedule_column_name(ScheduleColumn column);
+// The form's field a value column sets; none for the air-conditioning (and the times, the
+// label).
+std::optional<Field> schedule_field(ScheduleColumn column);
 
 inline constexpr std::int64_t minutes_a_day = 24 * 60;
 inline constexpr std::int64_t longest_schedule_days = 7;
