@@ -299,6 +299,16 @@ class TestCliDay : public QObject {
     QCOMPARE(json["pico_horario"].toString(), QStringLiteral("d2 07:00"));
   }
 
+  // A schedule a spreadsheet saved in Windows-1252 is read as such, with the batch's note.
+  void windows_1252() {
+    const Run run = run_args({"dia", "--json", "-"},
+                             "inicio;fim;r\xF3tulo\n07:00;07:50;Educa\xE7\xE3o f\xEDsica\n");
+    QCOMPARE(run.status, exit_ok);
+    QCOMPARE(run.err, std::string("Aviso: o arquivo não está em UTF-8; lido como Windows-1252.\n"));
+    QCOMPARE(json_of(run)["trechos"].toArray()[0].toObject()["rotulo"].toString(),
+             QString::fromUtf8("Educação física"));
+  }
+
   void refused_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("schedule");
