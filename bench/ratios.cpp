@@ -331,6 +331,11 @@ std::vector<Ratio> ratio_table() {
            return Measured{{*peak - *idle, shown_mb(*peak - *idle)}, {allowed, shown_mb(allowed)}};
          }});
   }
+
+  table.push_back(
+      {"the engine behind dia on 525,600 minutes of the example day repeated / "
+       "run_model over as many minutes (reading excluded)",
+       1.2, times("day_engine", "day_run_model")});
   return table;
 }
 

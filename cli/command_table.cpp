@@ -11,16 +11,17 @@ namespace orvasta::cli {
 // CommandEntry (its word, its line in the help's "Uso:", its parts of the help, its own options
 // and the function that runs it); name it in Command and in `commands` below, in the same
 // place; and add it to the scope of each shared option below that it takes.
-enum Command : std::size_t { single, batch, fit, command_count };
+enum Command : std::size_t { single, batch, fit, day, command_count };
 
 extern const CommandEntry single_command;
 extern const CommandEntry batch_command;
 extern const CommandEntry fit_command;
+extern const CommandEntry day_command;
 
 namespace {
 
-constexpr auto commands =
-    std::to_array<const CommandEntry*>({&single_command, &batch_command, &fit_command});
+constexpr auto commands = std::to_array<const CommandEntry*>(
+    {&single_command, &batch_command, &fit_command, &day_command});
 static_assert(commands.size() == command_count, "each command has its row, in Command's order");
 
 constexpr CommandSet every_command = CommandSet::first_commands(command_count);
@@ -38,30 +39,37 @@ constexpr bool fits(Field field) {
          field == Field::co2_external;
 }
 
+// The commands a field's option is valid in: the day takes every one but the duration, which
+// its schedule gives.
+CommandSet scope_of(Field field) {
+  if (field == Field::duration) return {single};
+  return fits(field) ? CommandSet{single, fit, day} : CommandSet{single, day};
+}
+
 // The options more than one command reads but the fields', and the program's own, in the
 // help's order.
 constexpr auto shared_rows = std::to_array<OptionEntry>({
     {.name = mode_name,
      .id = OptionId::mode,
      .takes_value = true,
-     .scope = {single},
+     .scope = {single, day},
      .place = scenario_part,
      .metavar = "MODO",
      .help = "acumulo ou dispersao"},
     {.name = ac_name,
      .id = OptionId::ac,
-     .scope = {single},
+     .scope = {single, day},
      .place = scenario_part,
      .help = "ar-condicionado ligado"},
     {.name = "json",
      .id = OptionId::json,
-     .scope = {single, fit},
+     .scope = {single, fit, day},
      .place = single_output_part,
      .help = "o resumo em um objeto JSON, com as colunas do lote"},
     {.name = "serie",
      .id = OptionId::series,
      .takes_value = true,
-     .scope = {single, fit},
+     .scope = {single, fit, day},
      .place = single_output_part,
      .metavar = "ARQUIVO",
      .help = "a série minuto a minuto em CSV (minuto,co2_ppm);\n"
@@ -70,24 +78,28 @@ constexpr auto shared_rows = std::to_array<OptionEntry>({
     {.name = "limite",
      .id = OptionId::limit,
      .takes_value = true,
-     .scope = {single, batch},
+     .scope = {single, batch, day},
      .place = single_output_part,
      .metavar = "PPM",
-     .help = "o limite de minutos_ate_limite"},
+     .help = "o limite de minutos_ate_limite e, em dia, dos minutos acima\n"
+             "do limite",
+     .shown_default = "1000; em dia, co2-externo + 700"},
     {.name = "limite-acima-externo",
      .id = OptionId::limit_above_outdoor,
      .takes_value = true,
-     .scope = {single, batch},
+     .scope = {single, batch, day},
      .place = single_output_part,
      .metavar = "PPM",
      .help = "o limite de minutos_ate_limite a PPM acima do co2-externo de cada\n"
              "cenário (700 pela ABNT NBR 17037:2023), na coluna limite_ppm,\n"
-             "em lugar do limite fixo"},
+             "em lugar do limite fixo; em dia, a PPM acima do co2-externo\n"
+             "de cada trecho",
+     .shown_default = "em dia, 700"},
     // Listed with the batch's options; the fit's part of the help names it.
     {.name = "saida",
      .id = OptionId::output,
      .takes_value = true,
-     .scope = {batch, fit},
+     .scope = {batch, fit, day},
      .place = batch_part,
      .metavar = "ARQUIVO",
      .help = "o que iria à saída padrão, gravado inteiro no ARQUIVO\n"
@@ -127,7 +139,7 @@ std::vector<OptionEntry> shared_options() {
                      .id = OptionId::field,
                      .field = field,
                      .takes_value = true,
-                     .scope = fits(field) ? CommandSet{single, fit} : CommandSet{single},
+                     .scope = scope_of(field),
                      .place = scenario_part,
                      .metavar = field_table[field].metavar,
                      .help = label_of(field)});

@@ -97,6 +97,7 @@ std::string shown_default(const OptionEntry& entry) {
     case OptionId::mode:
       return std::string(mode_word(SimulationMode::acumulo));
     case OptionId::limit: {
+      if (!entry.shown_default.empty()) return std::string(entry.shown_default);
       std::string text;
       append_double(text, default_limit_ppm);
       return text;

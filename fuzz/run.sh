@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer targets into build-fuzz/ and fuzzes each for FUZZ_SECONDS seconds (60 by
 # default): fuzz_parse (the number reading and the form's parsing), fuzz_csv (orvasta-cli's
-# CSV reader and writer) and fuzz_logger (the logger import and the fit), each starting from a
+# CSV reader and writer), fuzz_logger (the logger import and the fit) and fuzz_schedule (the
+# schedule reader and the day's engine), each starting from a
 # copy of its corpus so the kept seeds stay small.
 # Exits non-zero when a fuzzer finds a crash or a mismatch; the input that shows it is left in
 # build-fuzz/artifacts/.
@@ -13,7 +14,7 @@ build="$root/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target fuzz_parse fuzz_csv fuzz_logger
+cmake --build "$build" --target fuzz_parse fuzz_csv fuzz_logger fuzz_schedule
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvasta-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -50,4 +51,5 @@ fuzz() {
 fuzz fuzz_parse corpus parse.dict
 fuzz fuzz_csv corpus_csv
 fuzz fuzz_logger corpus_logger
+fuzz fuzz_schedule corpus_schedule
 exit 0

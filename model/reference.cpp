@@ -34,6 +34,7 @@ void ReferenceTally::add(const ReferenceReading& reading) {
       weighted_sum_ += last_->co2_ppm * minutes;
       if (in_stretch_) {
         f_.minutes_above += minutes;
+        f_.ppm_hours_above += (last_->co2_ppm - f_.reference_ppm) * minutes / 60;
         stretch_minutes_ += minutes;
         stretch_to_clock_ = last_->clock_ms + step;
       }
@@ -58,6 +59,52 @@ void ReferenceTally::add(const ReferenceReading& reading) {
   last_ = reading;
 }
 
+void ReferenceTally::add_spans(const SpanBatch& batch, std::int64_t first_clock_ms,
+                               std::int64_t span_ms, double outdoor_ppm, bool flagged) {
+  if (batch.count == 0) return;
+  if (f_.readings == 0 || batch.peak_ppm > f_.peak_ppm) {
+    f_.peak_ppm = batch.peak_ppm;
+    f_.peak_clock_ms = first_clock_ms + batch.peak_at * span_ms;
+  }
+  f_.readings += batch.count;
+  plain_sum_ += batch.sum_ppm;
+  if (span_ms <= 0) return;
+  const double minutes = static_cast<double>(span_ms) / milliseconds_per_minute;
+  const double count = static_cast<double>(batch.count);
+  f_.counted_minutes += count * minutes;
+  weighted_sum_ += batch.sum_ppm * minutes;
+  if (flagged) {
+    f_.flagged_minutes += count * minutes;
+    flagged_sum_ += batch.sum_ppm * minutes;
+    flagged_excess_sum_ += (batch.sum_ppm - count * outdoor_ppm) * minutes;
+  }
+  f_.minutes_above += static_cast<double>(batch.above) * minutes;
+  f_.ppm_hours_above += batch.excess_sum_ppm * minutes / 60;
+
+  // The value at `index` ends its span at this clock time.
+  const auto clock_at = [&](std::int64_t index) { return first_clock_ms + index * span_ms; };
+  // A run of `length` values above the limit, the last at `last`, joins the stretch in hand.
+  const auto extend = [&](std::int64_t length, std::int64_t last) {
+    if (length == 0) return;
+    if (!in_stretch_) {
+      in_stretch_ = true;
+      stretch_from_clock_ = clock_at(last - length + 1) - span_ms;
+      stretch_minutes_ = 0;
+    }
+    stretch_minutes_ += static_cast<double>(length) * minutes;
+    stretch_to_clock_ = clock_at(last);
+  };
+  if (!batch.ended_leading) {
+    extend(batch.run, batch.count - 1);  // above from the first value to the last
+    return;
+  }
+  extend(batch.leading_above, batch.leading_above - 1);
+  close_stretch();
+  extend(batch.longest, batch.longest_end - 1);
+  close_stretch();
+  extend(batch.run, batch.count - 1);
+}
+
 std::optional<ReferenceFigures> ReferenceTally::figures() const {
   if (f_.readings == 0) return std::nullopt;
   ReferenceTally done = *this;
@@ -68,6 +115,10 @@ std::optional<ReferenceFigures> ReferenceTally::figures() const {
   figures.mean_ppm = figures.counted_minutes > 0
                          ? weighted_sum_ / figures.counted_minutes
                          : plain_sum_ / static_cast<double>(figures.readings);
+  if (figures.flagged_minutes > 0) {
+    figures.flagged_mean_ppm = flagged_sum_ / figures.flagged_minutes;
+    figures.flagged_mean_above_outdoor_ppm = flagged_excess_sum_ / figures.flagged_minutes;
+  }
   return figures;
 }
 

@@ -85,9 +85,7 @@ SimulationResult run_model(const ScenarioInputs& inputs) {
   double concentration = inputs.co2_initial;
   co2[0] = concentration;
   for (std::size_t i = 1; i <= steps; ++i) {
-    const double dC_dt = generation_per_minute - ((ach_adjusted * (concentration - external)) / 60);
-    // The step is one minute: dC_dt is the whole change.
-    concentration = concentration + dC_dt;
+    concentration = step_minute(concentration, generation_per_minute, ach_adjusted, external);
     co2[i] = concentration;
   }
 

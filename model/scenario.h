@@ -59,6 +59,17 @@ struct RunRates {
 };
 [[nodiscard]] RunRates run_rates(const ScenarioInputs& inputs);
 
+// One minute of the model from `concentration` (ppm), by the rates above and the outdoor level:
+// the step run_model takes, and every other run that must give its bits. The caller is built
+// with orvasta_fp_rules, so that no operation is fused with the next.
+[[nodiscard]] inline double step_minute(double concentration, double generation_per_minute,
+                                        double ach_adjusted, double co2_external) {
+  const double dC_dt =
+      generation_per_minute - ((ach_adjusted * (concentration - co2_external)) / 60);
+  // The step is one minute: dC_dt is the whole change.
+  return concentration + dC_dt;
+}
+
 // Pure: same input, same bits. Safe for any scenario: a duration below 1 gives the initial
 // point alone; one that passed check_runnable gives minutes + 1 points.
 [[nodiscard]] SimulationResult run_model(const ScenarioInputs& inputs);

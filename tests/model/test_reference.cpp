@@ -128,6 +128,68 @@ class TestReference : public QObject {
   }
 
   void no_reading_no_figures() { QVERIFY(!ReferenceTally(420, minute).figures()); }
+
+  // A series in batches (a day's stretches) against a limit of 1000: each value one minute, the
+  // first at 00:01. Whatever the cuts, the figures are those of the same values read one by
+  // one; a run above that crosses a cut is one run.
+  void batches_data() {
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<double>("longest");
+    QTest::addColumn<std::int64_t>("from");  // minutes, the start of the run's first minute
+    const std::vector<double> none;
+    QTest::newRow("one run across every cut")
+        << std::vector<double>{900, 1100, 1200, 1300, 1400, 1500, 900} << 5.0 << std::int64_t{1};
+    QTest::newRow("above from the first value to the last")
+        << std::vector<double>{1100, 1100, 1100, 1100} << 4.0 << std::int64_t{0};
+    QTest::newRow("the first of two equal runs")
+        << std::vector<double>{1100, 1100, 900, 900, 1100, 1100, 900} << 2.0 << std::int64_t{0};
+    QTest::newRow("a short run, then the longest ending last")
+        << std::vector<double>{1100, 900, 1000, 1001, 1001, 1001, 1001} << 4.0 << std::int64_t{3};
+    QTest::newRow("runs inside a batch")
+        << std::vector<double>{900, 1100, 900, 1100, 1100, 1100, 900, 1100, 900} << 3.0
+        << std::int64_t{3};
+    QTest::newRow("never above") << std::vector<double>{900, 1000, 950} << 0.0 << std::int64_t{-1};
+  }
+
+  void batches() {
+    QFETCH(std::vector<double>, values);
+    QFETCH(double, longest);
+    QFETCH(std::int64_t, from);
+    const auto figures_with_cuts = [&](std::uint32_t cuts) {
+      ReferenceTally tally(400, minute);
+      SpanBatch batch{.limit_ppm = 1000};
+      std::int64_t first = 0;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        batch.add(values[i]);
+        if (i + 1 == values.size() || (cuts >> i & 1) != 0) {
+          tally.add_spans(batch, (first + 1) * minute, minute, 400, true);
+          first = static_cast<std::int64_t>(i) + 1;
+          batch = SpanBatch{.limit_ppm = 1000};
+        }
+      }
+      return *tally.figures();
+    };
+    const ReferenceFigures whole = figures_with_cuts(0);
+    QCOMPARE(whole.longest_above_minutes, longest);
+    if (from < 0) {
+      QVERIFY(!whole.longest_from_clock_ms);
+    } else {
+      QCOMPARE(whole.longest_from_clock_ms, std::optional(from * minute));
+      QCOMPARE(whole.longest_to_clock_ms, std::optional((from + std::int64_t(longest)) * minute));
+    }
+    // Every way of cutting the series, up to its length.
+    for (std::uint32_t cuts = 1; cuts < (1u << (values.size() - 1)); ++cuts) {
+      const ReferenceFigures cut = figures_with_cuts(cuts);
+      QCOMPARE(cut.longest_above_minutes, whole.longest_above_minutes);
+      QCOMPARE(cut.longest_from_clock_ms, whole.longest_from_clock_ms);
+      QCOMPARE(cut.longest_to_clock_ms, whole.longest_to_clock_ms);
+      QCOMPARE(cut.minutes_above, whole.minutes_above);
+      QCOMPARE(cut.peak_ppm, whole.peak_ppm);
+      QCOMPARE(cut.peak_clock_ms, whole.peak_clock_ms);
+      QCOMPARE(cut.mean_ppm, whole.mean_ppm);
+      QCOMPARE(cut.ppm_hours_above, whole.ppm_hours_above);
+    }
+  }
 };
 
 QTEST_APPLESS_MAIN(TestReference)
