@@ -36,41 +36,6 @@ struct RowTexts {
   std::string error;  // the message of a record that cannot be read as a scenario
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether `text` is a number that groups thousands with points, as a file of decimal commas
-// writes it: ^[1-9]\d{0,2}(\.\d{3})+(,\d+)?$.
-bool groups_thousands(std::string_view text) {
-  std::size_t i = 0;
-  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
-  while (i < text.size() && i < 3 && is_digit(text[i])) ++i;
-  std::size_t groups = 0;
-  while (i < text.size() && text[i] == '.') {
-    if (text.size() - i < 4 || !is_digit(text[i + 1]) || !is_digit(text[i + 2]) ||
-        !is_digit(text[i + 3])) {
-      return false;
-    }
-    i += 4;
-    ++groups;
-  }
-  if (groups == 0) return false;
-  if (i == text.size()) return true;
-  if (text[i] != ',' || i + 1 == text.size()) return false;
-  for (++i; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return false;
-  }
-  return true;
-}
-
-// `text`, which groups thousands, as the form reads it: without the points, its decimal
-// comma a point.
-void assign_ungrouped(std::string& out, std::string_view text) {
-  out.clear();
-  for (const char c : text) {
-    if (c != '.') out += c == ',' ? '.' : c;
-  }
-}
-
 std::string ambiguous_number(std::uint64_t line, std::size_t column, std::string_view cell) {
   return "Erro: A linha " + std::to_string(line) + " tem um número ambíguo em " +
          std::string(input_column_name(column)) + ": " + quoted(cell) +

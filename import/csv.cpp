@@ -283,6 +283,35 @@ void assign_decimal_point_text(std::string& out, std::string_view text) {
   assign_swapped_decimal(out, text, ',', '.');
 }
 
+bool groups_thousands(std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
+  while (i < text.size() && i < 3 && digit(text[i])) ++i;
+  std::size_t groups = 0;
+  while (i < text.size() && text[i] == '.') {
+    if (text.size() - i < 4 || !digit(text[i + 1]) || !digit(text[i + 2]) || !digit(text[i + 3])) {
+      return false;
+    }
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i == text.size()) return true;
+  if (text[i] != ',' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (!digit(text[i])) return false;
+  }
+  return true;
+}
+
+void assign_ungrouped(std::string& out, std::string_view text) {
+  out.clear();
+  for (const char c : text) {
+    if (c != '.') out += c == ',' ? '.' : c;
+  }
+}
+
 std::string decimal_comma_text(std::string_view text) { return swapped_decimal(text, '.', ','); }
 
 CsvReader::CsvReader(std::istream& in, std::size_t record_limit, std::size_t buffer_size)

@@ -89,6 +89,13 @@ void assign_decimal_point_text(std::string& out, std::string_view text);
 // The reverse, for writing in a decimal-comma dialect: one point and no comma, a comma.
 std::string decimal_comma_text(std::string_view text);
 
+// In a file that writes decimal commas (CsvFormat::decimal_commas), a number cell holding a point
+// groups thousands when it matches ^[1-9]\d{0,2}(\.\d{3})+(,\d+)?$ ("1.500", "1.000,5"); any
+// other point leaves it in doubt, and the cell is refused.
+bool groups_thousands(std::string_view text);
+// Such a cell as the form reads it: without its points, its decimal comma a point ("1000.5").
+void assign_ungrouped(std::string& out, std::string_view text);
+
 // Streams records out of a byte stream; holds one buffer and one record at a time, so memory
 // stays bounded by the record limit whatever the size of the input. Records end at an unquoted
 // LF, CR LF or lone CR; a line break inside quotes belongs to the field. Lines are counted as a

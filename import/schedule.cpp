@@ -132,6 +132,10 @@ std::string schedule_error_text(const ScheduleError& error) {
     case ScheduleError::Kind::invalid_value:
       return "Erro: A linha " + line + " tem um valor inválido em " +
              std::string(schedule_column_name(error.column)) + ": " + quoted(error.text) + ".";
+    case ScheduleError::Kind::ambiguous_number:
+      return "Erro: A linha " + line + " tem um número ambíguo em " +
+             std::string(schedule_column_name(error.column)) + ": " + quoted(error.text) +
+             " (o arquivo usa vírgula decimal).";
     case ScheduleError::Kind::no_stretches:
       return "Erro: A agenda não tem trechos.";
     case ScheduleError::Kind::past_seven_days:
@@ -149,8 +153,12 @@ namespace {
 class RowReader {
  public:
   RowReader(ScheduleReading& reading, const std::vector<std::optional<std::size_t>>& map,
-            std::size_t header_size, char separator)
-      : reading_(reading), map_(map), header_size_(header_size), separator_(separator) {}
+            std::size_t header_size, char separator, bool decimal_commas)
+      : reading_(reading),
+        map_(map),
+        header_size_(header_size),
+        separator_(separator),
+        decimal_commas_(decimal_commas) {}
 
   // False once the schedule passes seven days: nothing after that is read.
   bool take(const CsvRecord& record) {
@@ -172,9 +180,26 @@ class RowReader {
       row.label = record.fields[*at];
     }
     for (std::size_t i = first_value_column; i < schedule_column_count; ++i) {
-      if (const auto at = map_[i]; at && !record.fields[*at].empty()) {
-        row.values[i - first_value_column] = record.fields[*at];
+      const auto at = map_[i];
+      if (!at || record.fields[*at].empty()) continue;
+      const std::string& cell = record.fields[*at];
+      auto& value = row.values[i - first_value_column];
+      // In a file of decimal commas a point in a number groups thousands, or leaves it in doubt.
+      const auto column = static_cast<ScheduleColumn>(i);
+      if (decimal_commas_ && schedule_field(column) && cell.find('.') != std::string::npos) {
+        const std::string_view number = trim_ascii_space(cell);
+        if (!groups_thousands(number)) {
+          error({.kind = ScheduleError::Kind::ambiguous_number,
+                 .line = record.line,
+                 .column = column,
+                 .text = cell});
+          continue;
+        }
+        value.emplace();
+        assign_ungrouped(*value, number);
+        continue;
       }
+      value = cell;
     }
     if (!start || !end) {
       previous_end_.reset();
@@ -237,6 +262,7 @@ class RowReader {
   const std::vector<std::optional<std::size_t>>& map_;
   std::size_t header_size_;
   char separator_;
+  bool decimal_commas_;
   std::int64_t day_ = 0;
   std::optional<std::int64_t> previous_end_;
   std::uint64_t records_ = 0;
@@ -274,7 +300,7 @@ ScheduleReading read_schedule(std::istream& in, std::size_t record_limit) {
       return reading;
     }
   }
-  RowReader rows(reading, map, header.fields.size(), format.separator);
+  RowReader rows(reading, map, header.fields.size(), format.separator, format.decimal_commas);
   CsvRecord record;
   while (reader.next(record)) {
     if (!rows.take(record)) break;

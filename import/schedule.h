@@ -64,6 +64,7 @@ struct ScheduleError {
     gap,                // starts at `text`, the stretch before ends at `other`
     ends_before_start,  // from `text` to `other`
     invalid_value,      // `column` holds `text`
+    ambiguous_number,   // `column` holds `text`, a point in doubt in a file of decimal commas
     no_stretches,
     past_seven_days,
     no_time_column,  // the header has no `column` (inicio or fim)

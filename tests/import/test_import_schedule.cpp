@@ -94,6 +94,11 @@ class TestImportSchedule : public QObject {
         "Erro: A coluna \"CO2 externo (%)\" está em %; a agenda lê o CO₂ externo em ppm.\n");
     row("a repeated column", "inicio,fim,Início\n07:00,07:50,07:00\n",
         "Erro: Coluna repetida no cabeçalho: \"Início\".\n");
+    // A file that writes decimal commas: a point in a number groups thousands or is in doubt.
+    row("a point in doubt among decimal commas",
+        "inicio;fim;ach;co2-externo\n07:00;07:50;0,3;420\n07:50;08:40;1.5;420\n",
+        "Erro: A linha 3 tem um número ambíguo em ach: \"1.5\" (o arquivo usa vírgula "
+        "decimal).\n");
   }
 
   void refused() {
@@ -124,6 +129,8 @@ class TestImportSchedule : public QObject {
         {"13:00-13:50 "}, "28");
     row("sep= names the separator", "sep=|\ninicio|fim|ocupantes\n07:00|07:50|30\n",
         {"07:00-07:50 "}, "30");
+    row("thousands points among decimal commas",
+        "inicio;fim;ach;ocupantes\n07:00;07:50;0,3;1.200\n", {"07:00-07:50 "}, "1200");
     // 24:00 ends a day; a row at 00:00 after it starts the next.
     row("into the next day", "inicio,fim\n22:00,24:00\n00:00,07:00\n07:00,07:30\n",
         {"22:00-24:00 ", "d2 00:00-d2 07:00 ", "d2 07:00-d2 07:30 "}, "-");
