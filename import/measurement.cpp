@@ -11,25 +11,14 @@
 namespace orvasta::import {
 namespace {
 
-// A bound of the window: an ISO time as it stands; a time of day, the first instant at or after
-// `after` (strictly after it, for the end) whose clock shows it.
-LoggerTime resolve_bound(std::string_view text, LoggerTime after, bool strictly) {
-  if (const auto absolute = read_iso_time(text)) return *absolute;
-  const LoggerTime clock = *read_time_of_day(text);
-  LoggerTime day = after / milliseconds_per_day * milliseconds_per_day;
-  if (after < 0 && after % milliseconds_per_day != 0) day -= milliseconds_per_day;
-  LoggerTime at = day + clock;
-  if (at < after || (strictly && at == after)) at += milliseconds_per_day;
-  return at;
-}
-
 // The times the bounds give, on the file's clock; the record's first and last where one is
 // not given.
 std::pair<LoggerTime, LoggerTime> given_bounds(const MeasurementRequest& request,
                                                std::span<const LoggerPoint> points) {
   const LoggerTime origin = points.front().time();
-  const LoggerTime from = request.from ? resolve_bound(*request.from, origin, false) : origin;
-  const LoggerTime to = request.to ? resolve_bound(*request.to, from, true) : points.back().time();
+  // check_request has read both.
+  const LoggerTime from = request.from ? *resolve_bound(*request.from, origin, false) : origin;
+  const LoggerTime to = request.to ? *resolve_bound(*request.to, from, true) : points.back().time();
   return {from, to};
 }
 
@@ -100,6 +89,17 @@ bool fits_co2_external(const MeasurementRequest& request) { return !request.co2_
 double default_co2_rate() { return *read_real(field_table[Field::co2_rate].default_text); }
 
 bool bound_reads(std::string_view text) { return read_iso_time(text) || read_time_of_day(text); }
+
+std::optional<LoggerTime> resolve_bound(std::string_view text, LoggerTime after, bool strictly) {
+  if (const auto absolute = read_iso_time(text)) return *absolute;
+  const auto clock = read_time_of_day(text);
+  if (!clock) return std::nullopt;
+  LoggerTime day = after / milliseconds_per_day * milliseconds_per_day;
+  if (after < 0 && after % milliseconds_per_day != 0) day -= milliseconds_per_day;
+  LoggerTime at = day + *clock;
+  if (at < after || (strictly && at == after)) at += milliseconds_per_day;
+  return at;
+}
 
 std::optional<RequestProblem> check_request(const MeasurementRequest& request) {
   switch (request.method) {

@@ -48,6 +48,10 @@ enum class RequestProblem {
 std::optional<RequestProblem> check_request(const MeasurementRequest& request);
 // Whether a text reads as a bound of the window.
 bool bound_reads(std::string_view text);
+// A bound of the window on the record's clock: an ISO time as it stands; a time of day, the
+// first time at or after `after` (strictly after it, for the end) that shows it. None when the
+// text reads as neither.
+std::optional<LoggerTime> resolve_bound(std::string_view text, LoggerTime after, bool strictly);
 
 // Why a record gives no fit.
 struct MeasurementRefusal {

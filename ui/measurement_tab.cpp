@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "import/logger.h"
+#include "import/measurement.h"
 #include "output/home_folder.h"
 #include "qt_bridge/qt_text.h"
 #include "ui/main_window.h"
@@ -50,19 +51,11 @@ QString documents_folder() {
   return QDir(documents).exists() ? documents : *home;
 }
 
-// A bound of the window as ajuste resolves it: an ISO time as it stands; a time of day, the
-// first instant at or after `after` (strictly after it, for the end) whose clock shows it.
+// A bound of the window as ajuste resolves it; none for an empty field.
 std::optional<LoggerTime> resolve_bound(const QString& text, LoggerTime after, bool strictly) {
   const std::string bound = to_std_string(text.trimmed());
   if (bound.empty()) return std::nullopt;
-  if (const auto absolute = import::read_iso_time(bound)) return *absolute;
-  const auto clock = import::read_time_of_day(bound);
-  if (!clock) return std::nullopt;
-  LoggerTime day = after / milliseconds_per_day * milliseconds_per_day;
-  if (after < 0 && after % milliseconds_per_day != 0) day -= milliseconds_per_day;
-  LoggerTime at = day + *clock;
-  if (at < after || (strictly && at == after)) at += milliseconds_per_day;
-  return at;
+  return import::resolve_bound(bound, after, strictly);
 }
 
 LoggerTime floor_div(LoggerTime a, LoggerTime b) { return a >= 0 ? a / b : (a - b + 1) / b; }
