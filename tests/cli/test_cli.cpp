@@ -183,7 +183,11 @@ Ran run_child(const Child& child) {
   if (child.input_file.isEmpty()) process.closeWriteChannel();
   Ran ran;
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-    ran.err = QStringLiteral("(did not finish normally)");
+    // What the system said, so that a failed start tells itself apart from a crash.
+    ran.err = QStringLiteral("(did not finish normally: %1, exit code %2, %3)")
+                  .arg(process.exitStatus() == QProcess::CrashExit ? u"crashed" : u"not finished")
+                  .arg(process.exitCode())
+                  .arg(process.errorString());
     return ran;
   }
   ran.status = process.exitCode();
