@@ -7,7 +7,6 @@
 //                                        bench/run.sh measures ajuste's peak memory on them.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "bench/year_record.h"
 #include "cli/command_line.h"
 #include "import/csv.h"
 #include "import/logger.h"
 #include "model/number_text.h"
 
 using namespace orvasta;
+using orvasta::bench::year_of_minutes;
 
 namespace {
-
-constexpr std::uint64_t year_of_minutes = 525'600;
 
 // Takes the command's output and keeps none of it.
 class Discard : public std::streambuf {
@@ -36,44 +35,6 @@ class Discard : public std::streambuf {
   int overflow(int c) override { return c; }
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
-
-// A classroom's record from Monday 2025-01-06, one reading a minute: 25 people in 180 m³ on
-// weekdays from 07:00 to 12:00 and from 13:00 to 17:00, the windows open in class (λ 1.2 per
-// hour) and shut otherwise (λ 0.3), so that every evening and weekend is a long decay; the
-// outdoor air at 420 ppm, a sensor's noise of about 6 ppm, whole ppm as loggers write them.
-void write_record(std::uint64_t readings, std::ostream& out) {
-  const double generation = 25 * 12 / 180.0 * 1000;  // ppm per hour
-  const import::LoggerTime start = *import::read_iso_time("2025-01-06 00:00:00");
-  std::uint64_t seed = 0x2545F4914F6CDD1D;
-  const auto uniform = [&seed] {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<double>(seed >> 11) / 9007199254740992.0;
-  };
-  out << "time,co2\n";
-  double excess = 0;  // over the outdoor level
-  for (std::uint64_t k = 0; k < readings; ++k) {
-    const std::uint64_t minute_of_week = k % (7 * 1440);
-    const std::uint64_t minute_of_day = minute_of_week % 1440;
-    const bool weekday = minute_of_week < 5 * 1440;
-    const bool in_class = weekday && ((minute_of_day >= 420 && minute_of_day < 720) ||
-                                      (minute_of_day >= 780 && minute_of_day < 1020));
-    const double lambda = in_class ? 1.2 : 0.3;
-    const double g = in_class ? generation : 0;
-    const double decay = std::exp(-lambda / 60);
-    excess = g / lambda + (excess - g / lambda) * decay;
-    // The sum of four uniforms less two, scaled: near normal, σ 6 ppm.
-    const double noise = (uniform() + uniform() + uniform() + uniform() - 2) * 6 * std::sqrt(3.0);
-    const std::string time =
-        import::format_logger_time(start + static_cast<import::LoggerTime>(k) * 60'000);
-    out << time << ',' << std::lround(420 + excess + noise) << '\n';
-  }
-}
-
-std::string record_path(std::uint64_t readings) {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/orvasta_logger_bench_" +
-         std::to_string(readings) + ".csv";
-}
 
 void ajuste(benchmark::State& state, const std::string& path) {
   Discard discard;
@@ -114,19 +75,14 @@ void timed(benchmark::internal::Benchmark* b) {
 int main(int argc, char* argv[]) {
   if (argc == 4 && std::string_view(argv[1]) == "--write") {
     std::ofstream out(argv[3], std::ios::binary);
-    write_record(std::strtoull(argv[2], nullptr, 10), out);
+    bench::write_record(std::strtoull(argv[2], nullptr, 10), out);
     out.close();
     return out ? 0 : 1;
   }
-  const std::string path = record_path(year_of_minutes);
-  {
-    std::ofstream out(path, std::ios::binary);
-    write_record(year_of_minutes, out);
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "logger_bench: cannot write %s\n", path.c_str());
-      return 1;
-    }
+  const std::string path = bench::write_record_file(year_of_minutes, "orvasta_logger_bench");
+  if (path.empty()) {
+    std::fprintf(stderr, "logger_bench: cannot write the record\n");
+    return 1;
   }
   benchmark::RegisterBenchmark("ajuste_year", [&](benchmark::State& state) {
     ajuste(state, path);

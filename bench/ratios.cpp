@@ -336,6 +336,19 @@ std::vector<Ratio> ratio_table() {
       {"the engine behind dia on 525,600 minutes of the example day repeated / "
        "run_model over as many minutes (reading excluded)",
        1.2, times("day_engine", "day_run_model")});
+
+  // The "Medição" tab on that year (read and fitted on its threads, both charts drawn) against
+  // orvasta-cli ajuste in process, each reading the file and with the tab's defaults (the
+  // decay, the outdoor level "auto"); and the longest the window's thread is busy meanwhile,
+  // against the same read, fit and drawing done on the window's thread.
+  table.push_back(
+      {"opening, fitting and drawing a year at one reading a minute in the Medição tab / "
+       "orvasta-cli ajuste on the same file",
+       1.5, times("tab_year", "ajuste_auto_year")});
+  table.push_back(
+      {"Medição: longest the window's thread is busy at a stretch during that / the "
+       "same job done on the window's thread",
+       0.1, times("tab_year:gui_busy_ms", "blocking_year:gui_busy_ms")});
   return table;
 }
 

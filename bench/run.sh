@@ -106,11 +106,15 @@ printf '{"benchmarks": [%s]}\n' "$ajuste_entries" >"$work/ajuste_memory.json"
 echo
 json day "$bin/day_bench"
 
+# The "Medição" tab on the same year: opened, fitted and drawn, against ajuste in process.
+echo
+json measurement "$bin/measurement_bench"
+
 echo
 status=0
 "$bin/bench_ratios" "$work/gui.json" "kept=$work/kept.json" "$work/start.json" \
   "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" "$work/logger.json" \
-  "$work/ajuste_memory.json" "$work/day.json" || status=$?
+  "$work/ajuste_memory.json" "$work/day.json" "$work/measurement.json" || status=$?
 case $status in
   0) ;;
   2)

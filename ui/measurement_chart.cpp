@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "output/axis_ticks.h"
 
@@ -94,48 +95,122 @@ std::vector<ChartPoint> chart_points(const import::LoggerSeries& series) {
   return points;
 }
 
-std::vector<std::vector<ChartPoint>> reduce_by_time(std::span<const ChartPoint> points,
-                                                    std::size_t columns) {
+namespace {
+
+// reduce_by_time over `count` points, the i-th given by `point(i)`, whose times lie between
+// `from` and `to`.
+template <typename Point>
+std::vector<std::vector<ChartPoint>> reduce_points(std::size_t count, const Point& point,
+                                                   LoggerTime from, LoggerTime to,
+                                                   std::size_t columns) {
   std::vector<std::vector<ChartPoint>> runs;
-  if (points.empty() || columns == 0) return runs;
-  const auto [earliest, latest] =
-      std::minmax_element(points.begin(), points.end(),
-                          [](const ChartPoint& a, const ChartPoint& b) { return a.time < b.time; });
-  const LoggerTime from = earliest->time;
-  const double span = static_cast<double>(std::max<LoggerTime>(latest->time - from, 1));
+  if (count == 0 || columns == 0) return runs;
+  const double span = static_cast<double>(std::max<LoggerTime>(to - from, 1));
   const auto column_of = [&](LoggerTime time) {
     const double at = static_cast<double>(time - from) / span * static_cast<double>(columns);
     return std::min(static_cast<std::size_t>(std::max(at, 0.0)), columns - 1);
   };
+  // The first time of the given column or a later one (`to` + 1 past the last): column_of()
+  // never decreases with time, so a point is known to stay in the open column by comparing its
+  // time with the column's bounds, without the division.
+  const auto first_time_of = [&](std::size_t c) {
+    LoggerTime low = from, high = to + 1;
+    while (low < high) {
+      const LoggerTime middle = low + (high - low) / 2;
+      if (column_of(middle) >= c) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return low;
+  };
   std::vector<ChartPoint> run;
   std::size_t column = 0, lowest = 0, highest = 0;
+  LoggerTime column_from = 0, column_to = 0;  // the open column's times, [from, to)
+  double lowest_ppm = 0, highest_ppm = 0;
   bool open = false;
   const auto close_column = [&] {
     if (!open) return;
-    run.push_back(points[std::min(lowest, highest)]);
-    if (lowest != highest) run.push_back(points[std::max(lowest, highest)]);
+    run.push_back(point(std::min(lowest, highest)));
+    if (lowest != highest) run.push_back(point(std::max(lowest, highest)));
     open = false;
   };
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (points[i].break_before && !run.empty()) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ChartPoint p = point(i);
+    if (p.break_before && !run.empty()) {
       close_column();
       runs.push_back(std::move(run));
       run.clear();
     }
-    const std::size_t c = column_of(points[i].time);
-    if (!open || c != column) {
+    if (!open || p.time < column_from || p.time >= column_to) {
       close_column();
-      column = c;
+      column = column_of(p.time);
+      // The first and last columns also take the times clamped into them.
+      column_from = column == 0 ? std::numeric_limits<LoggerTime>::min() : first_time_of(column);
+      column_to = column + 1 == columns ? std::numeric_limits<LoggerTime>::max()
+                                        : first_time_of(column + 1);
       lowest = highest = i;
+      lowest_ppm = highest_ppm = p.ppm;
       open = true;
       continue;
     }
-    if (points[i].ppm < points[lowest].ppm) lowest = i;
-    if (points[i].ppm > points[highest].ppm) highest = i;
+    if (p.ppm < lowest_ppm) {
+      lowest = i;
+      lowest_ppm = p.ppm;
+    }
+    if (p.ppm > highest_ppm) {
+      highest = i;
+      highest_ppm = p.ppm;
+    }
   }
   close_column();
   if (!run.empty()) runs.push_back(std::move(run));
   return runs;
+}
+
+}  // namespace
+
+std::vector<std::vector<ChartPoint>> reduce_by_time(std::span<const ChartPoint> points,
+                                                    std::size_t columns) {
+  if (points.empty()) return {};
+  const auto [earliest, latest] =
+      std::minmax_element(points.begin(), points.end(),
+                          [](const ChartPoint& a, const ChartPoint& b) { return a.time < b.time; });
+  return reduce_points(
+      points.size(), [points](std::size_t i) { return points[i]; }, earliest->time, latest->time,
+      columns);
+}
+
+RecordExtent record_extent(const import::LoggerSeries& series) {
+  RecordExtent extent;
+  if (series.points.empty()) return extent;
+  const import::LoggerPoint& front = series.points.front();
+  extent.first = extent.last = front.time();
+  extent.low_ppm = extent.high_ppm = front.co2;
+  for (const import::LoggerPoint& p : series.points) {
+    const LoggerTime time = p.time();
+    extent.first = std::min(extent.first, time);
+    extent.last = std::max(extent.last, time);
+    extent.low_ppm = std::min(extent.low_ppm, p.co2);
+    extent.high_ppm = std::max(extent.high_ppm, p.co2);
+  }
+  return extent;
+}
+
+std::vector<std::vector<ChartPoint>> reduce_record(const import::LoggerSeries& series,
+                                                   const RecordExtent& extent,
+                                                   std::size_t columns) {
+  const std::span<const import::LoggerPoint> points = series.points;
+  const LoggerTime longest = series.typical_step * steps_per_break;
+  const bool breaks = series.typical_step > 0;
+  // Each point as chart_points() gives it, made only when it is looked at.
+  const auto point = [points, longest, breaks](std::size_t i) {
+    const import::LoggerPoint p = points[i];
+    const bool after_gap = i > 0 && breaks && p.instant() - points[i - 1].instant() > longest;
+    return ChartPoint{p.time(), p.co2, after_gap};
+  };
+  return reduce_points(points.size(), point, extent.first, extent.last, columns);
 }
 
 void RecordChartView::mousePressEvent(QMouseEvent* event) {
@@ -331,24 +406,20 @@ void MeasurementChart::show_record(const import::LoggerSeries& series) {
   measured_.clear();
   clear_fit();
   window_span_.reset();
-  const std::vector<ChartPoint> points = chart_points(series);
-  has_record_ = !points.empty();
+  has_record_ = !series.points.empty();
   if (!has_record_) return;
-  first_ = last_ = points.front().time;
-  low_ppm_ = high_ppm_ = points.front().ppm;
-  for (const ChartPoint& p : points) {
-    first_ = std::min(first_, p.time);
-    last_ = std::max(last_, p.time);
-    low_ppm_ = std::min(low_ppm_, p.ppm);
-    high_ppm_ = std::max(high_ppm_, p.ppm);
-  }
+  const RecordExtent extent = record_extent(series);
+  first_ = extent.first;
+  last_ = extent.last;
+  low_ppm_ = extent.low_ppm;
+  high_ppm_ = extent.high_ppm;
   set_time_axis(x_axis_);
   set_time_axis(residual_x_axis_);
   // The axes and the legend first: the plot's width, and so its pixel columns, follow from them.
   chart->legend()->show();
   update_levels_axis();
   QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
-  for (const std::vector<ChartPoint>& run : reduce_by_time(points, plot_columns())) {
+  for (const std::vector<ChartPoint>& run : reduce_record(series, extent, plot_columns())) {
     auto* line = new QLineSeries(chart);
     line->setName(QString::fromUtf8("CO₂ medido (ppm)"));
     line->setObjectName(QStringLiteral("measured"));

@@ -25,6 +25,7 @@ struct ChartPoint {
   import::LoggerTime time = 0;
   double ppm = 0;
   bool break_before = false;
+  bool operator==(const ChartPoint&) const = default;
 };
 
 // The record's readings, a break before each that follows a gap longer than three sampling
@@ -36,6 +37,20 @@ std::vector<ChartPoint> chart_points(const import::LoggerSeries& series);
 // run between breaks: a line through them draws what the whole series would.
 std::vector<std::vector<ChartPoint>> reduce_by_time(std::span<const ChartPoint> points,
                                                     std::size_t columns);
+
+// The earliest and latest time of a record's readings, and their lowest and highest CO₂.
+struct RecordExtent {
+  import::LoggerTime first = 0;
+  import::LoggerTime last = 0;
+  double low_ppm = 0;
+  double high_ppm = 0;
+};
+RecordExtent record_extent(const import::LoggerSeries& series);
+
+// reduce_by_time(chart_points(series), columns), without the copy of every reading: a year's
+// record is reduced in one pass over its readings. `extent` is the series'.
+std::vector<std::vector<ChartPoint>> reduce_record(const import::LoggerSeries& series,
+                                                   const RecordExtent& extent, std::size_t columns);
 
 // The chart view that the mouse drags a window across; a plain press and release sets none.
 class RecordChartView : public QChartView {

@@ -199,10 +199,13 @@ void RecordReader::read(const QString& path, const LoggerRequest& request) {
   job->result.request = request;
   job->started.start();
   Job* raw = job.get();
+  // The read's end is shown at once, not at the next look: the thread posts a look to the
+  // window's. It cannot outlive this reader, whose destructor joins every job's thread.
   std::optional<platform::Thread> thread = platform::Thread::start(
-      [raw] {
+      [this, raw] {
         run_job(raw->result, raw->line_breaks, raw->dropped);
         raw->done.store(true, std::memory_order_release);
+        QMetaObject::invokeMethod(this, &RecordReader::look, Qt::QueuedConnection);
       },
       reading_stack_bytes);
   if (thread) job->thread.emplace(std::move(*thread));

@@ -36,8 +36,9 @@ struct RecordRead {
 
 // Reads a file by its path, each read on a thread of the project's (platform::Thread: a read
 // only allocates and parses, it needs no event loop of its own). The window's thread looks at
-// the read's progress a few times a second; past half a second it signals the readings counted,
-// then the read itself once it is done. The busy pointer shows while a read is under way.
+// the read's progress a few times a second; past half a second it signals the readings counted.
+// A read that ends posts a look to the window's thread, which then signals it. The busy pointer
+// shows while a read is under way.
 class RecordReader : public QObject {
   Q_OBJECT
 

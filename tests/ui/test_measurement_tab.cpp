@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 #include "import/errors.h"
@@ -370,6 +371,56 @@ class TestMeasurementTab : public QObject {
     QList<double> kept;
     for (const ChartPoint& p : runs.front()) kept << p.ppm;
     QCOMPARE(kept, (QList<double>{9, 1, 3, 8}));
+  }
+
+  // The chart reduces a record straight from its readings: the same points as the reduction of
+  // every reading copied, for uneven steps, gaps, a clock set back an hour (whose times are no
+  // longer in order) and columns from one to more than the readings.
+  void record_reduction_matches_the_copied_one_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("clock_change");
+    QTest::newRow("one column") << 1 << false;
+    QTest::newRow("the plot's width") << 408 << false;
+    QTest::newRow("a clock set back") << 408 << true;
+    QTest::newRow("more columns than readings") << 5000 << true;
+  }
+
+  void record_reduction_matches_the_copied_one() {
+    QFETCH(int, columns);
+    QFETCH(bool, clock_change);
+    import::LoggerSeries series;
+    series.typical_step = import::milliseconds_per_minute;
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      return seed >> 33;
+    };
+    import::LoggerTime instant = 0;
+    for (int i = 0; i < 3000; ++i) {
+      // Mostly a minute apart, now and then 10 s, three minutes (no break) or five (a break).
+      const std::uint64_t pick = next() % 100;
+      instant += pick < 5    ? 5 * import::milliseconds_per_minute
+                 : pick < 10 ? 3 * import::milliseconds_per_minute
+                 : pick < 25 ? 10'000
+                             : import::milliseconds_per_minute;
+      const int offset = clock_change && i >= 1500 ? -60 : 0;
+      series.points.emplace_back(instant + offset * import::milliseconds_per_minute,
+                                 400.0 + static_cast<double>(next() % 800), offset);
+    }
+    const RecordExtent extent = record_extent(series);
+    const auto copied = chart_points(series);
+    const auto [earliest, latest] = std::minmax_element(
+        copied.begin(), copied.end(),
+        [](const ChartPoint& a, const ChartPoint& b) { return a.time < b.time; });
+    QCOMPARE(extent.first, earliest->time);
+    QCOMPARE(extent.last, latest->time);
+    const bool in_order =
+        std::is_sorted(copied.begin(), copied.end(),
+                       [](const ChartPoint& a, const ChartPoint& b) { return a.time < b.time; });
+    QCOMPARE(in_order, !clock_change);
+    const auto reduced = reduce_record(series, extent, static_cast<std::size_t>(columns));
+    QVERIFY(!reduced.empty());
+    QVERIFY(reduced == reduce_by_time(copied, static_cast<std::size_t>(columns)));
   }
 
   void drag_sets_the_window_data() {
