@@ -150,6 +150,35 @@ class TestMeasurementFit : public QObject {
     QVERIFY(!f.fitter()->shows_current_fit());
   }
 
+  // Every layout the reader knows, opened in the tab: its fit is the command line's, line for
+  // line.
+  void every_layout_fits_as_ajuste_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"airgradient-export.csv", "airgradient.csv", "aranet-us.csv", "aranet-windows-1252.csv",
+          "aranet.csv", "aranetctl.csv", "data-hora.csv", "hobo.csv", "inkbird.txt", "scd41.csv"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+  void every_layout_fits_as_ajuste() {
+    QFETCH(QString, name);
+    const QString path = QFINDTESTDATA(QStringLiteral("../data/loggers/") + name);
+    QVERIFY(!path.isEmpty());
+    Fixture f;
+    f.medicao()->open_record(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.medicao()->reading(), 60000);
+    QVERIFY(f.medicao()->record());
+    f.press_fit();
+    QProcess cli;
+    cli.start(QStringLiteral(ORVASTA_CLI_PATH), {QStringLiteral("ajuste"), path});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+    printed.remove(QLatin1Char('\r'));
+    printed.chop(1);  // its last line break
+    QCOMPARE(f.results_end(printed), printed);
+  }
+
   void refusals_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QStringList>("fields");  // accessible name, text, …
