@@ -9,7 +9,12 @@
 # make install      - install into PREFIX (default /usr/local)
 # make windows      - cross-build for Windows: build-windows/OrvASTA-<version>-setup.exe and
 #                     -portable.zip (Qt for Windows is built once per machine, into ORVASTA_CACHE)
-# make test-windows - every test program of the Windows build under Wine, headless
+#                     signed, every program, DLL, the uninstaller and the installer, when
+#                     ORVASTA_SIGN_PKCS12 names a certificate (.pfx/.p12) and
+#                     ORVASTA_SIGN_PASSWORD_FILE a file holding its password; timestamped by
+#                     ORVASTA_SIGN_TIMESTAMP_URL (an RFC 3161 server) when given
+# make test-windows - every test program of the Windows build under Wine, headless, orvasta-cli
+#                     in a console, and the build signed with a certificate made for the test
 # make windows-installer-check - install, start, use and remove the installer under Wine
 # make windows-source - the sources of everything the Windows installer carries
 BUILD_DIR ?= build
@@ -113,6 +118,8 @@ install: setup-run
 # Windows, cross-built from Debian's own source packages and tested under Wine.
 WINDOWS_DIR ?= build-windows
 WINDOWS_DEPS = $$(sh scripts/windows-deps.sh | tail -n 1)
+# The signing settings reach scripts/windows-sign.sh from the environment or make's command line.
+export ORVASTA_SIGN_PKCS12 ORVASTA_SIGN_PASSWORD_FILE ORVASTA_SIGN_TIMESTAMP_URL
 windows:
 	@sh scripts/setup.sh windows
 	@JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" sh scripts/windows-build.sh $(WINDOWS_DIR) >/dev/null && echo "windows: libraries in $(WINDOWS_DEPS)"
@@ -121,6 +128,7 @@ windows:
 # The reports the Windows tests write are read back by the Linux build's tests.
 test-windows: windows build
 	@sh scripts/windows-test.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)" $(BUILD_DIR)
+	@sh scripts/windows-sign-test.sh $(WINDOWS_DIR) "$(WINDOWS_DEPS)"
 
 # Installs the setup.exe in a new Wine prefix, starts and uses the installed programs (against
 # the Linux build's orvasta-cli), uninstalls; the portable zip from a path with accents.

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   orvasta::platform::bound_thread_heaps(2);
   // The streams are never mixed with C stdio here; unsynchronised they are much faster.
   std::ios::sync_with_stdio(false);
-  orvasta::platform::use_utf8_console();
+  const orvasta::platform::ConsoleOutput console;
   int status = orvasta::cli::exit_usage;
   try {
     const std::vector<std::string> texts = orvasta::platform::arguments(argc, argv);

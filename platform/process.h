@@ -2,6 +2,7 @@
 // What a command-line program gets from its system: its arguments as UTF-8 texts and a console
 // that shows UTF-8 output as such.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,21 @@ namespace orvasta::platform {
 // system's code page: there they are taken from the wide command line instead.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// Makes a console window, where there is one, show the program's UTF-8 output as such. Output
-// into files and pipes is bytes either way.
-void use_utf8_console();
+// While it lives, std::cout and std::cerr show the program's UTF-8 output as such in a console
+// window: on Windows, each of them that is a console writes into it as UTF-16 text, which shows
+// right whatever the console's code page; the code pages stay as the user set them, for the
+// programs that run after this one. Output into files and pipes is UTF-8 bytes either way.
+class ConsoleOutput {
+ public:
+  ConsoleOutput();
+  ~ConsoleOutput();
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+ private:
+  struct Streams;
+  std::unique_ptr<Streams> streams_;
+};
 
 // Gives each of the standard input, output and error that was closed when the program started
 // a stand-in that refuses every use, so that no file the program opens takes its number: a

@@ -11,7 +11,12 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
-void use_utf8_console() {}
+// A terminal takes the UTF-8 bytes as they are.
+struct ConsoleOutput::Streams {};
+
+ConsoleOutput::ConsoleOutput() = default;
+
+ConsoleOutput::~ConsoleOutput() = default;
 
 void guard_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {

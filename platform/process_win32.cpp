@@ -2,6 +2,10 @@
 // After windows.h, whose types it needs.
 #include <shellapi.h>
 
+#include <iostream>
+#include <optional>
+
+#include "platform/console_win32.h"
 #include "platform/process.h"
 
 namespace orvasta::platform {
@@ -24,10 +28,44 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return texts;
 }
 
-void use_utf8_console() {
-  ::SetConsoleOutputCP(CP_UTF8);
-  ::SetConsoleCP(CP_UTF8);
+namespace {
+
+// One standard stream writing into its console while the buffer lives.
+class ConsoleStream {
+ public:
+  ConsoleStream(std::ostream& stream, HANDLE console)
+      : stream_(stream), buffer_(console), previous_(stream.rdbuf(&buffer_)) {}
+  ~ConsoleStream() {
+    stream_.flush();
+    stream_.rdbuf(previous_);
+  }
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+ private:
+  std::ostream& stream_;
+  ConsoleBuffer buffer_;
+  std::streambuf* previous_;
+};
+
+}  // namespace
+
+struct ConsoleOutput::Streams {
+  std::optional<ConsoleStream> output;
+  std::optional<ConsoleStream> error;
+};
+
+ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
+  if (HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE); is_console(out)) {
+    streams_->output.emplace(std::cout, out);
+  }
+  if (HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE); is_console(err)) {
+    streams_->error.emplace(std::cerr, err);
+  }
 }
+
+// The error stream is put back last: the output's final flush may still fail.
+ConsoleOutput::~ConsoleOutput() { streams_->output.reset(); }
 
 // A handle Windows gives for a closed stream is never reused for a file the program opens.
 void guard_standard_streams() {}

@@ -26,10 +26,11 @@ group_screenshots="xvfb xauth poppler-utils"
 # The Windows build: Debian's MinGW-w64 with the posix thread model (std::thread and Qt need it),
 # Qt's host tools of the same version as the Qt sources, dpkg-dev to fetch and unpack Debian's
 # source packages, NSIS for the installer, zip; Wine, its fonts and Xvfb (with xwininfo and a
-# window manager) to run the programs and their tests.
+# window manager) to run the programs and their tests; osslsigncode to sign what is shipped and
+# openssl to make the signing test's certificate.
 group_windows="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   mingw-w64-x86-64-dev qt6-base-dev-tools dpkg-dev nsis zip unzip wine wine64 fonts-wine \
-  xvfb xauth x11-utils xdotool openbox ccache"
+  xvfb xauth x11-utils xdotool openbox ccache osslsigncode openssl"
 
 [ $# -gt 0 ] || set -- run
 wanted="$group_run"

@@ -111,6 +111,15 @@ done
 # Only the deployed copies lose their symbols; the build keeps its own for debugging.
 find "$out" \( -name '*.exe' -o -name '*.dll' \) -exec $triplet-strip --strip-unneeded {} +
 
+# Signed after stripping, which would break the signatures; the uninstaller when makensis makes
+# it and the installer last (scripts/windows-sign.sh, with ORVASTA_SIGN_PKCS12 only).
+sign=$here/scripts/windows-sign.sh
+if [ -n "${ORVASTA_SIGN_PKCS12:-}" ]; then
+  find "$out" \( -name '*.exe' -o -name '*.dll' \) -exec sh "$sign" {} +
+  [ -n "${ORVASTA_SIGN_TIMESTAMP_URL:-}" ] ||
+    echo "Assinado sem carimbo de tempo: a assinatura vale enquanto o certificado valer."
+fi
+
 # --- images, icon, translations ------------------------------------------------------------
 # The program reads both images from its working folder, which the shortcut sets to this one.
 cp "$here/assets/logo2.png" "$here/assets/orvasta.png" "$out/"
@@ -292,8 +301,10 @@ rm -f "$setup"
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$version" -DVERSION4="$version4" -DDEPLOY_DIR="$out" -DLISTS_DIR="$nsis" -DSIZE_KB="$size_kb" \
   -DLICENSE_FILE="$out/LICENSE.txt" -DOUT_FILE="$setup" \
+  ${ORVASTA_SIGN_PKCS12:+-DSIGN_SCRIPT="$sign"} \
   "$here/packaging/windows/installer.nsi" >"$nsis/makensis.log" 2>&1 ||
   { cat "$nsis/makensis.log" >&2; die "makensis failed"; }
+sh "$sign" "$setup"
 
 # --- sizes -----------------------------------------------------------------------------------
 human() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }

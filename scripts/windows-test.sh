@@ -355,10 +355,24 @@ run_windows() {
   # Every program starts from an empty profile, as each Linux test has a home of its own.
   find "$profile_unix" -mindepth 1 -delete 2>/dev/null || true
   mkdir -p "$profile_unix/Documents" "$profile_unix/Temp" "$profile_unix/AppData/Local/Temp"
-  (cd "${dir:-$tree}" && HOME=$wine_home timeout -k 10 "$timeout" env \
-    WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
+  set -- env WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
     "WINEQT_QPA_FONTDIR=$fonts_win" "WINEQT_PLUGIN_PATH=$plugins_win" "WINEPATH=$dll_path" \
-    "ORVASTA_REPORT_DIR=$reports_win" "$@") >"$work/log.crlf" 2>&1 || status=$?
+    "ORVASTA_REPORT_DIR=$reports_win" "$@"
+  case $program in
+    *console*)
+      # A console test needs a console: Wine makes one on a terminal, here script's, while the
+      # output still goes into the log.
+      line=
+      for word in "$@"; do line="$line '$(printf %s "$word" | sed "s/'/'\\\\''/g")'"; done
+      (cd "${dir:-$tree}" && HOME=$wine_home timeout -k 10 "$timeout" \
+        script -qec "$line >'$work/log.crlf' 2>&1" /dev/null </dev/null >/dev/null 2>&1) ||
+        status=$?
+      ;;
+    *)
+      (cd "${dir:-$tree}" && HOME=$wine_home timeout -k 10 "$timeout" "$@") >"$work/log.crlf" 2>&1 ||
+        status=$?
+      ;;
+  esac
   tr -d '\r' <"$work/log.crlf" >"$work/log"
   return "$status"
 }
@@ -427,6 +441,33 @@ reports_win=$(winpath "$reports/windows")
 say "the Windows build's tests under $(wine --version 2>/dev/null)"
 list_tests "$tree" "$work/windows"
 run_all "$work/windows" run_windows ""
+
+# --- orvasta-cli.exe in a console -----------------------------------------------------------
+# In one console (Wine's, on script's terminal, which takes the console's text as UTF-8): the
+# code page a user set stays set after the program, and its accented help reads right in it.
+if printf '%s\n' console_code_page | grep -q -E "$filter"; then
+  cli_exe=$tree/orvasta-cli.exe
+  [ -f "$cli_exe" ] || cli_exe=$tree/cli/orvasta-cli.exe
+  start=$(date +%s)
+  status=0
+  (cd "$(dirname "$cli_exe")" && HOME=$wine_home LC_ALL=C.UTF-8 timeout -k 10 "$timeout" \
+    script -qec "env WINEPATH='$dll_path' wine cmd /c 'chcp 850 & orvasta-cli.exe --help & chcp'" \
+    /dev/null </dev/null >"$work/console.raw" 2>&1) || status=$?
+  # The terminal's escapes out: a cursor moved right stands for that many spaces.
+  perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
+    "$work/console.raw" >"$work/log"
+  pages=$(grep -o 'code page: [0-9]*' "$work/log" | tr '\n' ' ' || true)
+  if [ "$status" = 0 ] && [ "$pages" != "code page: 850 code page: 850 " ]; then
+    echo "the code pages before and after orvasta-cli.exe: ${pages:-none}" >>"$work/log"
+    status=1
+  fi
+  if [ "$status" = 0 ] && ! grep -q -F 'orvasta-cli [OPÇÕES]                   simula um cenário' "$work/log"; then
+    echo "no accented line of the help read back right" >>"$work/log"
+    status=1
+  fi
+  result console_code_page "$status" $(($(date +%s) - start)) "$work/log" \
+    "chcp 850 & orvasta-cli.exe --help & chcp"
+fi
 
 # --- the reports, read back by the Linux build ------------------------------------------------
 # The programs that handed over reports: the first part of each name.

@@ -25,6 +25,11 @@ SetCompressor /SOLID lzma
 
 Name "${APP}"
 OutFile "${OUT_FILE}"
+; Given a certificate, the packaging passes SIGN_SCRIPT, which signs the uninstaller before it is
+; packed into the installer (the installer itself is signed after makensis).
+!ifdef SIGN_SCRIPT
+  !uninstfinalize 'sh "${SIGN_SCRIPT}" "%1"' = 0
+!endif
 BrandingText "${APP} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
