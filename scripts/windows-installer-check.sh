@@ -194,6 +194,23 @@ check "  QuietUninstallString" \
   test "$(key_value "$key" QuietUninstallString)" = "\"$inst_win\\desinstalar.exe\" /S"
 version=$(basename "$setup" | sed 's/^OrvASTA-//; s/-setup\.exe$//')
 check "  DisplayVersion $version" test "$(key_value "$key" DisplayVersion)" = "$version"
+check "  the version is the project's, major.minor.release" test "$version" = \
+  "$(sed -n 's/^  VERSION \([0-9]*\.[0-9]*\.[0-9]*\)$/\1/p' "$(dirname "$0")/../CMakeLists.txt")"
+# Each program's version resource, as the file's properties show it: the version's text and
+# its four numbers (VS_FIXEDFILEINFO: after its signature BD 04 EF FE and its own version, two
+# little-endian words of two numbers each, the first number in each word's upper half).
+resource_version() {  # FILE: "text numbers", e.g. "1.5.1 1.5.1.0"
+  text=$(strings -el -n 1 "$1" | grep -A1 -x ProductVersion | sed -n 2p)
+  at=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$1" | head -n 1 | cut -d: -f1)
+  [ -n "$at" ] || { echo "$text (no VS_FIXEDFILEINFO)"; return; }
+  # shellcheck disable=SC2046 # the numbers are words
+  set -- $(od -An -v -tu2 -j $((at + 8)) -N 8 "$1")
+  echo "$text $2.$1.$4.$3"
+}
+for program in orvasta.exe orvasta-cli.exe; do
+  check "  $program's version resource: $version" \
+    test "$(resource_version "$(unix_of "$inst_win\\$program")")" = "$version $version.0"
+done
 open_with_registered "for the user" "$user_classes" "$inst_win"
 defaults_kept "for the user"
 

@@ -61,7 +61,7 @@ QString abnt_citation_text(const Maker& who) {
   // A team is cited as a collective author: its name in capitals.
   QString citation = QString::fromUtf8(who.team).toUpper() +
                      QStringLiteral(". OrvASTA: Simulador de Concentração de CO₂. Versão: %1, %2.")
-                         .arg(QLatin1String(version_text), QLatin1String(release_date_text));
+                         .arg(QLatin1String(cited_version_text), QLatin1String(release_date_text));
   if (*who.homepage) {
     citation +=
         QStringLiteral(" Disponível em: ") + QString::fromUtf8(who.homepage) + QLatin1Char('.');

@@ -70,6 +70,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   open_record_ = make_action(this, "open_record_action", "Abrir registro…",
                              {QKeySequence(Qt::CTRL | Qt::Key_O)});
   addAction(open_record_);
+  // F1 by name rather than QKeySequence::HelpContents, which is another key on some desktops.
+  help_ = make_action(this, "help_action", "Ajuda", {QKeySequence(Qt::Key_F1)});
+  addAction(help_);
   setAcceptDrops(true);
 
   auto* central = new QWidget(this);
@@ -112,6 +115,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connect(open_record_, &QAction::triggered, this, [this] {
     show_measurement_tab();
     measurement_tab()->choose_record();
+  });
+  connect(help_, &QAction::triggered, this, [tabs] {
+    tabs->setCurrentWidget(tabs->findChild<QWidget*>(QStringLiteral("help_tab")));
   });
 }
 

@@ -17,9 +17,10 @@ class MeasurementTab;
 //
 // The window's commands are actions, so that a menu, a toolbar or another tab can take them:
 // "Simular" (Ctrl+Return, Ctrl+Enter on the keypad) and "Imprimir" (Ctrl+P) act while the
-// keyboard is on the tab that takes them; closing (Ctrl+Q) and "Abrir registro…" (Ctrl+O, which
-// shows "Medição") act anywhere in the window, on every system. A file dropped on the window is
-// opened on "Medição".
+// keyboard is on the tab that takes them; closing (Ctrl+Q), "Abrir registro…" (Ctrl+O, which
+// shows "Medição") and "Ajuda" (F1, which shows that tab) act anywhere in the window, on every
+// system. The tabs and the buttons have access keys too (Alt and the letter their caption
+// underlines), as Windows programs do. A file dropped on the window is opened on "Medição".
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -34,6 +35,7 @@ class MainWindow : public QMainWindow {
   QAction* print_action() const { return print_; }
   QAction* quit_action() const { return quit_; }
   QAction* open_record_action() const { return open_record_; }
+  QAction* help_action() const { return help_; }
 
   MeasurementTab* measurement_tab() const;
   // Shows "Medição" and reads the record at `path`; with `more_given`, says that only this one
@@ -54,6 +56,7 @@ class MainWindow : public QMainWindow {
   QAction* print_ = nullptr;
   QAction* quit_ = nullptr;
   QAction* open_record_ = nullptr;
+  QAction* help_ = nullptr;
 };
 
 std::unique_ptr<MainWindow> build_main_window();

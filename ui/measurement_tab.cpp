@@ -136,7 +136,7 @@ MeasurementTab::MeasurementTab(QWidget* parent) : QFrame(parent) {
 
   // The record's line above both columns: it is longer than the form is wide.
   const auto [top_frame, top] = make_frame<QVBoxLayout>(page_.inner_frame, "record_frame", 10);
-  open_button_ = new QPushButton(utf8("Abrir registro…"), top_frame);
+  open_button_ = new QPushButton(utf8("Abrir &registro…"), top_frame);
   open_button_->setObjectName(QStringLiteral("open_record_button"));
   open_button_->setToolTip(utf8("Abrir registro… (Ctrl+O)"));
   describe(open_button_, "Abre o arquivo exportado por um registrador de CO₂ (CSV ou texto).");
@@ -201,11 +201,11 @@ void MeasurementTab::build_controls(QGridLayout* form) {
     FitMethod method;
     const char* description;
   } methods[] = {
-      {"Decaimento", "decaimento_button", FitMethod::decay,
+      {"&Decaimento", "decaimento_button", FitMethod::decay,
        "Ajusta a queda do CO₂ depois que a sala se esvazia."},
-      {"Balanço", "balanco_button", FitMethod::mass_balance,
+      {"&Balanço", "balanco_button", FitMethod::mass_balance,
        "Ajusta o balanço de massa com as pessoas na sala."},
-      {"Estacionário", "estacionario_button", FitMethod::steady_state,
+      {"Estacio&nário", "estacionario_button", FitMethod::steady_state,
        "Calcula a ventilação pelo nível estável de CO₂ com as pessoas na sala."},
   };
   int column = 0;
@@ -285,15 +285,15 @@ void MeasurementTab::build_controls(QGridLayout* form) {
 
   const auto [buttons, buttons_grid] =
       make_frame<QGridLayout>(left_frame_, "medicao_buttons_frame", 0);
-  fit_button_ = new QPushButton(QStringLiteral("Ajustar"), buttons);
+  fit_button_ = new QPushButton(QStringLiteral("Ajus&tar"), buttons);
   fit_button_->setObjectName(QStringLiteral("fit_button"));
   fit_button_->setToolTip(QStringLiteral("Ajustar (Enter)"));
   describe(fit_button_, "Ajusta o modelo ao registro com os valores acima.");
-  use_button_ = new QPushButton(utf8("Usar na simulação"), buttons);
+  use_button_ = new QPushButton(utf8("&Usar na simulação"), buttons);
   use_button_->setObjectName(QStringLiteral("use_in_simulation_button"));
   describe(use_button_, "Copia a ACH base e o CO₂ externo do ajuste para a aba Simulação.");
   use_button_->setEnabled(false);
-  print_button_ = new QPushButton(utf8("Imprimir medição"), buttons);
+  print_button_ = new QPushButton(utf8("Imprimir m&edição"), buttons);
   print_button_->setObjectName(QStringLiteral("print_measurement_button"));
   print_button_->setToolTip(utf8("Imprimir medição (Ctrl+Shift+P)"));
   describe(print_button_, "Gera o relatório da medição em PDF.");

@@ -201,9 +201,9 @@ void SimulationTab::build_mode_box(QGridLayout* form) {
   grid_place(grid, ac_check_, 1, 2, 1, 1, Qt::AlignLeft, beside);
 
   const auto [buttons, buttons_grid] = make_frame<QGridLayout>(box, "buttons_frame", 0);
-  simulate_button_ = new QPushButton(QStringLiteral("Simular"), buttons);
+  simulate_button_ = new QPushButton(QStringLiteral("Simula&r"), buttons);
   simulate_button_->setObjectName(QStringLiteral("simulate_button"));
-  print_button_ = new QPushButton(QStringLiteral("Imprimir"), buttons);
+  print_button_ = new QPushButton(QStringLiteral("&Imprimir"), buttons);
   print_button_->setObjectName(QStringLiteral("print_button"));
   grid_place(buttons_grid, simulate_button_, 0, 0, 1, 1, {}, beside);
   grid_place(buttons_grid, print_button_, 0, 1, 1, 1, {}, beside);

@@ -12,7 +12,9 @@ namespace orvasta {
 class MainWindow;
 
 struct TabPage {
-  std::string_view caption;  // UTF-8
+  // UTF-8; the letter after "&" is the tab's access key (Alt and the letter), which the tab bar
+  // underlines and leaves out of the name a screen reader says.
+  std::string_view caption;
   // Builds the page, named after the tab ("simulation_tab", ...); the notebook then owns it.
   // The window is whole but for its tabs: its actions are there for a tab to take.
   QWidget* (*build)(MainWindow& window);
@@ -24,10 +26,10 @@ QWidget* build_help_tab(MainWindow& window);
 QWidget* build_about_tab(MainWindow& window);
 
 inline constexpr std::array tab_pages = {
-    TabPage{"Simulação", &build_simulation_tab},
-    TabPage{"Medição", &build_measurement_tab},
-    TabPage{"Ajuda", &build_help_tab},
-    TabPage{"Sobre", &build_about_tab},
+    TabPage{"&Simulação", &build_simulation_tab},
+    TabPage{"&Medição", &build_measurement_tab},
+    TabPage{"A&juda", &build_help_tab},
+    TabPage{"S&obre", &build_about_tab},
 };
 
 }  // namespace orvasta

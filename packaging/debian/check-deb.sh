@@ -3,8 +3,8 @@
 #   sh packaging/debian/check-deb.sh BUILD_DIR
 # lintian finds no error and no warning (its overrides, packaging/debian/lintian-overrides,
 # shown; skipped, saying so, where lintian is not installed: sh scripts/setup.sh package
-# installs it); the changelog's entry names the package's version and the project's release
-# date, its day of the week included.
+# installs it); the package's version is the project's, release number included, and the
+# changelog's entry names it and the project's release date, its day of the week included.
 set -eu
 build=${1:?usage: check-deb.sh BUILD_DIR}
 config=$build/CPackConfig.cmake
@@ -14,9 +14,18 @@ deb=$build/orvasta_${version}_amd64.deb
 [ -f "$deb" ] || { echo "check-deb: FAIL: no $deb" >&2; exit 1; }
 fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }
 
+project=$(dirname "$0")/../../CMakeLists.txt
+# The version as the project states it: major.minor.release.
+stated=$(sed -n 's/^  VERSION \([^ ]*\)$/\1/p' "$project")
+echo "$stated" | grep -Eqx '[0-9]+\.[0-9]+\.[0-9]+' ||
+  fail "the project's version '$stated' is not major.minor.release"
+[ "$version" = "$stated-$(value CPACK_DEBIAN_PACKAGE_RELEASE)" ] ||
+  fail "the package is $version, the project $stated"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's control names another version"
+echo "check-deb: the package is version $version"
+
 # The changelog, read back by dpkg's own parser; the date written out by date(1), not by the
 # build.
-project=$(dirname "$0")/../../CMakeLists.txt
 release=$(sed -n 's/^set(ORVASTA_RELEASE_DATE "\(.*\)")$/\1/p' "$project")
 [ -n "$release" ] || fail "no ORVASTA_RELEASE_DATE in the project"
 changelog=$(mktemp)

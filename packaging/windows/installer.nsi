@@ -1,5 +1,5 @@
 ; The OrvASTA installer for 64-bit Windows, built by scripts/windows-package.sh, which passes:
-;   VERSION     the program's version (1.5), and VERSION4 its four numbers (1.5.0.0)
+;   VERSION     the program's version (1.5.1), and VERSION4 its four numbers (1.5.1.0)
 ;   DEPLOY_DIR  the deployment folder, whose files are installed
 ;   LISTS_DIR   install-files.nsh and uninstall-files.nsh, generated from that folder
 ;   SIZE_KB     the folder's size, for the installed-apps list

@@ -978,6 +978,11 @@ class TestCli : public QObject {
     const Run version = run_args({"--version"});
     QCOMPARE(version.status, exit_ok);
     QCOMPARE(version.out, std::string("orvasta-cli " ORVASTA_VERSION "\n"));
+    // The release counted too: two releases of one version tell themselves apart.
+    QVERIFY2(QRegularExpression(QStringLiteral("^orvasta-cli [0-9]+\\.[0-9]+\\.[0-9]+\n$"))
+                 .match(QString::fromStdString(version.out))
+                 .hasMatch(),
+             version.out.c_str());
 
     // Either wins wherever it stands: after a usage error, as a value, in a batch; the first
     // of the two answers.

@@ -72,7 +72,8 @@ class TestAboutTab : public testing::TabTest {
 
  private slots:
   // The team stands alone where no contact address was given, and the citation names the web
-  // address only where one was; the version and its date are the project's.
+  // address only where one was. The version cited is the version without its release number,
+  // with that version's date.
   void maker_texts_data() {
     QTest::addColumn<QString>("contact");
     QTest::addColumn<QString>("homepage");
@@ -80,7 +81,7 @@ class TestAboutTab : public testing::TabTest {
     QTest::addColumn<QString>("citation");
     const QString cited = QString::fromUtf8(
         "EQUIPE ORVASTA. OrvASTA: Simulador de Concentração de CO₂. "
-        "Versão: " ORVASTA_PROJECT_VERSION ", " ORVASTA_RELEASE_DATE_DMY ".");
+        "Versão: 1.5, 21/10/2025.");
     QTest::newRow("neither") << ""
                              << ""
                              << "Equipe OrvASTA" << cited;

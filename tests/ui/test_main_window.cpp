@@ -29,6 +29,7 @@
 #include "tests/support/window.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
+#include "ui/measurement_tab.h"
 #include "ui/report_controller.h"
 #include "ui/style.h"
 
@@ -45,6 +46,9 @@ QString accessible(QWidget* widget, QAccessible::Text role) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
   return face ? face->text(role) : QStringLiteral("(no interface)");
 }
+
+// A caption as it reads, without the "&" that marks its access key.
+QString caption(QString text) { return text.remove(u'&'); }
 
 // The colour a widget's text stands on: its own background if it paints one, else that of the
 // nearest widget behind it that does.
@@ -82,11 +86,11 @@ class TestMainWindow : public QObject {
     QTabWidget* tabs = win.in_window<QTabWidget>("notebook");
     QCOMPARE(tabs->objectName(), QStringLiteral("notebook"));
     QCOMPARE(tabs->count(), 4);
-    QCOMPARE(tabs->tabText(0), QString::fromUtf8("Simulação"));
-    QCOMPARE(tabs->tabText(1), QString::fromUtf8("Medição"));
+    QCOMPARE(caption(tabs->tabText(0)), QString::fromUtf8("Simulação"));
+    QCOMPARE(caption(tabs->tabText(1)), QString::fromUtf8("Medição"));
     QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("medicao_tab"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Ajuda"));
-    QCOMPARE(tabs->tabText(3), QStringLiteral("Sobre"));
+    QCOMPARE(caption(tabs->tabText(2)), QStringLiteral("Ajuda"));
+    QCOMPARE(caption(tabs->tabText(3)), QStringLiteral("Sobre"));
     QCOMPARE(tabs->currentIndex(), 0);
     QVERIFY(win.show());
     QCOMPARE(tabs->tabBar()->font().family(), QStringLiteral("Helvetica"));
@@ -151,8 +155,8 @@ class TestMainWindow : public QObject {
       QCOMPARE(label->font().pointSize(), 10);
     }
     auto* simulate = win.tab()->findChild<QPushButton*>(QStringLiteral("simulate_button"));
-    QCOMPARE(simulate->text(), QStringLiteral("Simular"));
-    QCOMPARE(win.tab()->findChild<QPushButton*>(QStringLiteral("print_button"))->text(),
+    QCOMPARE(caption(simulate->text()), QStringLiteral("Simular"));
+    QCOMPARE(caption(win.tab()->findChild<QPushButton*>(QStringLiteral("print_button"))->text()),
              QStringLiteral("Imprimir"));
     QCOMPARE(simulate->font().family(), QStringLiteral("Helvetica"));
     QVERIFY(simulate->font().bold());
@@ -849,6 +853,130 @@ class TestMainWindow : public QObject {
              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)});
     for (QAction* action : {win.w->simulate_action(), win.w->print_action()})
       QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+  }
+
+  // Alt and a tab's underlined letter shows that tab from anywhere in the window; a screen reader
+  // hears the caption without its "&" and is told the key.
+  void tabs_have_access_keys_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Simulação") << "medicao_tab" << int(Qt::Key_S) << 0
+                               << QString::fromUtf8("Simulação");
+    QTest::newRow("Medição") << "simulation_tab" << int(Qt::Key_M) << 1
+                             << QString::fromUtf8("Medição");
+    QTest::newRow("Ajuda") << "about_tab" << int(Qt::Key_J) << 2 << QStringLiteral("Ajuda");
+    QTest::newRow("Sobre") << "simulation_tab" << int(Qt::Key_O) << 3 << QStringLiteral("Sobre");
+  }
+  void tabs_have_access_keys() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, tab);
+    QFETCH(QString, shown);
+    Window win;
+    QVERIFY(win.show(qPrintable(from)));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+    auto* tabs = win.in_window<QTabWidget>("notebook");
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    QVERIFY(bar && bar->child(tab));
+    QCOMPARE(bar->child(tab)->text(QAccessible::Name), shown);
+    const QString alt = QKeySequence(Qt::ALT | Qt::Key(key)).toString(QKeySequence::NativeText);
+    // Qt gives the letter as the caption writes it ("Alt+j"): the same key.
+    QCOMPARE(bar->child(tab)->text(QAccessible::Accelerator).toUpper(), alt.toUpper());
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : win.w.get();
+    QTest::keyClick(focused, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(tabs->currentIndex(), tab);
+  }
+
+  // Alt and a button's underlined letter presses it while its tab is in front, whatever has the
+  // keyboard there, and presses no other: the letters of one tab differ, and a button on a
+  // hidden tab takes no key. A screen reader hears the caption without its "&".
+  void buttons_have_access_keys_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](const char* page, Qt::Key key, const char* control, const char* caption) {
+      QTest::newRow(caption) << page << int(key) << control << QString::fromUtf8(caption);
+    };
+    row("simulation_tab", Qt::Key_R, "simulate_button", "Simular");
+    row("simulation_tab", Qt::Key_I, "print_button", "Imprimir");
+    row("medicao_tab", Qt::Key_R, "open_record_button", "Abrir registro…");
+    row("medicao_tab", Qt::Key_T, "fit_button", "Ajustar");
+    row("medicao_tab", Qt::Key_U, "use_in_simulation_button", "Usar na simulação");
+    row("medicao_tab", Qt::Key_E, "print_measurement_button", "Imprimir medição");
+    row("medicao_tab", Qt::Key_D, "decaimento_button", "Decaimento");
+    row("medicao_tab", Qt::Key_B, "balanco_button", "Balanço");
+    row("medicao_tab", Qt::Key_N, "estacionario_button", "Estacionário");
+  }
+  void buttons_have_access_keys() {
+    QFETCH(QString, page);
+    QFETCH(int, key);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    Window win;
+    // Every button with a key, on every tab, enabled and cut from its command: only the press
+    // itself is watched here.
+    QList<std::pair<QAbstractButton*, std::shared_ptr<QSignalSpy>>> pressed;
+    for (QAbstractButton* button : win.w->findChildren<QAbstractButton*>()) {
+      if (!button->text().contains(u'&')) continue;
+      button->setEnabled(true);
+      QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+      pressed.append({button, std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked)});
+    }
+    auto* target = find_in<QAbstractButton>(win.w.get(), control);
+    // A method other than the one asked for is chosen first, so the key has to change it.
+    if (auto* radio = qobject_cast<QRadioButton*>(target); radio && radio->group()) {
+      for (QAbstractButton* other : radio->group()->buttons())
+        if (other != radio) other->setChecked(true);
+    }
+    QVERIFY(win.show(qPrintable(page)));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+    if (page == u"simulation_tab")
+      win.tab()->focus_first_field();
+    else
+      win.w->measurement_tab()->focus_first_control();
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(caption(target->text()), shown);
+    QCOMPARE(accessible(target, QAccessible::Name), shown);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    for (const auto& [button, spy] : pressed) {
+      if (button == target)
+        QTRY_COMPARE(spy->count(), 1);
+      else
+        QVERIFY2(spy->isEmpty(), qPrintable(button->objectName()));
+    }
+    if (target->isCheckable()) QVERIFY(target->isChecked());
+  }
+
+  // F1 shows "Ajuda" from every tab, wherever the keyboard is, and the keyboard goes with it.
+  void f1_shows_help_data() {
+    QTest::addColumn<QString>("from");
+    QTest::newRow("Simulação") << "simulation_tab";
+    QTest::newRow("Medição") << "medicao_tab";
+    QTest::newRow("Sobre") << "about_tab";
+    QTest::newRow("Ajuda") << "help_tab";
+  }
+  void f1_shows_help() {
+    QFETCH(QString, from);
+    Window win;
+    QCOMPARE(win.w->help_action()->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F1)});
+    QVERIFY(win.show(qPrintable(from)));
+    win.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+    if (from == u"simulation_tab") win.tab()->focus_first_field();
+    if (from == u"medicao_tab") win.w->measurement_tab()->focus_first_control();
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : win.w.get();
+    QTest::keyClick(focused, Qt::Key_F1);
+    auto* help = win.in_window<QWidget>("help_tab");
+    QCOMPARE(win.in_window<QTabWidget>("notebook")->currentWidget(), help);
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY2(help->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QApplication::focusWidget()->objectName()));
   }
 
   // "Simular" and "Imprimir" keys act while the keyboard is on the simulation tab only; on
