@@ -28,6 +28,16 @@ ReportError error_at(Step step, const QString& path, const platform::Error& erro
   return {step, native(path), error.cause, QString::fromStdString(error.detail)};
 }
 
+// The failure of writing the file `name` into `folder`: the folder's own when it took no new
+// file, so that the user reads of the folder they chose rather than of a file of ours.
+ReportError writing_error(Step step, const platform::Folder& folder, const std::string& name,
+                          const platform::Error& error) {
+  if (error.in_folder) {
+    return error_at(Step::write_in_folder, QString::fromStdString(folder.path()), error);
+  }
+  return error_at(step, QString::fromStdString(folder.file_path(name)), error);
+}
+
 ReportError error_at(Step step, const QString& path, Cause cause, const char* detail) {
   return {step, native(path), cause, QString::fromLatin1(detail)};
 }
@@ -48,7 +58,7 @@ std::variant<WrittenImage, ReportError> save_figure_in(const platform::Folder& f
   // never written through.
   auto saved = folder.replace_any(filename.toStdString(), bytes_of(written.png));
   if (const platform::Error* error = platform::error_of(saved)) {
-    return error_at(Step::write_chart_image, path, *error);
+    return writing_error(Step::write_chart_image, folder, filename.toStdString(), *error);
   }
   written.id = std::get<platform::FileId>(saved);
   return written;
@@ -155,7 +165,7 @@ std::variant<QString, ReportError> write_report_files(const ReportRecipe& recipe
   images.clear();
   auto replaced = folder.replace_regular(report_name, bytes_of(pdf));
   if (const platform::Error* error = platform::error_of(replaced)) {
-    return fail(error_at(Step::write_report, pdf_path, *error));
+    return fail(writing_error(Step::write_report, folder, report_name, *error));
   }
   // A chart image that cannot be deleted does not undo the report.
   remove_charts(chart_names.size());

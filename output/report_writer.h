@@ -30,7 +30,8 @@ struct ReportPlace {
 };
 
 struct ReportError {
-  enum class Step { create_folder, write_chart_image, read_image, write_report };
+  // write_in_folder: the folder refused any new file, whichever one was being written.
+  enum class Step { create_folder, write_in_folder, write_chart_image, read_image, write_report };
   Step step;
   QString path;  // native separators: the folder or the file of the failed step
   platform::Cause cause;

@@ -26,6 +26,8 @@ std::string_view reason(Cause cause) {
       return "o arquivo foi trocado durante a gravação";
     case Cause::read_only:
       return "o disco não aceita gravação";
+    case Cause::read_only_file:
+      return "o arquivo é somente leitura";
     case Cause::too_large:
       return "o arquivo é grande demais";
     case Cause::name_too_long:

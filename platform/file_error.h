@@ -20,6 +20,7 @@ enum class Cause {
   busy,               // another program kept the folder for longer than we wait
   changed,            // something else was put in the file's place while it was written
   read_only,          // the disk or its file system takes no writes
+  read_only_file,     // the file is marked read-only (Windows' attribute), and is kept
   too_large,          // larger than the program reads
   name_too_long,      // the path or one of its names is longer than the system allows
   not_an_image,       // the file is there but is no image that can be read
@@ -34,6 +35,9 @@ std::string_view reason(Cause cause);
 struct Error {
   Cause cause;
   std::string detail;  // what the system said, in English: for tests and debugging only
+  // The folder refused a new file in it (no right to write there): the failure is the folder's,
+  // whatever file was being written.
+  bool in_folder = false;
 };
 
 template <typename T>

@@ -109,7 +109,10 @@ class Folder {
   // none. On POSIX a symbolic link to a regular file is written through to its target, which is
   // replaced there whole (as editors do); anything else (a folder, a device, a FIFO, a link to
   // none of these or to nothing, on Windows any reparse point) is refused and left alone. A file
-  // another program holds open without letting it go is refused with in_use, and stays.
+  // another program holds open without letting it go is refused with in_use, and stays; on
+  // Windows one whose deletion it shares is replaced where the system renames with POSIX
+  // semantics, and a file marked read-only is refused with read_only_file. A folder that takes
+  // no new file fails with an error `in_folder`.
   Result<FileId> replace_regular(std::string_view name, std::string_view bytes) const;
 
   // Whether `name` is still the regular file `id` holding exactly `bytes`, looked at without

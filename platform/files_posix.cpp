@@ -179,7 +179,11 @@ Result<FileId> write_and_rename(int folder_fd, const std::string& name, std::str
                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return error_from(errno, Cause::missing_folder);
+  if (fd < 0) {
+    Error error = error_from(errno, Cause::missing_folder);
+    error.in_folder = error.cause == Cause::permission_denied;
+    return error;
+  }
   Descriptor file(fd);
   struct stat st {};
   bool complete = ::fstat(file.get(), &st) == 0 && write_all(file.get(), bytes);

@@ -1,10 +1,13 @@
 // The file work on Windows: wide Win32 calls on UTF-8 paths, handles opened without following
-// reparse points for our own files, MoveFileExW with write-through, a named mutex per folder.
+// reparse points for our own files, renames with POSIX semantics (MoveFileExW with write-through
+// where the system has none), a named mutex per folder.
 #include <windows.h>
 // After windows.h: the shell's and the known folders' declarations need its types.
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 #include <vector>
@@ -199,26 +202,80 @@ void read_all(HANDLE file, std::string& bytes) {
 }
 
 // The replace failed with "access denied", which Windows also gives for a file that another
-// program holds open without sharing its deletion (as PDF viewers do): asking for the right to
-// delete, with every sharing allowed, tells the two apart.
+// program holds open (as PDF viewers do), for a read-only file and for a folder: asking for the
+// right to delete, with every sharing allowed, tells an open file from a refused access. A file
+// open with its deletion shared can be deleted but not replaced by a plain rename.
 Error replace_failure(DWORD code, const std::wstring& target) {
+  const std::string detail = "Windows error " + std::to_string(code);
   if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return failure(Cause::is_folder, detail);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+      return failure(Cause::read_only_file, detail);
+    }
     const Handle probe(::CreateFileW(
         target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!probe.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
-      return failure(Cause::in_use, "Windows error " + std::to_string(code));
-    }
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return failure(Cause::is_folder, "Windows error " + std::to_string(code));
+    if (probe.valid() || ::GetLastError() == ERROR_SHARING_VIOLATION) {
+      return failure(Cause::in_use, detail);
     }
   }
   return error_from(code);
 }
 
-// Writes `bytes` into a new file of its own beside `target`, flushed to disk, and moves it over
-// `target` with write-through once `still_there` says the name still holds what it held.
+// FILE_RENAME_INFO with its Flags, as Windows 10 1809 reads it for FileRenameInfoEx; MinGW
+// declares the flags only for a newer _WIN32_WINNT than the program's.
+struct RenameInfoEx {
+  DWORD flags;
+  HANDLE root_directory;
+  DWORD name_bytes;
+  WCHAR name[1];
+};
+constexpr DWORD rename_replace_if_exists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+constexpr DWORD rename_posix_semantics = 0x2;    // FILE_RENAME_FLAG_POSIX_SEMANTICS
+constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames the open file over `target` with POSIX semantics: a file open elsewhere with its
+// deletion shared is replaced, its reader keeping the earlier content. Gives the system's error,
+// ERROR_SUCCESS once renamed.
+DWORD rename_over(HANDLE file, const std::wstring& relative_target) {
+  // The new name goes to the file system as it is given: whole, never against a folder.
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD size = ::GetFullPathNameW(relative_target.c_str(), static_cast<DWORD>(target.size()),
+                                  target.data(), nullptr);
+  if (size >= target.size()) {
+    target.resize(size);
+    size = ::GetFullPathNameW(relative_target.c_str(), static_cast<DWORD>(target.size()),
+                              target.data(), nullptr);
+  }
+  // A path the system cannot make whole is left to MoveFileExW, as the unsupported request.
+  if (size == 0 || size >= target.size()) return ERROR_INVALID_PARAMETER;
+  target.resize(size);
+  const std::size_t bytes = offsetof(RenameInfoEx, name) + (target.size() + 1) * sizeof(WCHAR);
+  std::vector<unsigned char> buffer(bytes, 0);
+  auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+  info->flags = rename_replace_if_exists | rename_posix_semantics;
+  info->root_directory = nullptr;
+  info->name_bytes = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+  std::memcpy(info->name, target.c_str(), (target.size() + 1) * sizeof(WCHAR));
+  if (::SetFileInformationByHandle(file, file_rename_info_ex, info, static_cast<DWORD>(bytes))) {
+    return ERROR_SUCCESS;
+  }
+  return ::GetLastError();
+}
+
+// Systems before Windows 10 1809, and file systems without POSIX renames (FAT32 on a pen drive,
+// some network shares), refuse the request itself rather than the rename.
+bool unsupported(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_INVALID_FUNCTION || code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Writes `bytes` into a new file of its own beside `target`, flushed to disk, and renames it over
+// `target` once `still_there` says the name still holds what it held: through the open file with
+// POSIX semantics where the system has them, otherwise by MoveFileExW with write-through.
 template <typename Check>
 Result<FileId> write_and_move(const std::string& target_utf8, std::string_view bytes,
                               Check still_there) {
@@ -227,8 +284,9 @@ Result<FileId> write_and_move(const std::string& target_utf8, std::string_view b
   Handle file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
     temporary = wide(target_utf8 + '.' + random_suffix());
-    // CREATE_NEW never opens what is there, a link included. No sharing while it is written.
-    file.reset(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    // CREATE_NEW never opens what is there, a link included. No sharing while it is written;
+    // DELETE for the rename through this handle.
+    file.reset(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                              nullptr));
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS &&
@@ -236,40 +294,61 @@ Result<FileId> write_and_move(const std::string& target_utf8, std::string_view b
       break;
     }
   }
-  if (!file.valid()) return last_error(Cause::missing_folder);
-  BY_HANDLE_FILE_INFORMATION info{};
-  bool complete = ::GetFileInformationByHandle(file.get(), &info) && write_all(file.get(), bytes) &&
-                  ::FlushFileBuffers(file.get());
-  DWORD code = ::GetLastError();
-  if (complete && !file.close()) {
-    complete = false;
-    code = ::GetLastError();
+  if (!file.valid()) {
+    Error error = last_error(Cause::missing_folder);
+    error.in_folder = error.cause == Cause::permission_denied;
+    return error;
   }
-  if (!complete) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool complete = ::GetFileInformationByHandle(file.get(), &info) &&
+                        write_all(file.get(), bytes) && ::FlushFileBuffers(file.get());
+  DWORD code = ::GetLastError();
+  const auto discard = [&] {
     file.reset(INVALID_HANDLE_VALUE);
     ::DeleteFileW(temporary.c_str());
+  };
+  if (!complete) {
+    discard();
     return error_from(code);
   }
   if (auto refused = still_there()) {
-    ::DeleteFileW(temporary.c_str());
+    discard();
     return *refused;
   }
   // A file that is open for a moment elsewhere (another writer checking it, a virus scanner,
-  // the search indexer) cannot be replaced at that moment: the move is tried again for a while
+  // the search indexer) cannot be replaced at that moment: the rename is tried again for a while
   // before the file is taken for one that another program keeps open.
+  bool posix = true;
   for (int attempt = 0;; ++attempt) {
-    if (::MoveFileExW(temporary.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (posix) {
+      code = rename_over(file.get(), target);
+      if (code == ERROR_SUCCESS) break;
+      if (unsupported(code)) {
+        posix = false;
+        // MoveFileExW moves the file by name, which its unshared handle would refuse.
+        if (!file.close()) {
+          code = ::GetLastError();
+          ::DeleteFileW(temporary.c_str());
+          return error_from(code);
+        }
+        attempt = -1;
+        continue;
+      }
+    } else if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       break;
+    } else {
+      code = ::GetLastError();
     }
-    code = ::GetLastError();
     const bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
     if (!transient || attempt == 25) {
-      ::DeleteFileW(temporary.c_str());
+      discard();
       return replace_failure(code, target);
     }
     ::Sleep(10);
   }
+  // The data was flushed before the rename; the close has nothing left to report.
+  file.reset(INVALID_HANDLE_VALUE);
   return id_of(info);
 }
 
@@ -475,6 +554,10 @@ Result<FileId> Folder::replace_regular(std::string_view name, std::string_view b
   if (!standing.absent && !standing.regular()) return failure(Cause::not_regular_file, target);
   if (!standing.absent && (standing.attributes & FILE_ATTRIBUTE_DEVICE)) {
     return failure(Cause::not_regular_file, target);
+  }
+  // The user marked it so: kept, as Windows' own programs keep it.
+  if (!standing.absent && (standing.attributes & FILE_ATTRIBUTE_READONLY)) {
+    return failure(Cause::read_only_file, target);
   }
   return write_and_move(target, bytes, [&]() -> std::optional<Error> {
     // Swapped for something else while the file was written: leave that alone too.

@@ -17,6 +17,9 @@ QString report_line(const ReportError& error) {
     case ReportError::Step::create_folder:
       step = "criar a pasta";
       break;
+    case ReportError::Step::write_in_folder:
+      step = "gravar na pasta";
+      break;
     case ReportError::Step::write_chart_image:
       step = "gravar a imagem do gráfico";
       break;

@@ -1178,7 +1178,7 @@ class TestCli : public QObject {
   // earlier file stays byte for byte and nothing is left beside it.
   void series_file_promises_data() {
     QTest::addColumn<QString>("setup");   // what stands there before: "", "earlier", "folder",
-                                          // "read-only folder", "link"
+                                          // "read-only folder", "read-only file", "link"
     QTest::addColumn<QString>("target");  // under the temporary folder
     QTest::addColumn<int>("limit");       // RLIMIT_FSIZE; 0: none
     QTest::addColumn<QString>("reason");  // empty: written
@@ -1192,6 +1192,15 @@ class TestCli : public QObject {
                               << "s.csv" << 0 << "é uma pasta";
     QTest::newRow("read-only folder") << "read-only folder"
                                       << "ro/s.csv" << 0 << "permissão negada";
+    // Kept as Windows' own programs keep it; on POSIX a file's mode does not keep its name in a
+    // writable folder from being replaced.
+#ifdef Q_OS_WIN
+    QTest::newRow("read-only file") << "read-only file"
+                                    << "s.csv" << 0 << "o arquivo é somente leitura";
+#else
+    QTest::newRow("read-only file") << "read-only file"
+                                    << "s.csv" << 0 << "";
+#endif
     QTest::newRow("disk full") << "earlier"
                                << "s.csv" << 65536 << "disco cheio";
     QTest::newRow("through a link") << "link"
@@ -1215,7 +1224,8 @@ class TestCli : public QObject {
     // Where the bytes end up: a link's target.
     QString real = path;
     const QByteArray earlier = "minuto,co2_ppm\n0,1\n";
-    if (setup == u"earlier") write_file(path, earlier);
+    if (setup == u"earlier" || setup == u"read-only file") write_file(path, earlier);
+    if (setup == u"read-only file") QFile::setPermissions(path, QFileDevice::ReadOwner);
     if (setup == u"folder") QVERIFY(QDir().mkpath(path));
     if (setup == u"read-only folder") {
       QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ro"))));
@@ -1238,6 +1248,9 @@ class TestCli : public QObject {
                                                                     QFileDevice::WriteOwner |
                                                                     QFileDevice::ExeOwner);
     }
+    if (setup == u"read-only file") {
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     const QStringList names = {QFileInfo(target).fileName(), QStringLiteral("alvo.csv")};
     if (reason.isEmpty()) {
       QCOMPARE(ran.err, QString());
@@ -1252,7 +1265,8 @@ class TestCli : public QObject {
                QStringLiteral("Erro: Não foi possível gravar \"%1\": %2.\n").arg(path, reason));
       QCOMPARE(ran.status, exit_usage);
       QVERIFY(ran.out.isEmpty());
-      if (setup == u"earlier" || setup == u"link" || setup == u"read-only folder")
+      if (setup == u"earlier" || setup == u"link" || setup == u"read-only folder" ||
+          setup == u"read-only file")
         QCOMPARE(read_file(real), earlier);
     }
     const QString folder = QFileInfo(real).absolutePath();

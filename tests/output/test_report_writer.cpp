@@ -118,6 +118,34 @@ int print_child(Kind kind, const QString& folder, int count) {
   return failures;
 }
 
+#ifdef Q_OS_WIN
+// Whether this system replaces a file held open with its deletion shared by a rename with POSIX
+// semantics, asked of the system itself on two scratch files in `folder`.
+bool renames_with_posix_semantics(const QString& folder) {
+  const std::wstring target = QDir::toNativeSeparators(folder + "/probe-target").toStdWString();
+  const std::wstring source = QDir::toNativeSeparators(folder + "/probe-source").toStdWString();
+  const auto create = [](const std::wstring& name, DWORD access, DWORD sharing) {
+    return ::CreateFileW(name.c_str(), access, sharing, nullptr, OPEN_ALWAYS, 0, nullptr);
+  };
+  HANDLE held = create(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  HANDLE moved = create(source, GENERIC_WRITE | DELETE, 0);
+  struct {
+    DWORD flags;
+    HANDLE root;
+    DWORD name_bytes;
+    WCHAR name[MAX_PATH];
+  } info{0x1 | 0x2, nullptr, static_cast<DWORD>(target.size() * sizeof(WCHAR)), {}};
+  target.copy(info.name, target.size());
+  const bool renamed = ::SetFileInformationByHandle(
+      moved, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22), &info, sizeof info);
+  ::CloseHandle(moved);
+  ::CloseHandle(held);
+  ::DeleteFileW(source.c_str());
+  ::DeleteFileW(target.c_str());
+  return renamed;
+}
+#endif
+
 }  // namespace
 
 class TestReportWriter : public QObject {
@@ -526,12 +554,14 @@ class TestReportWriter : public QObject {
     QVERIFY(QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner));
     const auto written = write(kind, {folder_, work_});
     QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The folder is named, not the chart image the user never sees.
     QVERIFY(std::holds_alternative<ReportError>(written));
-    QCOMPARE(std::get<ReportError>(written).step, Step::write_chart_image);
-    QCOMPARE(std::get<ReportError>(written).path,
-             QDir::toNativeSeparators(folder_ + '/' + chart_names(kind).first()));
+    QCOMPARE(std::get<ReportError>(written).step, Step::write_in_folder);
+    QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(folder_));
     QCOMPARE(std::get<ReportError>(written).cause, Cause::permission_denied);
     QCOMPARE(read_all(pdf), earlier);
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{pdf_name(kind)});
 #endif
   }
 
@@ -716,33 +746,84 @@ class TestReportWriter : public QObject {
     QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_, 300})));
   }
 
-  // A report that another program holds open: on Windows, where PDF viewers keep the file from
-  // being replaced, the report is refused with that reason and the earlier one stays; elsewhere
-  // the reader keeps the earlier file and the name gets the new report.
-  void a_report_held_open_by_another_program_data() { both_kinds(); }
+  // A report that another program holds open. On Windows a viewer that keeps its deletion
+  // unshared keeps the report from being replaced: refused with that reason, the earlier one
+  // stays. One that shares its deletion has the report replaced under it where Windows renames
+  // with POSIX semantics (10 1809 and later), and refuses it with the same reason where it does
+  // not. Elsewhere the reader keeps the earlier file and the name gets the new report.
+  void a_report_held_open_by_another_program_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("shares_deletion");
+    for (const Kind kind : {Kind::simulation, Kind::measurement}) {
+      const char* name = kind == Kind::simulation ? "simulation" : "measurement";
+      QTest::addRow("%s, deletion not shared", name) << kind << false;
+      QTest::addRow("%s, deletion shared", name) << kind << true;
+    }
+  }
   void a_report_held_open_by_another_program() {
     QFETCH(Kind, kind);
+    QFETCH(bool, shares_deletion);
     QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
     const QString pdf = folder_ + '/' + pdf_name(kind);
     const QByteArray earlier = read_all(pdf);
     const QString later = QStringLiteral("a later report");
 #ifdef Q_OS_WIN
-    // As viewers open it: reading shared, deleting not.
+    const bool replaced = shares_deletion && renames_with_posix_semantics(root_->path());
     HANDLE viewer = ::CreateFileW(reinterpret_cast<const wchar_t*>(pdf.utf16()), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                                  FILE_SHARE_READ | (shares_deletion ? FILE_SHARE_DELETE : 0),
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
     QVERIFY(viewer != INVALID_HANDLE_VALUE);
     const auto written = write(kind, {folder_, work_}, later);
+    QByteArray seen(static_cast<int>(earlier.size()), '\0');
+    DWORD read = 0;
+    const bool viewer_read =
+        ::ReadFile(viewer, seen.data(), static_cast<DWORD>(seen.size()), &read, nullptr) != 0;
     ::CloseHandle(viewer);
-    QVERIFY(std::holds_alternative<ReportError>(written));
-    QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
-    QCOMPARE(std::get<ReportError>(written).cause, Cause::in_use);
-    QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(pdf));
-    QCOMPARE(read_all(pdf), earlier);
+    QVERIFY(viewer_read);
+    QCOMPARE(seen.left(static_cast<int>(read)), earlier);
+    if (replaced) {
+      QVERIFY(std::holds_alternative<QString>(written));
+      QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf), kind));
+    } else {
+      QVERIFY(std::holds_alternative<ReportError>(written));
+      QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+      QCOMPARE(std::get<ReportError>(written).cause, Cause::in_use);
+      QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(pdf));
+      QCOMPARE(read_all(pdf), earlier);
+    }
 #else
+    Q_UNUSED(shares_deletion);  // a POSIX reader never keeps a name from being replaced
     QFile viewer(pdf);
     QVERIFY(viewer.open(QIODevice::ReadOnly));
     QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_}, later)));
     QCOMPARE(viewer.readAll(), earlier);
+    QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf), kind));
+#endif
+    QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{pdf_name(kind)});
+  }
+
+  // A report the user marked read-only: on Windows it is kept, as Windows' own programs keep
+  // such a file, and refused with that reason; on POSIX the mode of a file does not keep a
+  // name in a writable folder from being replaced, and it is replaced as any other.
+  void a_read_only_report_data() { both_kinds(); }
+  void a_read_only_report() {
+    QFETCH(Kind, kind);
+    QVERIFY(std::holds_alternative<QString>(write(kind, {folder_, work_})));
+    const QString pdf = folder_ + '/' + pdf_name(kind);
+    const QByteArray earlier = read_all(pdf);
+    QVERIFY(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto written = write(kind, {folder_, work_}, QStringLiteral("a later report"));
+#ifdef Q_OS_WIN
+    QVERIFY(!QFileInfo(pdf).isWritable());
+    QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(std::holds_alternative<ReportError>(written));
+    QCOMPARE(std::get<ReportError>(written).step, Step::write_report);
+    QCOMPARE(std::get<ReportError>(written).path, QDir::toNativeSeparators(pdf));
+    QCOMPARE(std::get<ReportError>(written).cause, Cause::read_only_file);
+    QCOMPARE(read_all(pdf), earlier);
+#else
+    QVERIFY(std::holds_alternative<QString>(written));
     QVERIFY(read_all(pdf) != earlier && is_complete_report(read_all(pdf), kind));
 #endif
     QCOMPARE(QDir(folder_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),

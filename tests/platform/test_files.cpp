@@ -70,6 +70,15 @@ class TestFiles : public QObject {
                                   << "s.csv/x.csv" << false << Cause::not_a_folder;
     QTest::newRow("a folder's path") << ""
                                      << "pasta/" << false << Cause::is_folder;
+    // Windows' programs keep a file marked read-only; a POSIX file's mode does not keep its
+    // name in a writable folder from being replaced.
+#ifdef Q_OS_WIN
+    QTest::newRow("a read-only file") << "read-only"
+                                      << "s.csv" << false << Cause::read_only_file;
+#else
+    QTest::newRow("a read-only file") << "read-only"
+                                      << "s.csv" << true << Cause::system;
+#endif
 #ifndef Q_OS_WIN
     QTest::newRow("a FIFO") << "fifo"
                             << "s.csv" << false << Cause::not_regular_file;
@@ -85,7 +94,8 @@ class TestFiles : public QObject {
     QFETCH(bool, written);
     QFETCH(Cause, cause);
     const QString target = root_->filePath(QStringLiteral("s.csv"));
-    if (before == "file") QVERIFY(put(target, "earlier series"));
+    if (before == "file" || before == "read-only") QVERIFY(put(target, "earlier series"));
+    if (before == "read-only") QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
     if (before == "folder") QVERIFY(QDir().mkpath(target));
 #ifndef Q_OS_WIN
     if (before == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(target), 0600), 0);
@@ -96,10 +106,12 @@ class TestFiles : public QObject {
     }
 #endif
     const QStringList was = entries(root_->path());
-    const QByteArray earlier = before == "file" ? read_all(target) : QByteArray();
+    const bool earlier_file = before == "file" || before == "read-only";
+    const QByteArray earlier = earlier_file ? read_all(target) : QByteArray();
 
     const std::string bytes(100000, 'x');
     const auto outcome = replace_file(path_of(root_->filePath(name)), bytes);
+    if (before == "read-only") QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(std::holds_alternative<FileId>(outcome), written);
     if (written) {
       QCOMPARE(read_all(root_->filePath(name)), QByteArray::fromStdString(bytes));
@@ -107,7 +119,7 @@ class TestFiles : public QObject {
     } else {
       QCOMPARE(std::get<Error>(outcome).cause, cause);
       QCOMPARE(entries(root_->path()), was);
-      if (!earlier.isEmpty()) QCOMPARE(read_all(target), earlier);
+      if (earlier_file) QCOMPARE(read_all(target), earlier);
     }
     // No temporary file is left beside it, whatever the outcome.
     for (const QString& entry : entries(root_->path()))
@@ -165,22 +177,44 @@ class TestFiles : public QObject {
     if (name != u"nada.csv") QCOMPARE(std::get<InputFile>(opened).identity() == id, same);
   }
 
-  // A file another program holds open as Windows viewers do (no sharing of its deletion) is
-  // refused with that reason and stays; elsewhere the reader keeps the earlier content.
+  // A file another program holds open. On Windows one held as viewers do without sharing its
+  // deletion is refused with that reason and stays; one whose deletion is shared is replaced
+  // under its reader where the system renames with POSIX semantics, and refused with the same
+  // reason where it does not. Elsewhere the reader keeps the earlier content.
+  void a_file_held_open_elsewhere_data() {
+    QTest::addColumn<bool>("shares_deletion");
+    QTest::newRow("deletion not shared") << false;
+    QTest::newRow("deletion shared") << true;
+  }
   void a_file_held_open_elsewhere() {
+    QFETCH(bool, shares_deletion);
     const QString path = root_->filePath(QStringLiteral("s.csv"));
     QVERIFY(put(path, "earlier"));
 #ifdef Q_OS_WIN
     HANDLE held = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ,
-                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                                FILE_SHARE_READ | (shares_deletion ? FILE_SHARE_DELETE : 0),
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     QVERIFY(held != INVALID_HANDLE_VALUE);
     const auto outcome = replace_file(path_of(path), "later");
+    char seen[16] = {};
+    DWORD read = 0;
+    const bool held_read = ::ReadFile(held, seen, sizeof seen, &read, nullptr) != 0;
     ::CloseHandle(held);
-    QVERIFY(std::holds_alternative<Error>(outcome));
-    QCOMPARE(std::get<Error>(outcome).cause, Cause::in_use);
-    QCOMPARE(reason(Cause::in_use), std::string_view("o arquivo está aberto em outro programa"));
-    QCOMPARE(read_all(path), QByteArray("earlier"));
+    QVERIFY(held_read);
+    QCOMPARE(QByteArray(seen, static_cast<int>(read)), QByteArray("earlier"));
+    if (std::holds_alternative<FileId>(outcome)) {
+      // Only a rename with POSIX semantics replaces a file that is open.
+      QVERIFY(shares_deletion);
+      QCOMPARE(read_all(path), QByteArray("later"));
+      qInfo("a file open with its deletion shared was replaced by a POSIX rename");
+    } else {
+      if (shares_deletion) qInfo("no rename with POSIX semantics here: the file was refused");
+      QCOMPARE(std::get<Error>(outcome).cause, Cause::in_use);
+      QCOMPARE(reason(Cause::in_use), std::string_view("o arquivo está aberto em outro programa"));
+      QCOMPARE(read_all(path), QByteArray("earlier"));
+    }
 #else
+    Q_UNUSED(shares_deletion);
     QFile reader(path);
     QVERIFY(reader.open(QIODevice::ReadOnly));
     QVERIFY(std::holds_alternative<FileId>(replace_file(path_of(path), "later")));

@@ -14,6 +14,7 @@
 #include "tests/support/window.h"
 #include "ui/images.h"
 #include "ui/main_window.h"
+#include "ui/report_lines.h"
 
 using namespace orvasta;
 
@@ -28,6 +29,8 @@ QString last_line(const MainWindow& window) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(orvasta::ReportError)
 
 class TestPrintToPdf : public QObject {
   Q_OBJECT
@@ -90,6 +93,42 @@ class TestPrintToPdf : public QObject {
     const QString expected =
         line.left(line.indexOf(QLatin1Char('/'))) + QDir::toNativeSeparators(path);
     QCOMPARE(last_line(*window), fault.isEmpty() ? expected : failure_start + expected);
+  }
+
+  // The words of the failures the writer names by their folder or by a file of the user's.
+  void a_failure_names_what_the_user_knows_data() {
+    QTest::addColumn<ReportError>("error");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("folder not writable")
+        << ReportError{ReportError::Step::write_in_folder,
+                       QStringLiteral("C:\\Users\\Zé\\Documents\\Orvasta"),
+                       platform::Cause::permission_denied,
+                       {}}
+        << QString::fromUtf8(
+               "Erro ao gerar o PDF: não foi possível gravar na pasta "
+               "C:\\Users\\Zé\\Documents\\Orvasta: permissão negada.");
+    QTest::newRow("report open elsewhere")
+        << ReportError{ReportError::Step::write_report,
+                       QStringLiteral("/h/OrvASTA.pdf"),
+                       platform::Cause::in_use,
+                       {}}
+        << QString::fromUtf8(
+               "Erro ao gerar o PDF: não foi possível gravar o arquivo "
+               "/h/OrvASTA.pdf: o arquivo está aberto em outro programa.");
+    QTest::newRow("read-only report")
+        << ReportError{ReportError::Step::write_report,
+                       QStringLiteral("/h/OrvASTA-medicao.pdf"),
+                       platform::Cause::read_only_file,
+                       {}}
+        << QString::fromUtf8(
+               "Erro ao gerar o PDF: não foi possível gravar o arquivo "
+               "/h/OrvASTA-medicao.pdf: o arquivo é somente leitura.");
+  }
+  void a_failure_names_what_the_user_knows() {
+    QFETCH(ReportError, error);
+    QFETCH(QString, line);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^report not written")));
+    QCOMPARE(report_outcome_line(ReportOutcome{error}), line);
   }
 
   // HOME is read at each press: a report follows a HOME changed since the window was built.
