@@ -191,22 +191,6 @@ void ajuste_year(benchmark::State& state, const std::string& path) {
   }
 }
 
-// The fit's readings over its window as the chart takes them, a break after each gap.
-std::vector<ChartPoint> window_points(const import::Measurement& m, bool residuals) {
-  const auto window = m.window();
-  const import::LoggerTime gap = 3 * m.file->series.typical_step;
-  std::vector<ChartPoint> points;
-  points.reserve(window.size());
-  for (std::size_t i = 0; i < window.size() && i < m.fit.modelled.size(); ++i) {
-    const bool after_gap = i > 0 && gap > 0 && window[i].instant() - window[i - 1].instant() > gap;
-    const double modelled = m.fit.modelled[i];
-    points.push_back({.time = window[i].time(),
-                      .ppm = residuals ? window[i].co2 - modelled : modelled,
-                      .break_before = after_gap});
-  }
-  return points;
-}
-
 // The yardstick: the same job as a handler that does it all on the window's thread, the
 // record read, fitted, its lines shown and both charts drawn (in the next turn, as above).
 void blocking_year(benchmark::State& state, const std::string& path) {
@@ -229,7 +213,7 @@ void blocking_year(benchmark::State& state, const std::string& path) {
           const auto* m = std::get_if<import::Measurement>(&measured);
           if (!m) return;
           shown.tab.append_results(QString::fromStdString(import::measurement_text(*m)));
-          shown.tab.show_fit(window_points(*m, false), window_points(*m, true),
+          shown.tab.show_fit(fitted_points(*m, false), fitted_points(*m, true),
                              m->fit.co2_external);
           shown.tab.show_fitted_window(m->window().front().time(), m->window().back().time(),
                                        m->automatic_window);

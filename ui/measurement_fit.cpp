@@ -71,22 +71,6 @@ void run_job(FitShown& shown) {
   shown.text = to_qstring(text);
 }
 
-// A reading's time of the window, with a break where the record has a gap.
-std::vector<ChartPoint> fitted_points(const import::Measurement& m, bool residuals) {
-  const auto window = m.window();
-  const LoggerTime gap = 3 * m.file->series.typical_step;
-  std::vector<ChartPoint> points;
-  points.reserve(window.size());
-  for (std::size_t i = 0; i < window.size() && i < m.fit.modelled.size(); ++i) {
-    const bool after_gap = i > 0 && gap > 0 && window[i].instant() - window[i - 1].instant() > gap;
-    const double modelled = m.fit.modelled[i];
-    points.push_back({.time = window[i].time(),
-                      .ppm = residuals ? window[i].co2 - modelled : modelled,
-                      .break_before = after_gap});
-  }
-  return points;
-}
-
 bool same_settings(const MeasurementSettings& a, const MeasurementSettings& b) {
   return a.method == b.method && a.fit_generation == b.fit_generation &&
          a.occupants == b.occupants && a.volume_m3 == b.volume_m3 &&
@@ -172,6 +156,21 @@ std::variant<import::MeasurementRequest, QString> measurement_request(
     }
   }
   return request;
+}
+
+std::vector<ChartPoint> fitted_points(const import::Measurement& m, bool residuals) {
+  const auto window = m.window();
+  const LoggerTime gap = 3 * m.file->series.typical_step;
+  std::vector<ChartPoint> points;
+  points.reserve(window.size());
+  for (std::size_t i = 0; i < window.size() && i < m.fit.modelled.size(); ++i) {
+    const bool after_gap = i > 0 && gap > 0 && window[i].instant() - window[i - 1].instant() > gap;
+    const double modelled = m.fit.modelled[i];
+    points.push_back({.time = window[i].time(),
+                      .ppm = residuals ? window[i].co2 - modelled : modelled,
+                      .break_before = after_gap});
+  }
+  return points;
 }
 
 MeasurementFit::MeasurementFit(MeasurementTab& tab, SimulationTab* simulation,

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "import/logger_file.h"
 #include "import/measurement.h"
 #include "output/report_job.h"
+#include "ui/measurement_chart.h"
 #include "ui/measurement_tab.h"
 
 class QTimer;
@@ -32,6 +34,10 @@ std::variant<import::MeasurementRequest, QString> measurement_request(
 inline constexpr import::RefusalWords measurement_tab_words{
     .window_hint = "; indique a janela em De e Até, ou arraste sobre o gráfico",
     .occupants_and_volume = "Ocupantes e Volume (m³)"};
+
+// The fit's curve (or, with `residuals`, measured − modelled) at each reading of its window, as
+// the chart takes it: a break after each gap of the record.
+std::vector<ChartPoint> fitted_points(const import::Measurement& measurement, bool residuals);
 
 // A fit as the results show it.
 struct FitShown {

@@ -476,19 +476,20 @@ void MeasurementTab::update_window() {
   chart_->show_window(from, to);
 }
 
-// As ajuste --de takes them: a time of day where the record lies within one day, else the
-// whole time; whole seconds.
-void MeasurementTab::set_window_fields(LoggerTime from, LoggerTime to) {
-  if (!record_ || record_->series.points.empty()) return;
+// As ajuste --de takes it: a time of day where the record lies within one day, else the whole
+// time; whole seconds.
+QString MeasurementTab::bound_text(LoggerTime time) const {
   const auto& points = record_->series.points;
   const bool one_day = floor_div(points.front().time(), milliseconds_per_day) ==
                        floor_div(points.back().time(), milliseconds_per_day);
-  const auto text = [one_day](LoggerTime time) {
-    const std::string whole = import::format_logger_time(floor_div(time, 1000) * 1000);
-    return to_qstring(one_day ? whole.substr(11) : whole);
-  };
-  from_entry_->setText(text(from));
-  to_entry_->setText(text(to));
+  const std::string whole = import::format_logger_time(floor_div(time, 1000) * 1000);
+  return to_qstring(one_day ? whole.substr(11) : whole);
+}
+
+void MeasurementTab::set_window_fields(LoggerTime from, LoggerTime to) {
+  if (!record_ || record_->series.points.empty()) return;
+  from_entry_->setText(bound_text(from));
+  to_entry_->setText(bound_text(to));
 }
 
 void MeasurementTab::show_fit(std::span<const ChartPoint> curve,
@@ -512,15 +513,8 @@ void MeasurementTab::show_fitted_window(LoggerTime from, LoggerTime to, bool aut
     to_entry_->setPlaceholderText({});
     return;
   }
-  const auto& points = record_->series.points;
-  const bool one_day = floor_div(points.front().time(), milliseconds_per_day) ==
-                       floor_div(points.back().time(), milliseconds_per_day);
-  const auto text = [one_day](LoggerTime time) {
-    const std::string whole = import::format_logger_time(floor_div(time, 1000) * 1000);
-    return to_qstring(one_day ? whole.substr(11) : whole);
-  };
-  from_entry_->setPlaceholderText(text(from));
-  to_entry_->setPlaceholderText(text(to));
+  from_entry_->setPlaceholderText(bound_text(from));
+  to_entry_->setPlaceholderText(bound_text(to));
   chart_->show_window(from, to);
 }
 

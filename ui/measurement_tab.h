@@ -104,6 +104,8 @@ class MeasurementTab : public QFrame {
   void update_outdoor_lines();
   void update_window();
   void set_window_fields(import::LoggerTime from, import::LoggerTime to);
+  // A bound as the "De" and "Até" fields show it; a record is shown.
+  QString bound_text(import::LoggerTime time) const;
   import::LoggerRequest request() const;
   void show_results_end();
 
