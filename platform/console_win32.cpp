@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace orvasta::platform {
 
@@ -42,6 +45,39 @@ bool write_console(HANDLE console, const char* begin, const char* end) {
 }
 
 }  // namespace
+
+bool read_typed_text(void* console, TypedText& typed) {
+  typed.bytes.clear();
+  typed.next = 0;
+  if (typed.ended) return true;
+  std::wstring text(4096, L'\0');
+  std::size_t start = 0;
+  if (typed.cut_surrogate != 0)
+    text[start++] = static_cast<wchar_t>(std::exchange(typed.cut_surrogate, 0));
+  DWORD read = 0;
+  if (!::ReadConsoleW(console, text.data() + start, static_cast<DWORD>(text.size() - start), &read,
+                      nullptr)) {
+    return false;
+  }
+  text.resize(start + read);
+  if (read == 0) typed.ended = true;
+  if (const auto stop = text.find(L'\x1A'); stop != std::wstring::npos) {
+    text.resize(stop);
+    typed.ended = true;
+  }
+  // A pair cut by the read's end is completed by the next read.
+  if (!typed.ended && !text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) {
+    typed.cut_surrogate = static_cast<char16_t>(text.back());
+    text.pop_back();
+  }
+  if (text.empty()) return true;
+  const int size = static_cast<int>(text.size());
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  typed.bytes.resize(static_cast<std::size_t>(std::max(bytes, 0)));
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, typed.bytes.data(), bytes, nullptr, nullptr);
+  return true;
+}
 
 bool is_console(void* handle) {
   DWORD mode = 0;

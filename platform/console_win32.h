@@ -1,5 +1,5 @@
 #pragma once
-// Writing UTF-8 text into a Windows console without touching its code pages.
+// UTF-8 text written into and read from a Windows console without touching its code pages.
 
 #include <array>
 #include <streambuf>
@@ -9,6 +9,13 @@ namespace orvasta::platform {
 // Whether the handle (a HANDLE) is a console's: then WriteConsoleW reaches it; a file or a pipe
 // takes bytes instead.
 bool is_console(void* handle);
+
+struct TypedText;
+
+// Reads the next line typed into the console (the handle) with ReadConsoleW into `typed.bytes`
+// as UTF-8, from `typed.next` = 0. A Ctrl+Z ends the input where it stands, as it ends a
+// console's ReadFile; nothing more is read after it. False when the console gave an error.
+bool read_typed_text(void* console, TypedText& typed);
 
 // A stream buffer that writes the UTF-8 bytes put into it into a console as UTF-16, with
 // WriteConsoleW. A character cut between two writes (or at the buffer's end) is held back until

@@ -58,6 +58,15 @@ std::optional<FileId> identity_of_standard_output();
 // never open is no error here; writing to it already failed.
 bool close_standard_output();
 
+// Text typed into a Windows console: read as UTF-16, whatever the console's input code page,
+// and given as UTF-8 bytes. Unused elsewhere.
+struct TypedText {
+  std::string bytes;  // converted, from `next` on not given yet
+  std::size_t next = 0;
+  char16_t cut_surrogate = 0;  // a pair's first half that ended the last read
+  bool ended = false;          // a Ctrl+Z was typed
+};
+
 // Bytes read in order from their start to their end: a file by name (a regular file, a FIFO, a
 // device, as `cat` reads them) or the standard input, in binary.
 class InputFile {
@@ -80,6 +89,7 @@ class InputFile {
   InputFile(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
   std::intptr_t handle_;  // a descriptor, or a HANDLE
   bool owned_;            // closed with this object; the standard input is not
+  TypedText typed_;       // a Windows console's text, read as UTF-16
 };
 
 class FolderLock;

@@ -6,12 +6,14 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <utility>
 #include <vector>
 
+#include "platform/console_win32.h"
 #include "platform/files.h"
 #include "platform/temporary_names.h"
 
@@ -678,13 +680,15 @@ InputFile InputFile::standard_input() {
 
 InputFile::InputFile(InputFile&& other) noexcept
     : handle_(std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
-      owned_(other.owned_) {}
+      owned_(other.owned_),
+      typed_(std::move(other.typed_)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (owned_) Handle discarded(reinterpret_cast<HANDLE>(handle_));
     handle_ = std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE));
     owned_ = other.owned_;
+    typed_ = std::move(other.typed_);
   }
   return *this;
 }
@@ -697,6 +701,17 @@ Result<std::size_t> InputFile::read(char* into, std::size_t size) {
   const auto handle = reinterpret_cast<HANDLE>(handle_);
   // No standard input at all reads as an empty one.
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::size_t{0};
+  // Typed text comes as UTF-16 from a console: its bytes would be in the console's code page.
+  if (is_console(handle)) {
+    while (typed_.next == typed_.bytes.size()) {
+      if (!read_typed_text(handle, typed_)) return last_error();
+      if (typed_.bytes.empty() && typed_.ended) return std::size_t{0};
+    }
+    const std::size_t given = std::min(size, typed_.bytes.size() - typed_.next);
+    std::memcpy(into, typed_.bytes.data() + typed_.next, given);
+    typed_.next += given;
+    return given;
+  }
   DWORD done = 0;
   const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (::ReadFile(handle, into, wanted, &done, nullptr)) return static_cast<std::size_t>(done);
