@@ -1,6 +1,7 @@
 // Speed of the model, the chart, the image file and the two buttons, from a one-hour run to the
 // longest one, measured in one process so their ratios compare like with like.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -178,10 +179,23 @@ void simulate_press(benchmark::State& state) {
   }
 }
 
+// The minor page faults of the calling thread so far: a fault maps a page on its first touch.
+long thread_minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// What the window's thread went through during a press.
+struct Busy {
+  double longest_ms = 0;  // the longest it could not answer
+  long minor_faults = 0;  // its page faults
+};
+
 // Posts `press` to the event loop and runs it until `done`, with a timer of no delay that fires
 // whenever the loop comes round: the longest time between two firings is the longest the window
-// could not answer. In milliseconds.
-double longest_busy_ms(const std::function<void()>& press, const std::function<bool()>& done) {
+// could not answer.
+Busy longest_busy(const std::function<void()>& press, const std::function<bool()>& done) {
   QEventLoop loop;
   QElapsedTimer clock;
   clock.start();
@@ -200,21 +214,24 @@ double longest_busy_ms(const std::function<void()>& press, const std::function<b
     press();
     pressed = true;
   });
+  const long faults_before = thread_minor_faults();
   last_ns = clock.nsecsElapsed();
   tick.start();
   loop.exec();
-  return static_cast<double>(longest_ns) / 1e6;
+  return {static_cast<double>(longest_ns) / 1e6, thread_minor_faults() - faults_before};
 }
 
 // Presses "Imprimir" after a run, as a click does, until the report is on disk and the window
-// has repainted the results box: the press's whole time, and as the counter gui_busy_ms the
-// longest the window was kept from its events during it. `press` is the press under test.
+// has repainted the results box: the press's whole time, as the counter gui_busy_ms the longest
+// the window was kept from its events during it, and as gui_minor_faults the page faults of the
+// window's thread meanwhile. `press` is the press under test.
 template <typename Press>
 void time_print_presses(benchmark::State& state, MainWindow& window, Press&& press) {
   SimulationTab& tab = tab_of(window);
   tab.simulate();
   QCoreApplication::processEvents();
   double busy_ms = 0;
+  double faults = 0;
   for (auto _ : state) {
     // Each press appends a line to the results text; a run first makes every press print the
     // same report.
@@ -222,10 +239,14 @@ void time_print_presses(benchmark::State& state, MainWindow& window, Press&& pre
     tab.simulate();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    busy_ms += longest_busy_ms(press, [&] { return !tab.reports().reporting(); });
+    const Busy busy = longest_busy(press, [&] { return !tab.reports().reporting(); });
+    busy_ms += busy.longest_ms;
+    faults += static_cast<double>(busy.minor_faults);
     QCoreApplication::processEvents();
   }
   state.counters["gui_busy_ms"] = benchmark::Counter(busy_ms, benchmark::Counter::kAvgIterations);
+  state.counters["gui_minor_faults"] =
+      benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
   if (!results_of(window).contains(QStringLiteral("PDF gerado com sucesso"))) {
     state.SkipWithError("the report was not written");
   }

@@ -54,6 +54,12 @@ class Results {
     return true;
   }
 
+  // Some figure's name starts with `prefix`: its file was read.
+  bool any_with(const std::string& prefix) const {
+    const auto found = figures_.lower_bound(prefix);
+    return found != figures_.end() && found->first.compare(0, prefix.size(), prefix) == 0;
+  }
+
   std::optional<double> get(const std::string& name) const {
     const auto found = figures_.find(name);
     if (found == figures_.end()) return std::nullopt;
@@ -201,6 +207,23 @@ std::vector<Ratio> ratio_table() {
              std::string(n == s ? "60" : "1,000,000") + " / the blocking press",
          0.35,
          times("print_press/" + n + ":gui_busy_ms", "blocking_print_press/" + n + ":gui_busy_ms")});
+  }
+  // The same on a PC that gives the program one CPU or two: both presses measured under the same
+  // restriction (taskset), where the report's threads take turns with the window's.
+  for (const int cpus : {1, 2}) {
+    const std::string prefix = "cpu" + std::to_string(cpus) + ":";
+    for (const std::string& n : {s, l}) {
+      table.push_back({"Imprimir: longest the window is busy during a press at " +
+                           std::string(n == s ? "60" : "1,000,000") + " / the blocking press, on " +
+                           (cpus == 1 ? "1 CPU" : "2 CPUs"),
+                       0.35,
+                       times(prefix + "print_press/" + n + ":gui_busy_ms",
+                             prefix + "blocking_print_press/" + n + ":gui_busy_ms"),
+                       [=](const Results& results) {
+                         return results.any_with(prefix) ? std::string()
+                                                         : std::string("one CPU only");
+                       }});
+    }
   }
   // The press with the chart embedded losslessly against the press with the JPEG as it was: the
   // blocking press (whose document is built while its PNG is encoded in strips, then takes the
@@ -367,6 +390,11 @@ int main(int argc, char* argv[]) {
   std::printf("|---|---|---|---|---|---|\n");
   for (const Ratio& ratio : ratio_table()) {
     const auto measured = ratio.measure(results);
+    if (!measured && !ratio.not_applicable(results).empty()) {
+      std::printf("| %s | - | - | - | %.2fx | does not apply (%s) |\n", ratio.what.c_str(),
+                  ratio.limit, ratio.not_applicable(results).c_str());
+      continue;
+    }
     if (!measured) {
       std::printf("| %s | - | - | not measured | %.2fx | NO |\n", ratio.what.c_str(), ratio.limit);
       status = 1;

@@ -34,6 +34,35 @@ json() {  # NAME PROGRAM ARGS...: runs a Google Benchmark program, its figures i
 # In one process: the model, the chart, the image file and the two buttons.
 json gui "$bin/orvasta_bench"
 
+# "Imprimir" on a PC that gives the program one CPU or two (a school's two-core PC, a process
+# held to fewer CPUs than the machine has): both presses again under each restriction, for the
+# ratio of the window's longest block to the blocking press measured alike. Without a second
+# CPU there are no 2-CPU figures, and their rows do not apply.
+prints='^(print_press|blocking_print_press)/'
+# The first N CPUs of those this shell may use ("0" and "0,1" on most machines), or nothing.
+first_cpus() {  # N
+  taskset -cp $$ | sed 's/.*: //' | awk -F, -v n="$1" '{
+    taken = 0; list = ""
+    for (i = 1; i <= NF && taken < n; i++) {
+      split($i, range, "-"); first = range[1] + 0; last = (range[2] == "" ? range[1] : range[2]) + 0
+      for (cpu = first; cpu <= last && taken < n; cpu++) { list = list (taken ? "," : "") cpu; taken++ }
+    }
+    if (taken == n) print list
+  }'
+}
+one_cpu=$(first_cpus 1)
+echo
+echo "Imprimir with the process held to CPU $one_cpu:"
+json cpu1 taskset -c "$one_cpu" "$bin/orvasta_bench" --benchmark_filter="$prints"
+restricted="cpu1=$work/cpu1.json"
+two_cpus=$(first_cpus 2)
+if [ -n "$two_cpus" ]; then
+  echo
+  echo "Imprimir with the process held to CPUs $two_cpus:"
+  json cpu2 taskset -c "$two_cpus" "$bin/orvasta_bench" --benchmark_filter="$prints"
+  restricted="$restricted cpu2=$work/cpu2.json"
+fi
+
 # Why run_model is slower than its bare loop: glibc gives the freed series back to the kernel
 # after each run, and the next run faults every page in again. The same two benchmarks with
 # the freed memory kept mapped show what the model costs without that.
@@ -112,7 +141,8 @@ json measurement "$bin/measurement_bench"
 
 echo
 status=0
-"$bin/bench_ratios" "$work/gui.json" "kept=$work/kept.json" "$work/start.json" \
+# shellcheck disable=SC2086 # $restricted is one argument per restriction
+"$bin/bench_ratios" "$work/gui.json" $restricted "kept=$work/kept.json" "$work/start.json" \
   "xvfb=$work/xvfb-start.json" "$work/footprint.json" "$work/cli.json" "$work/logger.json" \
   "$work/ajuste_memory.json" "$work/day.json" "$work/measurement.json" || status=$?
 case $status in

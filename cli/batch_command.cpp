@@ -3,7 +3,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/batch.h"
@@ -12,6 +11,7 @@
 #include "cli/scenario_row.h"
 #include "import/text.h"
 #include "model/number_text.h"
+#include "platform/cpus.h"
 #include "platform/files.h"
 
 namespace orvasta::cli {
@@ -97,8 +97,7 @@ int run_batch_command(const Invocation& invocation) {
   const Streams streams = invocation.streams;
   BatchSettings settings;
   if (invocation.kernel) settings.options.kernel = *invocation.kernel;
-  const unsigned cores = std::thread::hardware_concurrency();
-  settings.options.threads = cores > 0 ? cores : 1;
+  settings.options.threads = static_cast<unsigned>(platform::usable_cpus());
   const auto take = [&](const OptionEntry& entry, std::string_view value) {
     return take_option(settings, entry, value);
   };

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
 #include "platform/threads.h"
 
 namespace orvasta {
@@ -36,13 +36,25 @@ struct Strip {
   bool done = false;
 };
 
+// The image's pixels as the strips read them, taken from the image once: a call into the image
+// per pixel or per row costs more than the packing itself.
+struct Pixels {
+  const uchar* bits = nullptr;
+  qsizetype bytes_per_line = 0;
+  int width = 0;
+
+  const QRgb* row(int y) const {
+    return reinterpret_cast<const QRgb*>(bits + static_cast<qsizetype>(y) * bytes_per_line);
+  }
+};
+
 // One row's 8-bit R, G, B bytes.
-void rgb_row(const QImage& image, int y, unsigned char* out) {
-  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  for (int x = 0; x < image.width(); ++x) {
-    *out++ = static_cast<unsigned char>(qRed(pixels[x]));
-    *out++ = static_cast<unsigned char>(qGreen(pixels[x]));
-    *out++ = static_cast<unsigned char>(qBlue(pixels[x]));
+void rgb_row(const QRgb* pixels, int width, unsigned char* out) {
+  for (const QRgb* const end = pixels + width; pixels != end; ++pixels, out += 3) {
+    const QRgb pixel = *pixels;
+    out[0] = static_cast<unsigned char>(qRed(pixel));
+    out[1] = static_cast<unsigned char>(qGreen(pixel));
+    out[2] = static_cast<unsigned char>(qBlue(pixel));
   }
 }
 
@@ -66,11 +78,11 @@ bool pump(z_stream& z, Bytes& out, int flush) {
 
 // Filters each row with "Up" (its bytes less those of the row above; the first row as it is)
 // and deflates the strip. Runs on a thread of its own: nothing here may throw out.
-void compress_strip(const QImage& rgb, Strip& strip) noexcept {
+void compress_strip(const Pixels& rgb, Strip& strip) noexcept {
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   try {
-    const std::size_t width_bytes = static_cast<std::size_t>(rgb.width()) * 3;
+    const std::size_t width_bytes = static_cast<std::size_t>(rgb.width) * 3;
     Bytes above(width_bytes);
     Bytes row(width_bytes);
     Bytes filtered(width_bytes + 1);
@@ -78,14 +90,19 @@ void compress_strip(const QImage& rgb, Strip& strip) noexcept {
         deflateBound(&z, static_cast<uLong>((strip.end - strip.first) * filtered.size())) + 64);
     z.next_out = strip.deflated.data();
     z.avail_out = static_cast<uInt>(strip.deflated.size());
-    if (strip.first > 0) rgb_row(rgb, strip.first - 1, above.data());
+    if (strip.first > 0) rgb_row(rgb.row(strip.first - 1), rgb.width, above.data());
     bool ok = true;
     for (int y = strip.first; ok && y < strip.end; ++y) {
-      rgb_row(rgb, y, row.data());
-      filtered[0] = y == 0 ? 0 : 2;
-      for (std::size_t i = 0; i < width_bytes; ++i) {
-        filtered[i + 1] =
-            static_cast<unsigned char>(y == 0 ? row[i] : static_cast<unsigned>(row[i] - above[i]));
+      rgb_row(rgb.row(y), rgb.width, row.data());
+      if (y == 0) {
+        filtered[0] = 0;
+        std::copy(row.begin(), row.end(), filtered.begin() + 1);
+      } else {
+        filtered[0] = 2;
+        unsigned char* out = filtered.data() + 1;
+        for (std::size_t i = 0; i < width_bytes; ++i) {
+          out[i] = static_cast<unsigned char>(row[i] - above[i]);
+        }
       }
       strip.adler = adler32(strip.adler, filtered.data(), static_cast<uInt>(filtered.size()));
       strip.filtered_bytes += static_cast<uLong>(filtered.size());
@@ -120,14 +137,15 @@ void put_chunk(QByteArray& out, const char* type, const QByteArray& data) {
 int strip_count(int rows, int asked) {
   int count = asked;
   if (count <= 0) {
-    count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, most_strips);
+    count = std::clamp(platform::usable_cpus(), 1, most_strips);
     count = std::min(count, std::max(1, rows / least_rows_per_strip));
   }
   return std::clamp(count, 1, rows);
 }
 
-QByteArray encode(const QImage& rgb, int dots_per_inch, int asked_strips) {
-  const int rows = rgb.height();
+QByteArray encode(const QImage& image, int dots_per_inch, int asked_strips) {
+  const int rows = image.height();
+  const Pixels rgb{image.constBits(), image.bytesPerLine(), image.width()};
   std::vector<Strip> strips(static_cast<std::size_t>(strip_count(rows, asked_strips)));
   const int count = static_cast<int>(strips.size());
   for (int i = 0; i < count; ++i) {
@@ -162,7 +180,7 @@ QByteArray encode(const QImage& rgb, int dots_per_inch, int asked_strips) {
   png.reserve(static_cast<qsizetype>(deflated) + 128);
   png.append("\x89PNG\r\n\x1a\n", 8);
   QByteArray header;
-  put_u32(header, static_cast<quint32>(rgb.width()));
+  put_u32(header, static_cast<quint32>(rgb.width));
   put_u32(header, static_cast<quint32>(rows));
   // 8 bits per sample, truecolour, deflate, adaptive filtering, no interlace.
   header.append("\x08\x02\x00\x00\x00", 5);

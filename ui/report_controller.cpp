@@ -58,6 +58,12 @@ void ReportController::draw_chart_band() {
     chart_drawing_.reset();
     return;
   }
+  if (!chart_drawing_->image_ready()) {
+    // Its image is still being made on a thread of its own: a turn later, without spinning the
+    // loop meanwhile, which on one CPU would only slow that thread down.
+    QTimer::singleShot(1, this, &ReportController::draw_chart_band);
+    return;
+  }
   try {
     if (!chart_drawing_->draw_band()) report_.chart_drawn(chart_drawing_->take());
     QTimer::singleShot(0, this, &ReportController::draw_chart_band);
@@ -89,7 +95,10 @@ void ReportController::report_written(ReportOutcome outcome) {
 void ReportController::finish_reports() {
   waiting_.clear();
   if (!reporting_) return;
-  while (chart_drawing_) draw_chart_band();
+  while (chart_drawing_) {
+    chart_drawing_->wait_for_image();
+    draw_chart_band();
+  }
   report_.wait();
   // The report's outcome is waiting in the event queue by now: its line is shown before the end.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -1,4 +1,9 @@
 // The chart: empty until drawn, one curve and one reference line per run.
+#include <QtGlobal>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
@@ -405,6 +410,38 @@ class TestChart : public QObject {
                               .arg(differing)
                               .arg(largest)));
     }
+  }
+
+  // The bands are drawn into an image made white beforehand on a thread of its own: the thread
+  // drawing them maps none of the image's pages, where a fresh image mapped each band's 700 on
+  // their first write, two thirds of the band's time.
+  void the_bands_map_no_page_of_the_image() {
+#ifndef Q_OS_LINUX
+    QSKIP("a thread's page faults are counted here on Linux");
+#else
+    const auto thread_faults = [] {
+      rusage usage{};
+      getrusage(RUSAGE_THREAD, &usage);
+      return usage.ru_minflt;
+    };
+    const ReducedRun run =
+        reduce_run(settling(100'000, 600, 3500), 400, QString::fromUtf8("Acúmulo"));
+    const QImage first = render_chart_image(run.figure, 3);  // the fonts' caches filled
+    ChartImageDrawing drawing(run.figure, 3);
+    drawing.wait_for_image();
+    QVERIFY(drawing.image_ready());
+    const long before = thread_faults();
+    while (drawing.draw_band()) {
+    }
+    const long faults = thread_faults() - before;
+    const QImage image = drawing.take();
+    QCOMPARE(image, first);
+    const long image_pages = static_cast<long>(image.sizeInBytes() / 4096);
+    QVERIFY2(faults < image_pages / 10, qPrintable(QStringLiteral("%1 page faults for an image of "
+                                                                  "%2 pages")
+                                                       .arg(faults)
+                                                       .arg(image_pages)));
+#endif
   }
 
   // The image is drawn on a chart of its own: the one on screen keeps its size, its points and

@@ -9,6 +9,7 @@
 #else
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -218,6 +219,40 @@ class TestReportWriter : public QObject {
     QByteArray sized(4, '\0');
     qToBigEndian(static_cast<quint32>(filtered), sized.data());
     QCOMPARE(qUncompress(sized + stream).size(), filtered);
+  }
+
+  // The strips follow the CPUs the process may use, not the machine's: on a PC that holds the
+  // program to one or two CPUs, eight strips would only take turns with the window's thread.
+  // The file of each count is byte for byte the file of that many strips asked for.
+  void png_strips_follow_the_cpus_the_process_may_use_data() {
+    QTest::addColumn<int>("cpus");
+    QTest::newRow("one CPU") << 1;
+    QTest::newRow("two CPUs") << 2;
+  }
+  void png_strips_follow_the_cpus_the_process_may_use() {
+#ifdef Q_OS_WIN
+    QSKIP("the mask is set here on Linux; test_cpus checks Windows' own");
+#else
+    QFETCH(int, cpus);
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    QCOMPARE(sched_getaffinity(0, sizeof kept, &kept), 0);
+    if (CPU_COUNT(&kept) < cpus) QSKIP("the process has fewer CPUs than that");
+    cpu_set_t held;
+    CPU_ZERO(&held);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+      if (CPU_ISSET(cpu, &kept)) {
+        CPU_SET(cpu, &held);
+        ++taken;
+      }
+    }
+    const QImage image = chart_image();
+    QCOMPARE(sched_setaffinity(0, sizeof held, &held), 0);
+    const QByteArray png = encode_png(image, 300);
+    QCOMPARE(sched_setaffinity(0, sizeof kept, &kept), 0);
+    QCOMPARE(png, encode_png(image, 300, cpus));
+    QVERIFY(png != encode_png(image, 300, cpus + 1));
+#endif
   }
 
   // The chart as it is saved: 2400 × 1800 at 300 dpi, replacing an earlier file.
