@@ -151,6 +151,20 @@ class TestScreens : public QObject {
     QVERIFY(icon_sizes.contains(QSize(40, 40)));
   }
 
+  // Moved to a screen of another scale, the window shows the logo at that screen's.
+  void logo_follows_the_window_to_another_screen() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) QSKIP("a single screen");
+    QTemporaryDir empty;
+    const auto win = window_started_in(empty.path());
+    const QLabel* label = win->in_window<QLabel>("logo_label");
+    QCOMPARE(label->pixmap().devicePixelRatio(), screens[0]->devicePixelRatio());
+    win->w->move(screens[1]->geometry().topLeft() + QPoint(50, 50));
+    QTRY_COMPARE(win->w->windowHandle()->screen(), screens[1]);
+    QCOMPARE(label->pixmap().devicePixelRatio(), screens[1]->devicePixelRatio());
+    QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(48, 48));
+  }
+
   // Without a logo of one's own the built-in one is shown, its @2x on a scaled screen.
   void built_in_logo_for_the_screen() {
     QTemporaryDir empty;
