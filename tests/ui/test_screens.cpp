@@ -1,7 +1,11 @@
 // The window's start size and its logo on small and scaled screens. CTest runs this program once
 // per screen of tests/ui/screens/ (Qt's offscreen platform, its logical DPI as Windows sets it
 // for 125, 150 and 200 %); each run checks the window against the row of its own screen.
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QLabel>
@@ -131,12 +135,20 @@ class TestScreens : public QObject {
     const QString two_x_path = dir.filePath(QStringLiteral("logo2@2x.png"));
     if (two_x == "image") QVERIFY(filled(80, Qt::red).save(two_x_path));
     if (two_x == "wrong size") QVERIFY(filled(96, Qt::red).save(two_x_path));
+#ifdef Q_OS_WIN
+    if (two_x == "fifo") QSKIP("Windows has no FIFOs that a folder could hold");
+#else
     if (two_x == "fifo") QCOMPARE(::mkfifo(two_x_path.toLocal8Bit().constData(), 0600), 0);
+    ::alarm(20);  // a read that blocks ends the test instead of hanging it
+#endif
     if (two_x == "text") {
       QFile text(two_x_path);
       QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
     }
     const auto win = window_started_in(folder.path());
+#ifndef Q_OS_WIN
+    ::alarm(0);
+#endif
 
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const QPixmap logo = win->in_window<QLabel>("logo_label")->pixmap();
