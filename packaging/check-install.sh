@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/orvasta bin/orvasta-cli share/man/man1/orvasta-cli.1 share/orvasta/logo2.png share/orvasta/orvasta.png \
+for f in bin/orvasta bin/orvasta-cli share/man/man1/orvasta-cli.1 share/orvasta/logo2.png \
+  share/orvasta/logo2@2x.png share/orvasta/orvasta.png \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/orvasta.1 \
   share/doc/orvasta/copyright; do

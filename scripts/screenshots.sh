@@ -11,9 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
-# From assets/, as make run starts it, so both logos are read.
+# From assets/, as make run starts it, so both logos are read; on a screen with room for the
+# window's 1000 × 700 and a frame.
 (cd "$repo/assets" && QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-  sh "$repo/scripts/with-xvfb.sh" "$build/tools/screenshots" "$out")
+  sh "$repo/scripts/with-xvfb.sh" -s 1280x800 "$build/tools/screenshots" "$out")
 # relatorio-1.png, relatorio-2.png, ...: every page.
 rm -f "$out"/relatorio-*.png
 pdftoppm -png -r 70 "$work/home/Documents/Orvasta/OrvASTA.pdf" "$out/relatorio"

@@ -122,7 +122,7 @@ fi
 
 # --- images, icon, translations ------------------------------------------------------------
 # The program reads both images from its working folder, which the shortcut sets to this one.
-cp "$here/assets/logo2.png" "$here/assets/orvasta.png" "$out/"
+cp "$here/assets/logo2.png" "$here/assets/logo2@2x.png" "$here/assets/orvasta.png" "$out/"
 
 # orvasta.ico: the hicolor PNGs packed as they are (PNG entries, read by Windows Vista on).
 le() {  # NUMBER BYTES: NUMBER as BYTES little-endian bytes

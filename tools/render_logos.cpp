@@ -1,10 +1,11 @@
 // Renders the program's pictures from one drawing:
 //   render_logos <assets folder>
 // logo2.png (48 × 48) is both the window icon and the header logo, so it is the square emblem
-// alone; orvasta.png (2:1) is the report's logo, the emblem beside the name; icons/ holds the
-// emblem for the desktop's icon theme, as PNGs of every usual size and as an SVG written here
-// as text, so that nothing needs an SVG library, and for Windows as one .ico file holding those
-// PNGs (the form Windows reads since Vista).
+// alone, with logo2@2x.png (96 × 96) for screens scaled beyond 100 %; orvasta.png (2:1) is the
+// report's logo, the emblem beside the name; icons/ holds the emblem for the desktop's icon theme,
+// as PNGs of every usual size and as an SVG written here as text, so that nothing needs an SVG
+// library, and for Windows as one .ico file holding those PNGs (the form Windows reads since
+// Vista).
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -164,8 +165,8 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   const QString app_id = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("orvasta");
-  bool ok =
-      emblem(48).save(folder + "/logo2.png") && banner(800, 400).save(folder + "/orvasta.png");
+  bool ok = emblem(48).save(folder + "/logo2.png") && emblem(96).save(folder + "/logo2@2x.png") &&
+            banner(800, 400).save(folder + "/orvasta.png");
   std::vector<QImage> sizes;
   for (int size : {16, 32, 48, 64, 128, 256}) {
     const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/apps").arg(folder).arg(size);

@@ -12,28 +12,21 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
-#include "output/image_file.h"
-#include "ui/images.h"
+#include "ui/logo.h"
 #include "ui/measurement_tab.h"
 #include "ui/simulation_tab.h"
+#include "ui/start_geometry.h"
 #include "ui/tabs.h"
 
 namespace orvasta {
 namespace {
-
-// Each call reads the file anew: the icon and the header logo are two separate images. Only a
-// regular file is read (a FIFO of that name would block the start), and a picture larger than
-// a header logo could be counts as unreadable: the built-in logo is shown instead.
-QPixmap load_logo() {
-  constexpr int largest_logo_side_px = 1024;
-  const QString name = QStringLiteral("logo2.png");
-  auto image = read_image_file(QDir(images_folder_for(name)).filePath(name), largest_logo_side_px);
-  if (auto* read = std::get_if<QImage>(&image)) return QPixmap::fromImage(*read);
-  return QPixmap::fromImage(QImage(QStringLiteral(":/orvasta/logo2.png")));
-}
 
 QAction* make_action(QWidget* window, const char* name, const char* text,
                      QList<QKeySequence> keys) {
@@ -48,7 +41,7 @@ QAction* make_action(QWidget* window, const char* name, const char* text,
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("root"));
   // The icon of this window only, not the application's default for later windows.
-  setWindowIcon(QIcon(load_logo()));
+  setWindowIcon(logo_icon());
   setWindowTitle(QString::fromUtf8("OrvASTA - Simulador de Concentração de CO₂"));
   resize(1000, 700);
   // No minimum size: by default the layouts would give the window its own content's minimum.
@@ -89,12 +82,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   header->setSpacing(0);
   central_layout->addWidget(top_frame);
 
-  auto* logo_label = new QLabel(top_frame);
-  logo_label->setObjectName(QStringLiteral("logo_label"));
-  logo_label->setPixmap(load_logo());
-  logo_label->setAccessibleName(QStringLiteral("OrvASTA"));
+  logo_label_ = new QLabel(top_frame);
+  logo_label_->setObjectName(QStringLiteral("logo_label"));
+  logo_label_->setPixmap(header_logo(devicePixelRatioF()));
+  logo_label_->setAccessibleName(QStringLiteral("OrvASTA"));
   header->addSpacing(5);
-  header->addWidget(logo_label);
+  header->addWidget(logo_label_);
   header->addSpacing(5);
   header->addStretch(1);
 
@@ -134,6 +127,30 @@ void MainWindow::open_record(const QString& path, bool more_given) {
   measurement_tab()->open_record(path);
   if (more_given)
     measurement_tab()->append_results(QString::fromUtf8("Só o primeiro arquivo foi aberto."));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_before_) return;
+  shown_before_ = true;
+  // The window exists now: its frame is known (on X11 only once the window manager has framed
+  // it: a title bar is assumed until then) and it is on the screen it starts on.
+  QWindow* window = windowHandle();
+  QMargins frame = window->frameMargins();
+  if (frame.isNull()) {
+    const int border_px = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    frame = QMargins(border_px, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this),
+                     border_px, border_px);
+  }
+  if (auto fitted = fitted_start_geometry(size(), window->screen()->availableGeometry(), frame))
+    setGeometry(*fitted);
+  show_logo_for_screen();
+  connect(window, &QWindow::screenChanged, this, &MainWindow::show_logo_for_screen);
+}
+
+void MainWindow::show_logo_for_screen() {
+  const qreal ratio = windowHandle()->devicePixelRatio();
+  if (logo_label_->pixmap().devicePixelRatio() != ratio) logo_label_->setPixmap(header_logo(ratio));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
+class QLabel;
 
 namespace orvasta {
 
@@ -27,8 +28,10 @@ class MainWindow : public QMainWindow {
  public:
   // Builds every widget once, in start-up order; the caller installs the style (install_style)
   // and Qt's translations before, and shows the window and runs the loop after.
-  // logo2.png is read from the working directory; when it is missing or unreadable the copy
-  // built into the program is shown instead.
+  // logo2.png (and logo2@2x.png for a scaled screen) is read from the working directory; when
+  // it is missing or unreadable the copy built into the program is shown instead (ui/logo.h).
+  // The window asks for 1000 × 700; on a screen with less room it starts as large as fits, its
+  // frame inside the screen's available area (without the taskbar).
   explicit MainWindow(QWidget* parent = nullptr);
 
   QAction* simulate_action() const { return simulate_; }
@@ -45,18 +48,23 @@ class MainWindow : public QMainWindow {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The first show fits the window into its screen and gives the logo that screen's resolution.
+  void showEvent(QShowEvent* event) override;
   // Files dragged over a text field are the window's too: the field would take their names as
   // text.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void show_measurement_tab();
+  void show_logo_for_screen();
 
   QAction* simulate_ = nullptr;
   QAction* print_ = nullptr;
   QAction* quit_ = nullptr;
   QAction* open_record_ = nullptr;
   QAction* help_ = nullptr;
+  QLabel* logo_label_ = nullptr;
+  bool shown_before_ = false;
 };
 
 std::unique_ptr<MainWindow> build_main_window();
