@@ -12,9 +12,10 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# Headless, a throw-away home folder, and the working directory the program is run from, so
-# both logos are read as in use.
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Headless, on a screen with room for the window's 1000 × 700 (offscreen's own is 800 × 800,
+# where the window would start smaller), a throw-away home folder, and the working directory
+# the program is run from, so both logos are read as in use.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen:configfile=$repo/tests/ui/screens/1920x1080-100.json}"
 export HOME="$work/home"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
