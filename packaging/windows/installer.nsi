@@ -61,6 +61,7 @@ RequestExecutionLevel user
 !insertmacro MUI_PAGE_LICENSE "${LICENSE_FILE}"
 Page custom ScopePage ScopePageLeave
 !define MUI_PAGE_CUSTOMFUNCTION_PRE OptionsPagePre
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW OptionsPageShow
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -469,6 +470,14 @@ Function OptionsPagePre
     ${EndIf}
   ${EndIf}
   done:
+FunctionEnd
+
+; The elevated instance begins here: the pages before it were the first instance's.
+Function OptionsPageShow
+  ${If} $Elevated == 1
+    GetDlgItem $0 $HWNDPARENT 3
+    EnableWindow $0 0
+  ${EndIf}
 FunctionEnd
 
 ; An installation for all users ran elevated: the program is not started from it, which would
