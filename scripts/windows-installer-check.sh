@@ -234,6 +234,22 @@ check "upgrade: one uninstall entry, the user's" \
 check "upgrade: $cli_entry once in the PATH" test "$(key_value "$env_key" Path)" = "$seed_path;$cli_entry"
 check "upgrade: the user's file in the folder stays" test -f "$inst/anotacoes.txt"
 rm -f "$inst/anotacoes.txt"
+# Into another folder (/D=): the earlier installation goes whole, its PATH entry with it.
+other_win='C:\\Outra\\OrvASTA'
+other=$(unix_of "$other_win")
+wine "$setup" /S /PATH /DESKTOP /D="$other_win"
+timeout 120 wineserver -w
+check "moved by /D=: installed into $other_win" same_files "$other"
+check "moved by /D=: nothing left in $inst_win" test ! -e "$inst"
+check "moved by /D=: one uninstall entry, naming $other_win" \
+  sh -c '[ "$1" -eq 1 ] && [ "$2" = "$3" ]' sh "$(uninstall_entries HKCU)" \
+  "$(key_value "$key" InstallLocation)" "$other_win"
+check "moved by /D=: the PATH names the new cli\\ alone" \
+  test "$(key_value "$env_key" Path)" = "$seed_path;$other_win\\cli"
+check "moved by /D=: one Start-menu shortcut" test "$(shortcuts_in "$(dirname "$lnk")")" -eq 1
+wine "$setup" /S /PATH /DESKTOP /D="$inst_win"
+timeout 120 wineserver -w
+check "moved back: nothing left in $other_win" test ! -e "$other"
 
 check "installed for the user into $inst_win" same_files "$inst"
 check "the uninstaller is there" test -f "$inst/desinstalar.exe"

@@ -503,6 +503,20 @@ Function un.onInit
     UserInfo::GetAccountType
     Pop $1
     ${If} $1 != "Admin"
+      ; Not elevated yet (it asks for no rights, as the installer): this copy again, elevated,
+      ; waited for, on the same folder.
+      StrCpy $2 "_?=$INSTDIR"
+      ${IfThen} ${Silent} ${|} StrCpy $2 "/S $2" ${|}
+      ClearErrors
+      ${GetParameters} $3
+      ${GetOptions} $3 "/Elevated" $4
+      ${If} ${Errors}
+        ClearErrors
+        ExecShellWait "runas" "$EXEPATH" "/Elevated $2"
+        ${IfNot} ${Errors}
+          Quit
+        ${EndIf}
+      ${EndIf}
       MessageBox MB_OK|MB_ICONSTOP "O ${APP} foi instalado para todos os usuários: só um administrador pode desinstalá-lo." /SD IDOK
       Quit
     ${EndIf}
