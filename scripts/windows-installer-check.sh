@@ -235,7 +235,7 @@ check "upgrade: $cli_entry once in the PATH" test "$(key_value "$env_key" Path)"
 check "upgrade: the user's file in the folder stays" test -f "$inst/anotacoes.txt"
 rm -f "$inst/anotacoes.txt"
 # Into another folder (/D=): the earlier installation goes whole, its PATH entry with it.
-other_win='C:\\Outra\\OrvASTA'
+other_win='C:\Outra\OrvASTA'
 other=$(unix_of "$other_win")
 wine "$setup" /S /PATH /DESKTOP /D="$other_win"
 timeout 120 wineserver -w
