@@ -1,14 +1,18 @@
 #!/bin/sh
 # Proves the Windows installer under Wine, in a new Wine prefix and a throw-away home:
 #   sh scripts/windows-installer-check.sh BUILD_DIR [LINUX_CLI]
-# Installs BUILD_DIR/OrvASTA-*-setup.exe silently for the user, checks the files, the Start-menu
+# Checks that the installer asks for no rights (asInvoker), installs BUILD_DIR/OrvASTA-*-setup.exe
+# silently for the user with /PATH and /DESKTOP (the user's PATH, seeded first, gets <folder>\cli
+# alone, which holds a statically linked orvasta-cli.exe that runs from there) and again over
+# itself (upgraded in place: one entry, one shortcut), checks the files, the Start-menu
 # shortcut, the uninstall key and the "Abrir com" entries for .csv and .txt (the types' default
 # handlers left as they were), opens the installed program and looks for its window, runs
 # the installed orvasta-cli and compares its output with LINUX_CLI's (the Linux build's
 # orvasta-cli; without it the comparisons are skipped), uninstalls silently and checks that
-# everything installed is gone while the user's report and files stay; then the same for all
-# users; and the portable zip, unpacked into a folder whose path has spaces and accents. One
-# line per check; exits 1 when any fails.
+# everything installed is gone, the PATH entry alone, while the user's report and files stay;
+# PATHs too long for the entry are left alone; then the same for all users, with a silent
+# install for the user beside it, which leaves that one alone; and the portable zip, unpacked
+# into a folder whose path has spaces and accents. One line per check; exits 1 when any fails.
 # ORVASTA_SCREENSHOT=FILE.png  also saves a picture of the program's window (under openbox)
 set -eu
 
@@ -116,6 +120,7 @@ key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 key_gone() { ! key_exists "$1"; }
 key_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 has_value() { wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+key_type() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *\(REG_[A-Z_]*\).*/\1/p"; }
 # A key's default value; empty when it has none.
 default_value() {
   wine reg query "$1" /ve 2>/dev/null | tr -d '\r' |
@@ -170,13 +175,81 @@ defaults_kept() {  # WHAT
     test -z "$(default_value "$user_classes\\.txt")"
 }
 
+# The installer asks for no rights of its own: its manifest's level is asInvoker.
+check "the installer's manifest requests asInvoker" \
+  sh -c 'LC_ALL=C grep -aoE "requestedExecutionLevel level=\"[A-Za-z]*\"" "$1" | grep -qx "requestedExecutionLevel level=\"asInvoker\""' \
+  sh "$setup"
+
 # --- for the user ----------------------------------------------------------------------------
-wine "$setup" /S
 local_app_data=$(winenv LOCALAPPDATA)
 inst_win="$local_app_data\\Programs\\OrvASTA"
 inst=$(unix_of "$inst_win")
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvASTA'
 lnk=$(unix_of "$(winenv APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\OrvASTA.lnk")
+desktop_lnk=$(unix_of "$(winenv USERPROFILE)\\Desktop")/OrvASTA.lnk
+env_key='HKCU\Environment'
+# The user's PATH before: an expandable entry, and entries that begin with the text the
+# installer adds, which are not it.
+seed_path="%USERPROFILE%\\bin;C:\\Ferramentas;$inst_win\\cli-antigo;$inst_win\\cli\\extra;;D:\\fim"
+wine reg add "$env_key" /v Path /t REG_EXPAND_SZ /d "$seed_path" /f >/dev/null 2>&1
+cli_entry="$inst_win\\cli"
+
+wine "$setup" /S /PATH /DESKTOP
+check "/PATH: the user's PATH gets $cli_entry at its end, the rest as it was" \
+  test "$(key_value "$env_key" Path)" = "$seed_path;$cli_entry"
+check "/PATH: the PATH stays REG_EXPAND_SZ" test "$(key_type "$env_key" Path)" = REG_EXPAND_SZ
+check "cli\\ holds orvasta-cli.exe alone" \
+  test "$(cd "$inst/cli" && find . -mindepth 1 | tr '\n' ' ')" = "./orvasta-cli.exe "
+objdump=x86_64-w64-mingw32-objdump
+system_imports_only() {  # EXE: every DLL it imports is Windows' own
+  ! "$objdump" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r' |
+    tr '[:upper:]' '[:lower:]' |
+    grep -qvxE 'kernel32\.dll|msvcrt\.dll|ole32\.dll|shell32\.dll|user32\.dll|advapi32\.dll|api-ms-win-.*'
+}
+if command -v "$objdump" >/dev/null 2>&1; then
+  check "cli\\orvasta-cli.exe imports Windows' own DLLs only" system_imports_only "$inst/cli/orvasta-cli.exe"
+fi
+cli_version=$(cd "$work" && wine "$cli_entry\\orvasta-cli.exe" --version </dev/null 2>&1 | tr -d '\r' | head -n 1)
+check "cli\\orvasta-cli.exe --version runs from there: $cli_version" \
+  sh -c 'case "$1" in *"$2"*) exit 0 ;; esac; exit 1' sh "$cli_version" "$(basename "$setup" | sed 's/^OrvASTA-//; s/-setup\.exe$//')"
+check "/DESKTOP: a desktop shortcut OrvASTA.lnk" test -f "$desktop_lnk"
+if [ -f "$desktop_lnk" ]; then
+  check "/DESKTOP: the desktop shortcut opens orvasta.exe" \
+    test "$(lnk_field "$desktop_lnk" target)" = "$inst_win\\orvasta.exe"
+fi
+
+# The same version again, over it: upgraded in place.
+echo "the user's own notes" >"$inst/anotacoes.txt"
+wine "$setup" /S /PATH /DESKTOP
+timeout 120 wineserver -w
+shortcuts_in() { find -H "$1" -maxdepth 1 -iname '*orvasta*.lnk' | wc -l; }
+check "upgrade: one Start-menu shortcut" test "$(shortcuts_in "$(dirname "$lnk")")" -eq 1
+check "upgrade: one desktop shortcut" test "$(shortcuts_in "$(dirname "$desktop_lnk")")" -eq 1
+uninstall_entries() {  # ROOT: how many OrvASTA keys its uninstall list has
+  wine reg query "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" 2>/dev/null | tr -d '\r' |
+    grep -ci '\\OrvASTA$' || true
+}
+check "upgrade: one uninstall entry, the user's" \
+  sh -c '[ "$1" -eq 1 ] && [ "$2" -eq 0 ]' sh "$(uninstall_entries HKCU)" "$(uninstall_entries HKLM)"
+check "upgrade: $cli_entry once in the PATH" test "$(key_value "$env_key" Path)" = "$seed_path;$cli_entry"
+check "upgrade: the user's file in the folder stays" test -f "$inst/anotacoes.txt"
+rm -f "$inst/anotacoes.txt"
+# Into another folder (/D=): the earlier installation goes whole, its PATH entry with it.
+other_win='C:\Outra\OrvASTA'
+other=$(unix_of "$other_win")
+wine "$setup" /S /PATH /DESKTOP /D="$other_win"
+timeout 120 wineserver -w
+check "moved by /D=: installed into $other_win" same_files "$other"
+check "moved by /D=: nothing left in $inst_win" test ! -e "$inst"
+check "moved by /D=: one uninstall entry, naming $other_win" \
+  sh -c '[ "$1" -eq 1 ] && [ "$2" = "$3" ]' sh "$(uninstall_entries HKCU)" \
+  "$(key_value "$key" InstallLocation)" "$other_win"
+check "moved by /D=: the PATH names the new cli\\ alone" \
+  test "$(key_value "$env_key" Path)" = "$seed_path;$other_win\\cli"
+check "moved by /D=: one Start-menu shortcut" test "$(shortcuts_in "$(dirname "$lnk")")" -eq 1
+wine "$setup" /S /PATH /DESKTOP /D="$inst_win"
+timeout 120 wineserver -w
+check "moved back: nothing left in $other_win" test ! -e "$other"
 
 check "installed for the user into $inst_win" same_files "$inst"
 check "the uninstaller is there" test -f "$inst/desinstalar.exe"
@@ -323,6 +396,9 @@ if [ -n "$linux_cli" ]; then
 fi
 
 # --- uninstalling for the user ---------------------------------------------------------------
+# An entry the user put after the installer's: the uninstall takes out the installer's alone,
+# from the middle.
+wine reg add "$env_key" /v Path /t REG_EXPAND_SZ /d "$seed_path;$cli_entry;E:\\depois" /f >/dev/null 2>&1
 reports=$(unix_of "$(winenv USERPROFILE)\\Documents\\Orvasta")
 mkdir -p "$reports"
 echo "%PDF-1.4 a report the user keeps" >"$reports/OrvASTA.pdf"
@@ -341,6 +417,55 @@ check "uninstalled: the user's report Documents\\Orvasta\\OrvASTA.pdf stays" \
   test -f "$reports/OrvASTA.pdf"
 check "uninstalled: the user's file in the folder stays, with the folder" \
   test -f "$inst/anotacoes.txt"
+check "uninstalled: the PATH is as it was, $cli_entry alone gone" \
+  test "$(key_value "$env_key" Path)" = "$seed_path;E:\\depois"
+check "uninstalled: the PATH stays REG_EXPAND_SZ" test "$(key_type "$env_key" Path)" = REG_EXPAND_SZ
+check "uninstalled: cli\\ is gone" test ! -e "$inst/cli"
+check "uninstalled: the desktop shortcut is gone" test ! -e "$desktop_lnk"
+rm -f "$inst/anotacoes.txt"
+
+# A PATH that the entry would make longer than NSIS's strings (1024 characters with the
+# terminator), or that is already longer, is left as it is, by the install and the uninstall.
+long_entry() {  # LENGTH: "C:\\ferramentas\\aaaa…;" entries of 32 characters, LENGTH in all
+  awk -v n="$1" 'BEGIN { s = ""; while (length(s) + 32 <= n) s = s "C:\\ferramentas\\" sprintf("%016d", length(s)) ";"
+    while (length(s) < n) s = s "x"; printf "%s", s }'
+}
+# The longest PATH that takes ";<entry>" within 1023 characters gets it, as REG_SZ.
+fits=$((1023 - 1 - ${#cli_entry}))
+long_path=$(long_entry "$fits")
+wine reg add "$env_key" /v Path /t REG_SZ /d "$long_path" /f >/dev/null 2>&1
+wine "$setup" /S /PATH
+timeout 120 wineserver -w
+check "PATH of $fits characters: /PATH adds the entry, to 1023" \
+  test "$(key_value "$env_key" Path)" = "$long_path;$cli_entry"
+check "PATH of $fits characters: it stays REG_SZ" test "$(key_type "$env_key" Path)" = REG_SZ
+wine "$inst_win\\desinstalar.exe" /S
+timeout 120 wineserver -w
+check "PATH of $fits characters: the uninstall takes the entry out again" \
+  test "$(key_value "$env_key" Path)" = "$long_path"
+for length in $((fits + 1)) 1023 1500; do
+  long_path=$(long_entry "$length")
+  wine reg add "$env_key" /v Path /t REG_SZ /d "$long_path" /f >/dev/null 2>&1
+  wine "$setup" /S /PATH
+  timeout 120 wineserver -w
+  check "PATH of $length characters: /PATH leaves it alone" \
+    test "$(key_value "$env_key" Path)" = "$long_path"
+  check "PATH of $length characters: installed all the same" key_exists "$key"
+  wine "$inst_win\\desinstalar.exe" /S
+  timeout 120 wineserver -w
+  check "PATH of $length characters: the uninstall leaves it alone" \
+    test "$(key_value "$env_key" Path)" = "$long_path"
+done
+wine reg delete "$env_key" /v Path /f >/dev/null 2>&1
+# No PATH of the user's at all: /PATH makes one, the uninstall removes it.
+wine "$setup" /S /PATH
+timeout 120 wineserver -w
+check "no PATH before: /PATH makes it $cli_entry, expandable" \
+  sh -c '[ "$1" = "$2" ] && [ "$3" = REG_EXPAND_SZ ]' sh "$(key_value "$env_key" Path)" "$cli_entry" \
+  "$(key_type "$env_key" Path)"
+wine "$inst_win\\desinstalar.exe" /S
+timeout 120 wineserver -w
+check "no PATH before: none after the uninstall" sh -c '! wine reg query "$1" /v Path >/dev/null 2>&1' sh "$env_key"
 
 # --- for all users ---------------------------------------------------------------------------
 wine "$setup" /S /AllUsers
@@ -356,6 +481,23 @@ open_with_registered "/AllUsers" "$machine_classes" "$all_win"
 check "/AllUsers: no \"Abrir com\" entry of the user's" \
   key_gone "$user_classes\\Applications\\orvasta.exe"
 defaults_kept "/AllUsers"
+
+# A silent install for the user over one for all users leaves that one alone: both stand, each
+# with its own entry, shortcut and "Abrir com".
+wine "$setup" /S
+timeout 120 wineserver -w
+check "/S over all users: the all-users installation stays" same_files "$all"
+check "/S over all users: the machine's key stays" key_exists "$all_key"
+check "/S over all users: installed for the user beside it" key_exists "$key"
+check "/S over all users: the common shortcut stays" test -f "$all_lnk"
+open_with_registered "/S over all users, the user's" "$user_classes" "$inst_win"
+open_with_registered "/S over all users, the machine's" "$machine_classes" "$all_win"
+wine "$inst_win\\desinstalar.exe" /S
+timeout 120 wineserver -w
+check "the user's uninstalled beside all users: the user's key is gone" key_gone "$key"
+open_with_removed "the user's uninstalled beside all users" "$user_classes"
+open_with_registered "the user's uninstalled beside all users, the machine's" "$machine_classes" "$all_win"
+
 wine "$all_win\\desinstalar.exe" /S
 timeout 120 wineserver -w
 check "/AllUsers uninstalled: the folder is gone" test ! -e "$all"

@@ -111,6 +111,15 @@ done
 # Only the deployed copies lose their symbols; the build keeps its own for debugging.
 find "$out" \( -name '*.exe' -o -name '*.dll' \) -exec $triplet-strip --strip-unneeded {} +
 
+# cli\ is what the installer may put on the user's PATH: the command-line program alone,
+# statically linked, so that no DLL of ours is found through the PATH by other programs.
+for dll in $(imports "$out/orvasta-cli.exe"); do
+  is_system_dll "$(echo "$dll" | tr '[:upper:]' '[:lower:]')" ||
+    die "orvasta-cli.exe imports $dll: it must be linked statically (cli/CMakeLists.txt)"
+done
+mkdir -p "$out/cli"
+cp "$out/orvasta-cli.exe" "$out/cli/"
+
 # Signed after stripping, which would break the signatures; the uninstaller when makensis makes
 # it and the installer last (scripts/windows-sign.sh, with ORVASTA_SIGN_PKCS12 only).
 sign=$here/scripts/windows-sign.sh
