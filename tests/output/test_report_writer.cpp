@@ -570,6 +570,7 @@ class TestReportWriter : public QObject {
       const QString tag = QString::fromUtf8(QTest::currentDataTag());
       QProcess child;
       child.setProcessChannelMode(QProcess::MergedChannels);
+      child.setProcessEnvironment(unprivileged_environment());
       child.setWorkingDirectory(QDir::tempPath());
       child.start(setpriv,
                   {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
@@ -995,7 +996,7 @@ class TestReportWriter : public QObject {
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (::geteuid() != 0 || setpriv.isEmpty()) QSKIP("needs root and setpriv to change user");
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = unprivileged_environment();
     environment.remove(QStringLiteral("HOME"));
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(QDir::tempPath());
@@ -1007,6 +1008,16 @@ class TestReportWriter : public QObject {
   }
 
  private:
+#ifndef Q_OS_WIN
+  // The environment of this test run again as another user, who may not be able to read the
+  // screen description the test's own platform names: the plain offscreen screen does for it.
+  static QProcessEnvironment unprivileged_environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+  }
+#endif
+
   // The data of a case that runs for each report alike.
   static void both_kinds() {
     QTest::addColumn<Kind>("kind");
