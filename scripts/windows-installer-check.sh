@@ -63,6 +63,8 @@ check() {  # DESCRIPTION COMMAND...
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
+# Runs a Windows program and waits until every process it started in the prefix has ended.
+wine_and_wait() { wine "$@"; timeout 120 wineserver -w; }
 winenv() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_of() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
@@ -220,8 +222,7 @@ fi
 
 # The same version again, over it: upgraded in place.
 echo "the user's own notes" >"$inst/anotacoes.txt"
-wine "$setup" /S /PATH /DESKTOP
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S /PATH /DESKTOP
 shortcuts_in() { find -H "$1" -maxdepth 1 -iname '*orvasta*.lnk' | wc -l; }
 check "upgrade: one Start-menu shortcut" test "$(shortcuts_in "$(dirname "$lnk")")" -eq 1
 check "upgrade: one desktop shortcut" test "$(shortcuts_in "$(dirname "$desktop_lnk")")" -eq 1
@@ -237,8 +238,7 @@ rm -f "$inst/anotacoes.txt"
 # Into another folder (/D=): the earlier installation goes whole, its PATH entry with it.
 other_win='C:\Outra\OrvASTA'
 other=$(unix_of "$other_win")
-wine "$setup" /S /PATH /DESKTOP /D="$other_win"
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S /PATH /DESKTOP /D="$other_win"
 check "moved by /D=: installed into $other_win" same_files "$other"
 check "moved by /D=: nothing left in $inst_win" test ! -e "$inst"
 check "moved by /D=: one uninstall entry, naming $other_win" \
@@ -247,8 +247,7 @@ check "moved by /D=: one uninstall entry, naming $other_win" \
 check "moved by /D=: the PATH names the new cli\\ alone" \
   test "$(key_value "$env_key" Path)" = "$seed_path;$other_win\\cli"
 check "moved by /D=: one Start-menu shortcut" test "$(shortcuts_in "$(dirname "$lnk")")" -eq 1
-wine "$setup" /S /PATH /DESKTOP /D="$inst_win"
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S /PATH /DESKTOP /D="$inst_win"
 check "moved back: nothing left in $other_win" test ! -e "$other"
 
 check "installed for the user into $inst_win" same_files "$inst"
@@ -405,8 +404,7 @@ echo "%PDF-1.4 a report the user keeps" >"$reports/OrvASTA.pdf"
 echo "the user's own notes" >"$inst/anotacoes.txt"
 # The uninstaller copies itself away and returns at once; the copy is waited for with the
 # rest of the prefix.
-wine "$inst_win\\desinstalar.exe" /S
-timeout 120 wineserver -w
+wine_and_wait "$inst_win\\desinstalar.exe" /S
 check "uninstalled: the program's files are gone" none_left "$inst"
 check "uninstalled: the uninstaller is gone" test ! -e "$inst/desinstalar.exe"
 check "uninstalled: the shortcut is gone" test ! -e "$lnk"
@@ -434,37 +432,31 @@ long_entry() {  # LENGTH: "C:\\ferramentas\\aaaa…;" entries of 32 characters, 
 fits=$((1023 - 1 - ${#cli_entry}))
 long_path=$(long_entry "$fits")
 wine reg add "$env_key" /v Path /t REG_SZ /d "$long_path" /f >/dev/null 2>&1
-wine "$setup" /S /PATH
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S /PATH
 check "PATH of $fits characters: /PATH adds the entry, to 1023" \
   test "$(key_value "$env_key" Path)" = "$long_path;$cli_entry"
 check "PATH of $fits characters: it stays REG_SZ" test "$(key_type "$env_key" Path)" = REG_SZ
-wine "$inst_win\\desinstalar.exe" /S
-timeout 120 wineserver -w
+wine_and_wait "$inst_win\\desinstalar.exe" /S
 check "PATH of $fits characters: the uninstall takes the entry out again" \
   test "$(key_value "$env_key" Path)" = "$long_path"
 for length in $((fits + 1)) 1023 1500; do
   long_path=$(long_entry "$length")
   wine reg add "$env_key" /v Path /t REG_SZ /d "$long_path" /f >/dev/null 2>&1
-  wine "$setup" /S /PATH
-  timeout 120 wineserver -w
+  wine_and_wait "$setup" /S /PATH
   check "PATH of $length characters: /PATH leaves it alone" \
     test "$(key_value "$env_key" Path)" = "$long_path"
   check "PATH of $length characters: installed all the same" key_exists "$key"
-  wine "$inst_win\\desinstalar.exe" /S
-  timeout 120 wineserver -w
+  wine_and_wait "$inst_win\\desinstalar.exe" /S
   check "PATH of $length characters: the uninstall leaves it alone" \
     test "$(key_value "$env_key" Path)" = "$long_path"
 done
 wine reg delete "$env_key" /v Path /f >/dev/null 2>&1
 # No PATH of the user's at all: /PATH makes one, the uninstall removes it.
-wine "$setup" /S /PATH
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S /PATH
 check "no PATH before: /PATH makes it $cli_entry, expandable" \
   sh -c '[ "$1" = "$2" ] && [ "$3" = REG_EXPAND_SZ ]' sh "$(key_value "$env_key" Path)" "$cli_entry" \
   "$(key_type "$env_key" Path)"
-wine "$inst_win\\desinstalar.exe" /S
-timeout 120 wineserver -w
+wine_and_wait "$inst_win\\desinstalar.exe" /S
 check "no PATH before: none after the uninstall" sh -c '! wine reg query "$1" /v Path >/dev/null 2>&1' sh "$env_key"
 
 # --- for all users ---------------------------------------------------------------------------
@@ -484,22 +476,19 @@ defaults_kept "/AllUsers"
 
 # A silent install for the user over one for all users leaves that one alone: both stand, each
 # with its own entry, shortcut and "Abrir com".
-wine "$setup" /S
-timeout 120 wineserver -w
+wine_and_wait "$setup" /S
 check "/S over all users: the all-users installation stays" same_files "$all"
 check "/S over all users: the machine's key stays" key_exists "$all_key"
 check "/S over all users: installed for the user beside it" key_exists "$key"
 check "/S over all users: the common shortcut stays" test -f "$all_lnk"
 open_with_registered "/S over all users, the user's" "$user_classes" "$inst_win"
 open_with_registered "/S over all users, the machine's" "$machine_classes" "$all_win"
-wine "$inst_win\\desinstalar.exe" /S
-timeout 120 wineserver -w
+wine_and_wait "$inst_win\\desinstalar.exe" /S
 check "the user's uninstalled beside all users: the user's key is gone" key_gone "$key"
 open_with_removed "the user's uninstalled beside all users" "$user_classes"
 open_with_registered "the user's uninstalled beside all users, the machine's" "$machine_classes" "$all_win"
 
-wine "$all_win\\desinstalar.exe" /S
-timeout 120 wineserver -w
+wine_and_wait "$all_win\\desinstalar.exe" /S
 check "/AllUsers uninstalled: the folder is gone" test ! -e "$all"
 check "/AllUsers uninstalled: the shortcut is gone" test ! -e "$all_lnk"
 check "/AllUsers uninstalled: the machine's key is gone" \
